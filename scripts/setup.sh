@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package Driftmoor needs to build, run and test.
+# Packages already present are skipped, so a second run needs no network.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  clang clang-format libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev zlib1g-dev libogg-dev libvorbis-dev
+  portaudio19-dev libasound2-dev
+  libglew-dev libgtk-3-dev libx11-dev libxi-dev
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
+  xvfb xauth x11-xserver-utils
+  libfreetype-dev fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
