@@ -1,0 +1,175 @@
+#include "framework/IOUtilities.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+memreadContext memreadContextInit(const void* data, size_t length) {
+    memreadContext context;
+    context.data = static_cast<const uint8_t*>(data);
+    context.length = length;
+    return context;
+}
+
+bool memread(memreadContext* context, size_t length, void* outBytes) {
+    if (length > context->length || context->position > context->length - length) {
+        return false;
+    }
+    if (outBytes != nullptr && length > 0) {
+        std::memcpy(outBytes, context->data + context->position, length);
+    }
+    context->position += length;
+    return true;
+}
+
+std::vector<uint8_t> memwriteContext::takeData() {
+    std::vector<uint8_t> result;
+    if (realloc) {
+        ownedBlock_.resize(length);
+        result = std::move(ownedBlock_);
+    } else if (length > 0) {
+        result.assign(data, data + length);
+    }
+    ownedBlock_.clear();
+    data = nullptr;
+    length = allocatedSize = position = 0;
+    return result;
+}
+
+memwriteContext memwriteContextInit(void* data, size_t length, size_t allocatedSize, bool realloc) {
+    memwriteContext context;
+    context.length = length;
+    context.allocatedSize = allocatedSize;
+    context.realloc = realloc;
+    if (realloc) {
+        context.ownedBlock_.resize(allocatedSize);
+        if (data != nullptr && allocatedSize > 0) {
+            std::memcpy(context.ownedBlock_.data(), data, allocatedSize);
+        }
+        context.data = context.ownedBlock_.data();
+    } else {
+        context.data = static_cast<uint8_t*>(data);
+    }
+    return context;
+}
+
+bool memwrite(memwriteContext* context, size_t length, const void* bytes) {
+    if (length > SIZE_MAX - context->position) {
+        return false;
+    }
+    size_t end = context->position + length;
+    if (end > context->allocatedSize) {
+        if (!context->realloc) {
+            return false;
+        }
+        size_t capacity = context->allocatedSize;
+        if (capacity == 0) {
+            capacity = end;
+        } else {
+            while (capacity < end) {
+                capacity = capacity > SIZE_MAX / 2 ? end : capacity * 2;
+            }
+        }
+        context->ownedBlock_.resize(capacity);
+        context->data = context->ownedBlock_.data();
+        context->allocatedSize = capacity;
+    }
+    if (length > 0) {
+        if (bytes != nullptr) {
+            std::memcpy(context->data + context->position, bytes, length);
+        } else {
+            std::memset(context->data + context->position, 0, length);
+        }
+    }
+    context->position = end;
+    if (context->position > context->length) {
+        context->length = context->position;
+    }
+    return true;
+}
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path, size_t* outLength) {
+    if (outLength != nullptr) {
+        *outLength = 0;
+    }
+    File file(std::fopen(path.c_str(), "rb"));
+    // Only regular files have a size to read: a folder opens, but seeking its end gives nonsense.
+    struct stat status;
+    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode) ||
+        std::fseek(file.get(), 0, SEEK_END) != 0) {
+        return std::nullopt;
+    }
+    long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) < bytes.size()) {
+        return std::nullopt;
+    }
+    if (outLength != nullptr) {
+        *outLength = bytes.size();
+    }
+    return bytes;
+}
+
+bool writeFileSimple(const std::string& path, const void* bytes, size_t length) {
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        return false;
+    }
+    if (length > 0) {
+        std::fwrite(bytes, 1, length, file.get());
+    }
+    return true;
+}
+
+std::vector<uint8_t> readStdinSimple(size_t* outLength) {
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof(chunk), stdin)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    if (outLength != nullptr) {
+        *outLength = bytes.size();
+    }
+    return bytes;
+}
+
+std::optional<std::string> temporaryFilePath(const char* fileNameTemplate, int* outFD) {
+    const char* directory = nullptr;
+    for (const char* name : {"TMPDIR", "TEMPDIR", "TEMP", "TMP"}) {
+        directory = std::getenv(name);
+        if (directory != nullptr) {
+            break;
+        }
+    }
+    if (directory == nullptr) {
+        directory = "/tmp";
+    }
+    std::string path = std::string(directory) + "/" + fileNameTemplate;
+    int fd = mkstemp(path.data());
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    if (outFD != nullptr) {
+        *outFD = fd;
+    } else {
+        close(fd);
+    }
+    return path;
+}

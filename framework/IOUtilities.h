@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Sequential reading and writing over memory blocks, and whole-file input and output. Nothing
+// here keeps global state; every function may be used from any thread on the caller's data.
+
+// A reader over a block the caller owns. Handled by value: keep it in a local and pass its
+// address to memread.
+struct memreadContext {
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+    size_t position = 0;
+};
+
+memreadContext memreadContextInit(const void* data, size_t length);
+
+// Copies the next `length` bytes to `outBytes` (or skips them when it is null) and advances.
+// False, with nothing changed, when fewer than `length` bytes remain.
+bool memread(memreadContext* context, size_t length, void* outBytes);
+
+// A writer into a block. A growable writer (`realloc` true) owns its block and doubles its
+// capacity as writes need; a fixed writer writes into the caller's buffer and refuses writes
+// that do not fit. `position` may be moved by the caller (for example back, to patch a header);
+// `length` is the highest position reached so far.
+//
+// A growable writer can be moved but not copied; `takeData` hands its first `length` bytes
+// over to the caller.
+struct memwriteContext {
+    uint8_t* data = nullptr;
+    size_t length = 0;
+    size_t allocatedSize = 0;
+    size_t position = 0;
+    bool realloc = false;
+
+    memwriteContext() = default;
+    memwriteContext(memwriteContext&&) = default;
+    memwriteContext& operator=(memwriteContext&&) = default;
+    memwriteContext(const memwriteContext&) = delete;
+    memwriteContext& operator=(const memwriteContext&) = delete;
+
+    // The written bytes (data[0..length)); the writer is left empty.
+    std::vector<uint8_t> takeData();
+
+  private:
+    friend memwriteContext memwriteContextInit(void*, size_t, size_t, bool);
+    friend bool memwrite(memwriteContext*, size_t, const void*);
+    std::vector<uint8_t> ownedBlock_;
+};
+
+// A writer with position 0. For a growable writer, the first `allocatedSize` bytes of `data`
+// (when given) are copied into the writer's own block; the usual growable writer is
+// memwriteContextInit(nullptr, 0, 0, true). For a fixed writer `data` is the caller's buffer of
+// `allocatedSize` bytes, of which the first `length` count as written.
+memwriteContext memwriteContextInit(void* data, size_t length, size_t allocatedSize, bool realloc);
+
+// Writes `length` bytes at the position (zeros when `bytes` is null) and advances. False, with
+// nothing changed, when a fixed writer has no room.
+bool memwrite(memwriteContext* context, size_t length, const void* bytes);
+
+// The whole file, or nothing (with *outLength 0) when it cannot be opened or fully read.
+std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path,
+                                                   size_t* outLength = nullptr);
+
+// Creates or truncates the file and writes the bytes. False only when it cannot be opened.
+bool writeFileSimple(const std::string& path, const void* bytes, size_t length);
+
+// All of standard input up to its end (or a read error).
+std::vector<uint8_t> readStdinSimple(size_t* outLength = nullptr);
+
+// Creates a new, unique file in the temporary folder (TMPDIR, TEMPDIR, TEMP, TMP, else /tmp)
+// from `fileNameTemplate`, whose last six characters must be "XXXXXX". Returns its path and
+// stores its open descriptor, which the caller closes, in *outFD; nothing when it cannot be
+// created.
+std::optional<std::string> temporaryFilePath(const char* fileNameTemplate, int* outFD = nullptr);
