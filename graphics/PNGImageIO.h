@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "graphics/BitmapImage.h"
+
+// PNG decoding and encoding between files or memory blocks and bitmap images, converting to a
+// requested channel layout (PIXEL_FORMAT_NATIVE keeps the layout the source has) and optionally
+// flipping the rows, so that the first row in memory is the bottom row of the picture.
+namespace PNGImageIO {
+
+// Every decoded image owns its tightly packed pixels. Failures return nullptr: data that is not
+// PNG quietly, everything else (damaged or truncated data, sizes that cannot be decoded) with a
+// message on standard error.
+std::unique_ptr<BitmapImage> loadPNGFile(const char* path, PixelFormat pixelFormat,
+                                         bool flipVertical);
+std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, PixelFormat pixelFormat,
+                                         bool flipVertical);
+
+// The encoded file, or nothing when the requested format or the image's own format is not one
+// of the layouts, or encoding fails. Rows are read `bytesPerRow` apart when that is more than
+// width x bytes per pixel, otherwise tightly packed.
+std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, PixelFormat pixelFormat,
+                                                 bool flipVertical);
+// False when encoding fails or the file cannot be written.
+bool writePNGFile(const BitmapImage& image, const char* path, PixelFormat pixelFormat,
+                  bool flipVertical);
+
+}  // namespace PNGImageIO
