@@ -4,7 +4,9 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <new>
+
+#include "framework/IOUtilities.h"
 
 namespace {
 
@@ -13,26 +15,18 @@ namespace {
 // the callbacks therefore hold no objects with destructors: everything that needs releasing
 // lives in their callers.
 
-struct MemoryReader {
-    const uint8_t* data;
-    size_t length;
-    size_t position;
-};
-
 void pngReadFnMemread(png_structp png, png_bytep out, size_t length) {
-    MemoryReader* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->length - reader->position) {
+    memreadContext* reader = static_cast<memreadContext*>(png_get_io_ptr(png));
+    if (!memread(reader, length, out)) {
         png_error(png, "Failed to read bytes in pngReadFnMemread.");
     }
-    std::memcpy(out, reader->data + reader->position, length);
-    reader->position += length;
 }
 
 void pngWriteFnMemwrite(png_structp png, png_bytep data, size_t length) {
-    std::vector<uint8_t>* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    bool written = true;
+    memwriteContext* writer = static_cast<memwriteContext*>(png_get_io_ptr(png));
+    bool written = false;
     try {
-        out->insert(out->end(), data, data + length);
+        written = memwrite(writer, length, data);
     } catch (const std::bad_alloc&) {
         written = false;
     }
@@ -53,7 +47,7 @@ constexpr double oneThird = static_cast<double>(1.0f / 3.0f);
 struct DecodeState {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    MemoryReader reader = {};
+    memreadContext reader;
     PixelFormat requested = PIXEL_FORMAT_NATIVE;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -187,7 +181,7 @@ std::optional<size_t> decodedSize(const DecodeState& state) {
 struct EncodeState {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::vector<uint8_t>* output = nullptr;
+    memwriteContext* output = nullptr;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int colorType = 0;
@@ -269,32 +263,13 @@ std::vector<uint8_t> convertPixels(const BitmapImage& image, size_t sourceStride
     return converted;
 }
 
-std::optional<std::vector<uint8_t>> readWholeFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 }  // namespace
 
 namespace PNGImageIO {
 
-std::unique_ptr<BitmapImage> loadPNGFile(const char* path, PixelFormat pixelFormat,
+std::unique_ptr<BitmapImage> loadPNGFile(const std::string& path, PixelFormat pixelFormat,
                                          bool flipVertical) {
-    std::optional<std::vector<uint8_t>> bytes = readWholeFile(path);
+    std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
     if (!bytes) {
         return nullptr;
     }
@@ -303,12 +278,13 @@ std::unique_ptr<BitmapImage> loadPNGFile(const char* path, PixelFormat pixelForm
 
 std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, PixelFormat pixelFormat,
                                          bool flipVertical) {
-    const uint8_t* data = static_cast<const uint8_t*>(bytes);
-    if (length < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    DecodeState state;
+    state.reader = memreadContextInit(bytes, length);
+    uint8_t signature[8];
+    if (!memread(&state.reader, sizeof signature, signature) ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
         return nullptr;
     }
-    DecodeState state;
-    state.reader = MemoryReader{data, length, 8};
     state.requested = pixelFormat;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (state.png == nullptr) {
@@ -368,8 +344,7 @@ std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, Pixel
         rows[row] = source + size_t{from} * stride;
     }
 
-    std::vector<uint8_t> output;
-    output.reserve(1);
+    memwriteContext output = memwriteContextInit(nullptr, 0, 0, true);
     EncodeState state;
     state.output = &output;
     state.width = image.width;
@@ -385,22 +360,16 @@ std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, Pixel
     if (state.info == nullptr || !encodeRows(&state)) {
         return std::nullopt;
     }
-    return output;
+    return output.takeData();
 }
 
-bool writePNGFile(const BitmapImage& image, const char* path, PixelFormat pixelFormat,
+bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat pixelFormat,
                   bool flipVertical) {
     std::optional<std::vector<uint8_t>> data = writePNGData(image, pixelFormat, flipVertical);
     if (!data) {
         return false;
     }
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    // A short write (a full disk) must not pass for a saved picture.
-    bool written = std::fwrite(data->data(), 1, data->size(), file) == data->size();
-    return std::fclose(file) == 0 && written;
+    return writeFileSimple(path, data->data(), data->size());
 }
 
 }  // namespace PNGImageIO

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "graphics/BitmapImage.h"
@@ -16,7 +17,7 @@ namespace PNGImageIO {
 // Every decoded image owns its tightly packed pixels. Failures return nullptr: data that is not
 // PNG quietly, everything else (damaged or truncated data, sizes that cannot be decoded) with a
 // message on standard error.
-std::unique_ptr<BitmapImage> loadPNGFile(const char* path, PixelFormat pixelFormat,
+std::unique_ptr<BitmapImage> loadPNGFile(const std::string& path, PixelFormat pixelFormat,
                                          bool flipVertical);
 std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, PixelFormat pixelFormat,
                                          bool flipVertical);
@@ -27,7 +28,7 @@ std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, Pixel
 std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, PixelFormat pixelFormat,
                                                  bool flipVertical);
 // False when encoding fails or the file cannot be written.
-bool writePNGFile(const BitmapImage& image, const char* path, PixelFormat pixelFormat,
+bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat pixelFormat,
                   bool flipVertical);
 
 }  // namespace PNGImageIO

@@ -276,8 +276,8 @@ TEST(PNGImageIO, FilesRoundTripAndUnwritablePathsFail) {
     Bytes pixels = {1, 2, 3, 4, 5, 6};
     auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, 2, 1, 6, pixels.data());
     std::string path = testing::TempDir() + "png_image_io_round_trip.png";
-    ASSERT_TRUE(PNGImageIO::writePNGFile(*image, path.c_str(), PIXEL_FORMAT_NATIVE, false));
-    auto reread = PNGImageIO::loadPNGFile(path.c_str(), PIXEL_FORMAT_NATIVE, false);
+    ASSERT_TRUE(PNGImageIO::writePNGFile(*image, path, PIXEL_FORMAT_NATIVE, false));
+    auto reread = PNGImageIO::loadPNGFile(path, PIXEL_FORMAT_NATIVE, false);
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(pixelsOf(*reread), pixels);
     std::filesystem::remove(path);
