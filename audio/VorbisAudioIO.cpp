@@ -1,0 +1,119 @@
+#include "audio/VorbisAudioIO.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "framework/IOUtilities.h"
+
+namespace VorbisAudioIO {
+
+namespace {
+constexpr int READ_PIECE_SIZE = 16384;
+}
+
+std::unique_ptr<PCMAudio> loadOggVorbisFile(const std::string& path) {
+    std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
+    if (!bytes) {
+        return nullptr;
+    }
+    return loadOggVorbisData(bytes->data(), bytes->size());
+}
+
+std::unique_ptr<PCMAudio> loadOggVorbisData(const void* bytes, size_t length) {
+    memreadContext reader = memreadContextInit(bytes, length);
+    OggVorbis_File decoder;
+    int result = ov_open_callbacks(&reader, &decoder, nullptr, 0, memoryCallbacks());
+    if (result != 0) {
+        std::fprintf(stderr, "Error: ov_open_callbacks returned %d\n", result);
+        return nullptr;
+    }
+    vorbis_info* info = ov_info(&decoder, -1);
+    if (info == nullptr) {
+        std::fprintf(stderr, "Error: ov_info returned NULL\n");
+        ov_clear(&decoder);
+        return nullptr;
+    }
+    uint32_t channels = static_cast<uint32_t>(info->channels);
+    uint32_t rate = static_cast<uint32_t>(info->rate);
+    ogg_int64_t total = ov_pcm_total(&decoder, -1);
+    size_t frameCount = total > 0 ? static_cast<size_t>(total) : 0;
+
+    std::vector<uint8_t> samples;
+    char piece[READ_PIECE_SIZE];
+    int section = 0;
+    for (;;) {
+        long count = ov_read(&decoder, piece, READ_PIECE_SIZE, 0, 2, 1, &section);
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            std::fprintf(stderr, "Error: ov_read returned %ld\n", count);
+            ov_clear(&decoder);
+            return nullptr;
+        }
+        samples.insert(samples.end(), piece, piece + count);
+    }
+    ov_clear(&decoder);
+    // The frame count the stream announces and the samples it delivers agree for sound files;
+    // keep the buffer exactly as large as the frame count says so readers never overrun it.
+    samples.resize(frameCount * channels * 2);
+    return std::make_unique<PCMAudio>(2, channels, rate, frameCount, std::move(samples));
+}
+
+bool writeOggVorbisFile(const std::string&, const PCMAudio&) {
+    return false;
+}
+
+bool writeOggVorbisData(const PCMAudio&) {
+    return false;
+}
+
+size_t memreadFunc(void* destination, size_t size, size_t count, void* dataSource) {
+    memreadContext* reader = static_cast<memreadContext*>(dataSource);
+    size_t wanted = size * count;
+    size_t remaining = reader->length - reader->position;
+    size_t copied = wanted <= remaining ? wanted : remaining;
+    memread(reader, copied, destination);
+    return copied;
+}
+
+int memseekFunc(void* dataSource, ogg_int64_t offset, int whence) {
+    memreadContext* reader = static_cast<memreadContext*>(dataSource);
+    ogg_int64_t base;
+    switch (whence) {
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = static_cast<ogg_int64_t>(reader->position);
+            break;
+        case SEEK_END:
+            base = static_cast<ogg_int64_t>(reader->length);
+            break;
+        default:
+            return -1;
+    }
+    ogg_int64_t target = base + offset;
+    if (target < 0 || target > static_cast<ogg_int64_t>(reader->length)) {
+        return -1;
+    }
+    reader->position = static_cast<size_t>(target);
+    return 0;
+}
+
+long memtellFunc(void* dataSource) {
+    return static_cast<long>(static_cast<memreadContext*>(dataSource)->position);
+}
+
+ov_callbacks memoryCallbacks() {
+    ov_callbacks callbacks;
+    callbacks.read_func = memreadFunc;
+    callbacks.seek_func = memseekFunc;
+    callbacks.close_func = nullptr;
+    callbacks.tell_func = memtellFunc;
+    return callbacks;
+}
+
+}  // namespace VorbisAudioIO
