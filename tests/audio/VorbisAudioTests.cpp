@@ -90,8 +90,9 @@ TEST(VorbisAudioIO, MemoryCallbacksFollowTheStdioContract) {
     memreadContext reader = memreadContextInit(bytes, 10);
     char out[16] = {};
     EXPECT_EQ(VorbisAudioIO::memreadFunc(out, 2, 3, &reader), 6u);
-    EXPECT_EQ(VorbisAudioIO::memreadFunc(out, 1, 10, &reader), 4u);
-    EXPECT_STREQ(out, "6789");
+    char rest[16] = {};
+    EXPECT_EQ(VorbisAudioIO::memreadFunc(rest, 1, 10, &reader), 4u);
+    EXPECT_STREQ(rest, "6789");
     EXPECT_EQ(VorbisAudioIO::memreadFunc(out, 1, 10, &reader), 0u);
     struct Seek {
         ogg_int64_t offset;
