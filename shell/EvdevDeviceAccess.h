@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/GamepadDeviceAccess.h"
+
+// The kernel's input event devices under "/dev/input".
+class EvdevDeviceAccess : public GamepadDeviceAccess {
+  public:
+    std::string folder() const override;
+    std::optional<std::vector<std::string>> listEntries() override;
+    std::optional<time_t> modificationTime(const std::string& path) override;
+    std::unique_ptr<GamepadDeviceHandle> open(const std::string& path) override;
+};

@@ -1,0 +1,767 @@
+#include "shell/Shell.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdk.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "shell/KeyCodeTable.h"
+
+int32_t g_windowWidth = 800;
+int32_t g_windowHeight = 600;
+
+namespace {
+
+constexpr int NO_POSITION = INT_MAX;
+
+struct ShellTimer {
+    double interval;
+    double fireTime;
+    bool repeat;
+    unsigned id;
+    Shell::TimerCallback callback;
+    void* context;
+    unsigned long firedInPass;
+};
+
+struct CursorSlot {
+    unsigned glyph;  // 0: the window's default cursor
+    Cursor cursor;
+};
+
+struct ShellState {
+    Display* display = nullptr;
+    int screen = 0;
+    Window rootWindow = 0;
+    Window window = 0;
+    GLXContext context = nullptr;
+    Atom deleteWindowAtom = 0;
+    int lastWidth = 0;
+    int lastHeight = 0;
+    uint32_t modifierMask = 0;
+    uint32_t buttonMask = 0;
+    int lastMouseX = 0;
+    int lastMouseY = 0;
+    int ignoreX = NO_POSITION;
+    int ignoreY = NO_POSITION;
+    bool mouseDeltaMode = false;
+    int restoreMouseX = 0;
+    int restoreMouseY = 0;
+    std::array<CursorSlot, 5> cursors = {{{0, 0}, {152, 0}, {34, 0}, {58, 0}, {150, 0}}};
+    unsigned lastUnhiddenCursor = 0;
+    bool cursorHiddenByHide = false;
+    bool showCursorOnNextMouseMove = false;
+    Cursor emptyCursor = 0;
+    bool backgrounded = false;
+    bool redisplayNeeded = false;
+    std::vector<ShellTimer> timers;
+    unsigned nextTimerID = 0;
+    unsigned long timerPass = 0;
+    bool inFullScreenMode = false;
+    bool vsyncWindow = false;
+    bool vsyncFullscreen = true;
+    bool nextKeyDownIsRepeat = false;
+
+    Shell::DrawCallback drawCallback = nullptr;
+    Shell::ResizeCallback resizeCallback = nullptr;
+    Shell::KeyDownCallback keyDownCallback = nullptr;
+    Shell::KeyUpCallback keyUpCallback = nullptr;
+    Shell::KeyModifiersChangedCallback keyModifiersChangedCallback = nullptr;
+    Shell::MouseButtonCallback mouseDownCallback = nullptr;
+    Shell::MouseButtonCallback mouseUpCallback = nullptr;
+    Shell::MouseMovedCallback mouseMovedCallback = nullptr;
+    Shell::MouseDraggedCallback mouseDraggedCallback = nullptr;
+    Shell::ScrollWheelCallback scrollWheelCallback = nullptr;
+    Shell::NotifyCallback backgroundedCallback = nullptr;
+    Shell::NotifyCallback foregroundedCallback = nullptr;
+    Shell::ConfirmQuitCallback confirmQuitCallback = nullptr;
+};
+
+ShellState state;
+
+// Window, cursors and swap interval
+
+void applySwapInterval(bool sync) {
+    const char* extensions = glXQueryExtensionsString(state.display, state.screen);
+    if (extensions == nullptr) {
+        return;
+    }
+    int interval = sync ? 1 : 0;
+    if (strstr(extensions, "GLX_EXT_swap_control") != nullptr) {
+        auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        if (swapInterval != nullptr) {
+            swapInterval(glXGetCurrentDisplay(), glXGetCurrentDrawable(), interval);
+        }
+    } else if (strstr(extensions, "GLX_SGI_swap_control") != nullptr) {
+        auto swapInterval = reinterpret_cast<PFNGLXSWAPINTERVALSGIPROC>(
+            glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
+        if (swapInterval != nullptr) {
+            swapInterval(interval);
+        }
+    }
+}
+
+Cursor emptyCursor() {
+    if (state.emptyCursor == 0) {
+        static const char zeros[16 * 16 / 8] = {};
+        Pixmap bitmap = XCreateBitmapFromData(state.display, state.window, zeros, 16, 16);
+        XColor black = {};
+        state.emptyCursor =
+            XCreatePixmapCursor(state.display, bitmap, bitmap, &black, &black, 0, 0);
+        XFreePixmap(state.display, bitmap);
+    }
+    return state.emptyCursor;
+}
+
+void defineCursorShape(unsigned shape) {
+    if (shape >= state.cursors.size() || state.window == 0) {
+        return;
+    }
+    CursorSlot& slot = state.cursors[shape];
+    if (slot.glyph == 0) {
+        XUndefineCursor(state.display, state.window);
+        return;
+    }
+    if (slot.cursor == 0) {
+        slot.cursor = XCreateFontCursor(state.display, slot.glyph);
+    }
+    XDefineCursor(state.display, state.window, slot.cursor);
+}
+
+void defineEmptyCursor() {
+    if (state.window != 0) {
+        XDefineCursor(state.display, state.window, emptyCursor());
+    }
+}
+
+void windowSize(int* width, int* height) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(state.display, state.window, &attributes);
+    *width = attributes.width;
+    *height = attributes.height;
+}
+
+void warpPointerTo(int x, int y) {
+    state.lastMouseX = state.ignoreX = x;
+    state.lastMouseY = state.ignoreY = y;
+    XWarpPointer(state.display, None, state.window, 0, 0, 0, 0, x, y);
+}
+
+void warpPointerToCentre() {
+    int width;
+    int height;
+    windowSize(&width, &height);
+    warpPointerTo(width / 2, height / 2);
+}
+
+bool sendFullScreenToggle() {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = state.window;
+    event.xclient.message_type = XInternAtom(state.display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // toggle
+    event.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(state.display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = 1;  // request from a normal application
+    event.xclient.data.l[4] = 0;
+    Status sent = XSendEvent(state.display, state.rootWindow, False,
+                             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(state.display);
+    return sent != 0;
+}
+
+// X events
+
+void reportModifiers(uint32_t modifiers) {
+    if (modifiers != state.modifierMask) {
+        state.modifierMask = modifiers;
+        if (state.keyModifiersChangedCallback != nullptr) {
+            state.keyModifiersChangedCallback(modifiers);
+        }
+    }
+}
+
+void keyPressed(XKeyEvent& event) {
+    char character = 0;
+    int charCode = 0;
+    if (XLookupString(&event, &character, 1, nullptr, nullptr) > 0) {
+        charCode = static_cast<signed char>(character);
+    }
+    unsigned keyCode = keyCodeForXKeyCode(event.keycode);
+    uint32_t modifiers = modifiersForXState(event.state) | modifierBitForKey(keyCode);
+    if (keyCode != 0 && state.keyDownCallback != nullptr) {
+        state.keyDownCallback(charCode, keyCode, modifiers, state.nextKeyDownIsRepeat);
+    }
+    state.nextKeyDownIsRepeat = false;
+    reportModifiers(modifiers);
+}
+
+void keyReleased(XKeyEvent& event) {
+    if (event.keycode > 255) {
+        return;
+    }
+    // An auto-repeating key sends release/press pairs while it is still held down.
+    char keys[32];
+    XQueryKeymap(state.display, keys);
+    if (keys[event.keycode / 8] & (1 << (event.keycode % 8))) {
+        state.nextKeyDownIsRepeat = true;
+        return;
+    }
+    unsigned keyCode = keyCodeForXKeyCode(event.keycode);
+    uint32_t modifiers = modifiersForXState(event.state) & ~modifierBitForKey(keyCode);
+    if (keyCode != 0 && state.keyUpCallback != nullptr) {
+        state.keyUpCallback(keyCode, modifiers);
+    }
+    reportModifiers(modifiers);
+}
+
+void buttonPressed(const XButtonEvent& event) {
+    if (event.button == Button4 || event.button == Button5) {
+        if (state.scrollWheelCallback != nullptr) {
+            int delta = event.button == Button4 ? -1 : 1;
+            if (state.modifierMask & MODIFIER_SHIFT_BIT) {
+                state.scrollWheelCallback(delta, 0);
+            } else {
+                state.scrollWheelCallback(0, delta);
+            }
+        }
+        return;
+    }
+    unsigned button = event.button - 1;
+    if (button < 32) {
+        state.buttonMask |= 1u << button;
+    }
+    if (state.mouseDownCallback != nullptr) {
+        state.mouseDownCallback(button, static_cast<float>(event.x), static_cast<float>(event.y));
+    }
+}
+
+void buttonReleased(const XButtonEvent& event) {
+    if (event.button == Button4 || event.button == Button5) {
+        return;
+    }
+    unsigned button = event.button - 1;
+    if (button < 32) {
+        state.buttonMask &= ~(1u << button);
+    }
+    if (state.mouseUpCallback != nullptr) {
+        state.mouseUpCallback(button, static_cast<float>(event.x), static_cast<float>(event.y));
+    }
+}
+
+void pointerMoved(const XMotionEvent& event) {
+    int x = event.x;
+    int y = event.y;
+    if ((x == state.lastMouseX && y == state.lastMouseY) ||
+        (x == state.ignoreX && y == state.ignoreY)) {
+        return;
+    }
+    if (state.showCursorOnNextMouseMove) {
+        state.showCursorOnNextMouseMove = false;
+        if (!state.cursorHiddenByHide && !state.mouseDeltaMode) {
+            defineCursorShape(state.lastUnhiddenCursor);
+        }
+    }
+    float valueX = static_cast<float>(x);
+    float valueY = static_cast<float>(y);
+    if (state.mouseDeltaMode) {
+        valueX = static_cast<float>(x - state.lastMouseX);
+        valueY = static_cast<float>(y - state.lastMouseY);
+    }
+    state.lastMouseX = x;
+    state.lastMouseY = y;
+    state.ignoreX = state.ignoreY = NO_POSITION;
+    if (state.buttonMask != 0) {
+        if (state.mouseDraggedCallback != nullptr) {
+            state.mouseDraggedCallback(state.buttonMask, valueX, valueY);
+        }
+    } else if (state.mouseMovedCallback != nullptr) {
+        state.mouseMovedCallback(valueX, valueY);
+    }
+    if (state.mouseDeltaMode) {
+        warpPointerToCentre();
+    }
+}
+
+void focusLost(const XFocusChangeEvent& event) {
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab) {
+        return;
+    }
+    state.backgrounded = true;
+    if (state.backgroundedCallback != nullptr) {
+        state.backgroundedCallback();
+    }
+}
+
+void focusGained(const XFocusChangeEvent& event) {
+    if (!state.backgrounded || (event.mode == NotifyGrab && event.detail == NotifyPointer)) {
+        return;
+    }
+    state.backgrounded = false;
+    if (state.foregroundedCallback != nullptr) {
+        state.foregroundedCallback();
+    }
+}
+
+void checkWindowSize() {
+    int width;
+    int height;
+    windowSize(&width, &height);
+    if (width != state.lastWidth || height != state.lastHeight) {
+        state.lastWidth = width;
+        state.lastHeight = height;
+        if (state.resizeCallback != nullptr) {
+            state.resizeCallback(width, height);
+        }
+        state.redisplayNeeded = true;
+    }
+}
+
+void clientMessage(const XClientMessageEvent& event) {
+    if (static_cast<Atom>(event.data.l[0]) != state.deleteWindowAtom) {
+        return;
+    }
+    if (state.confirmQuitCallback == nullptr || state.confirmQuitCallback()) {
+        Shell::closeWindow();
+        exit(0);
+    }
+}
+
+void handleEvent(XEvent& event) {
+    switch (event.type) {
+        case KeyPress:
+            keyPressed(event.xkey);
+            break;
+        case KeyRelease:
+            keyReleased(event.xkey);
+            break;
+        case ButtonPress:
+            buttonPressed(event.xbutton);
+            break;
+        case ButtonRelease:
+            buttonReleased(event.xbutton);
+            break;
+        case MotionNotify:
+            pointerMoved(event.xmotion);
+            break;
+        case FocusOut:
+            focusLost(event.xfocus);
+            break;
+        case FocusIn:
+            focusGained(event.xfocus);
+            break;
+        case Expose:
+            state.redisplayNeeded = true;
+            checkWindowSize();
+            break;
+        case ConfigureNotify:
+            checkWindowSize();
+            break;
+        case ClientMessage:
+            clientMessage(event.xclient);
+            break;
+        default:
+            break;
+    }
+}
+
+// Idle pass
+
+// Fires every due timer once, in list order. The list is looked at afresh after each callback,
+// which may add or cancel timers (its own included).
+void fireDueTimers(double now) {
+    unsigned long pass = ++state.timerPass;
+    bool fired = true;
+    while (fired) {
+        fired = false;
+        for (size_t index = 0; index < state.timers.size(); index++) {
+            ShellTimer& timer = state.timers[index];
+            if (timer.firedInPass == pass || now < timer.fireTime) {
+                continue;
+            }
+            ShellTimer due = timer;
+            if (timer.repeat) {
+                // A late timer fires again on the following passes until it has caught up.
+                timer.fireTime += timer.interval;
+                timer.firedInPass = pass;
+            } else {
+                state.timers.erase(state.timers.begin() + static_cast<long>(index));
+            }
+            due.callback(due.id, due.context);
+            fired = true;
+            break;
+        }
+    }
+}
+
+bool eventPending() {
+    return state.display != nullptr && XPending(state.display) > 0;
+}
+
+void idlePass(bool mayBlock) {
+    fireDueTimers(Shell::getCurrentTime());
+    if (state.redisplayNeeded) {
+        state.redisplayNeeded = false;
+        if (state.drawCallback != nullptr && state.drawCallback() && state.window != 0) {
+            glXSwapBuffers(state.display, state.window);
+        }
+    }
+    if (mayBlock && state.timers.empty() && !state.redisplayNeeded && state.display != nullptr &&
+        !eventPending()) {
+        int fd = ConnectionNumber(state.display);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timeval timeout = {INT_MAX, 0};
+        select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    }
+}
+
+}  // namespace
+
+namespace Shell {
+
+void drawFunc(DrawCallback callback) {
+    state.drawCallback = callback;
+}
+void resizeFunc(ResizeCallback callback) {
+    state.resizeCallback = callback;
+}
+void keyDownFunc(KeyDownCallback callback) {
+    state.keyDownCallback = callback;
+}
+void keyUpFunc(KeyUpCallback callback) {
+    state.keyUpCallback = callback;
+}
+void keyModifiersChangedFunc(KeyModifiersChangedCallback callback) {
+    state.keyModifiersChangedCallback = callback;
+}
+void mouseDownFunc(MouseButtonCallback callback) {
+    state.mouseDownCallback = callback;
+}
+void mouseUpFunc(MouseButtonCallback callback) {
+    state.mouseUpCallback = callback;
+}
+void mouseMovedFunc(MouseMovedCallback callback) {
+    state.mouseMovedCallback = callback;
+}
+void mouseDraggedFunc(MouseDraggedCallback callback) {
+    state.mouseDraggedCallback = callback;
+}
+void scrollWheelFunc(ScrollWheelCallback callback) {
+    state.scrollWheelCallback = callback;
+}
+void backgroundedFunc(NotifyCallback callback) {
+    state.backgroundedCallback = callback;
+}
+void foregroundedFunc(NotifyCallback callback) {
+    state.foregroundedCallback = callback;
+}
+void confirmQuitFunc(ConfirmQuitCallback callback) {
+    state.confirmQuitCallback = callback;
+}
+
+bool openDisplay() {
+    state.display = XOpenDisplay(nullptr);
+    if (state.display == nullptr) {
+        fprintf(stderr, "XOpenDisplay failed\n");
+        return false;
+    }
+    state.screen = DefaultScreen(state.display);
+    state.rootWindow = RootWindow(state.display, state.screen);
+    return true;
+}
+
+bool createWindow(const GLXShellConfiguration& requested) {
+    GLXShellConfiguration configuration = requested;
+    int attributes[9];
+    getGLXAttributes(attributes, configuration);
+    XVisualInfo* visual = glXChooseVisual(state.display, 0, attributes);
+    if (visual == nullptr && configuration.multisample) {
+        fprintf(stderr,
+                "Requested pixel format unavailable; trying fallback non-multisampled format\n");
+        configuration.multisample = false;
+        getGLXAttributes(attributes, configuration);
+        visual = glXChooseVisual(state.display, 0, attributes);
+    }
+    if (visual == nullptr) {
+        fprintf(stderr, "Requested pixel format unavailable\n");
+        return false;
+    }
+
+    XSetWindowAttributes windowAttributes = {};
+    windowAttributes.background_pixmap = None;
+    windowAttributes.border_pixel = 0;
+    windowAttributes.colormap =
+        XCreateColormap(state.display, state.rootWindow, visual->visual, AllocNone);
+    windowAttributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                                  ButtonReleaseMask | PointerMotionMask | ButtonMotionMask |
+                                  ExposureMask | StructureNotifyMask | FocusChangeMask;
+    state.window = XCreateWindow(
+        state.display, state.rootWindow, configuration.windowX, configuration.windowY,
+        static_cast<unsigned>(configuration.windowWidth),
+        static_cast<unsigned>(configuration.windowHeight), 0, visual->depth, InputOutput,
+        visual->visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &windowAttributes);
+
+    state.deleteWindowAtom = XInternAtom(state.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(state.display, state.window, &state.deleteWindowAtom, 1);
+    XStoreName(state.display, state.window, configuration.windowTitle.c_str());
+    XMapWindow(state.display, state.window);
+    XMoveWindow(state.display, state.window, configuration.windowX, configuration.windowY);
+
+    state.context = glXCreateContext(state.display, visual, nullptr, True);
+    XFree(visual);
+    glXMakeCurrent(state.display, state.window, state.context);
+    applySwapInterval(state.vsyncWindow);
+    return true;
+}
+
+void closeWindow() {
+    if (state.display == nullptr) {
+        return;
+    }
+    if (state.context != nullptr) {
+        glXMakeCurrent(state.display, None, nullptr);
+        glXDestroyContext(state.display, state.context);
+    }
+    if (state.window != 0) {
+        XDestroyWindow(state.display, state.window);
+    }
+    XCloseDisplay(state.display);
+    // The next window starts from a clean slate; callbacks and timers stay registered.
+    ShellState fresh;
+    fresh.drawCallback = state.drawCallback;
+    fresh.resizeCallback = state.resizeCallback;
+    fresh.keyDownCallback = state.keyDownCallback;
+    fresh.keyUpCallback = state.keyUpCallback;
+    fresh.keyModifiersChangedCallback = state.keyModifiersChangedCallback;
+    fresh.mouseDownCallback = state.mouseDownCallback;
+    fresh.mouseUpCallback = state.mouseUpCallback;
+    fresh.mouseMovedCallback = state.mouseMovedCallback;
+    fresh.mouseDraggedCallback = state.mouseDraggedCallback;
+    fresh.scrollWheelCallback = state.scrollWheelCallback;
+    fresh.backgroundedCallback = state.backgroundedCallback;
+    fresh.foregroundedCallback = state.foregroundedCallback;
+    fresh.confirmQuitCallback = state.confirmQuitCallback;
+    fresh.timers = std::move(state.timers);
+    fresh.nextTimerID = state.nextTimerID;
+    fresh.timerPass = state.timerPass;
+    state = std::move(fresh);
+}
+
+void mainLoop() {
+    for (;;) {
+        runLoopPass(true);
+    }
+}
+
+void runLoopPass(bool mayBlock) {
+    if (eventPending()) {
+        XEvent event;
+        XNextEvent(state.display, &event);
+        handleEvent(event);
+        return;
+    }
+    idlePass(mayBlock);
+}
+
+void redisplay() {
+    state.redisplayNeeded = true;
+}
+
+unsigned setTimer(double interval, bool repeat, TimerCallback callback, void* context) {
+    unsigned id = state.nextTimerID++;
+    state.timers.push_back(
+        {interval, getCurrentTime() + interval, repeat, id, callback, context, 0});
+    return id;
+}
+
+void cancelTimer(unsigned timerID) {
+    for (auto timer = state.timers.begin(); timer != state.timers.end(); ++timer) {
+        if (timer->id == timerID) {
+            state.timers.erase(timer);
+            return;
+        }
+    }
+}
+
+bool enterFullScreen(unsigned) {
+    if (state.inFullScreenMode) {
+        return true;
+    }
+    if (state.window == 0 || !sendFullScreenToggle()) {
+        return false;
+    }
+    applySwapInterval(state.vsyncFullscreen);
+    state.inFullScreenMode = true;
+    return true;
+}
+
+void exitFullScreen() {
+    if (!state.inFullScreenMode || !sendFullScreenToggle()) {
+        return;
+    }
+    state.inFullScreenMode = false;
+    applySwapInterval(state.vsyncWindow);
+}
+
+bool isFullScreen() {
+    return state.inFullScreenMode;
+}
+
+void setVSync(bool sync, bool fullscreen) {
+    if (fullscreen) {
+        state.vsyncFullscreen = sync;
+    } else {
+        state.vsyncWindow = sync;
+    }
+    if (fullscreen == state.inFullScreenMode && state.context != nullptr) {
+        applySwapInterval(sync);
+    }
+}
+
+void setCursor(unsigned cursor) {
+    state.lastUnhiddenCursor = cursor;
+    if (state.cursorHiddenByHide || state.mouseDeltaMode || cursor >= state.cursors.size()) {
+        return;
+    }
+    defineCursorShape(cursor);
+}
+
+void setCursorVisible(bool visible) {
+    if (!visible && !state.cursorHiddenByHide) {
+        state.cursorHiddenByHide = true;
+        defineEmptyCursor();
+    } else if (visible && state.cursorHiddenByHide) {
+        state.cursorHiddenByHide = false;
+        if (!state.mouseDeltaMode) {
+            defineCursorShape(state.lastUnhiddenCursor);
+        }
+    }
+}
+
+void hideCursorUntilMouseMoves() {
+    if (state.cursorHiddenByHide) {
+        return;
+    }
+    state.showCursorOnNextMouseMove = true;
+    defineEmptyCursor();
+}
+
+void setMouseDeltaMode(bool deltaMode) {
+    if (deltaMode == state.mouseDeltaMode || state.window == 0) {
+        return;
+    }
+    if (deltaMode) {
+        state.restoreMouseX = state.lastMouseX;
+        state.restoreMouseY = state.lastMouseY;
+        warpPointerToCentre();
+        defineEmptyCursor();
+        state.mouseDeltaMode = true;
+    } else {
+        warpPointerTo(state.restoreMouseX, state.restoreMouseY);
+        state.mouseDeltaMode = false;
+        defineCursorShape(state.lastUnhiddenCursor);
+    }
+}
+
+unsigned getDisplayCount() {
+    return state.display != nullptr ? static_cast<unsigned>(ScreenCount(state.display)) : 0;
+}
+
+unsigned getDisplayIndexFromWindow() {
+    return 0;
+}
+
+void getDisplayBounds(unsigned, int* outX, int* outY, int* outWidth, int* outHeight) {
+    if (outX != nullptr) {
+        *outX = 0;
+    }
+    if (outY != nullptr) {
+        *outY = 0;
+    }
+    int width = 0;
+    int height = 0;
+    if (state.display != nullptr) {
+        width = DisplayWidth(state.display, state.screen);
+        height = DisplayHeight(state.display, state.screen);
+    }
+    if (outWidth != nullptr) {
+        *outWidth = width;
+    }
+    if (outHeight != nullptr) {
+        *outHeight = height;
+    }
+}
+
+void getSafeWindowRect(unsigned displayIndex, int* outX, int* outY, int* outWidth, int* outHeight) {
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    GdkMonitor* monitor = gdkDisplay != nullptr
+                              ? gdk_display_get_monitor(gdkDisplay, static_cast<int>(displayIndex))
+                              : nullptr;
+    if (monitor == nullptr) {
+        getDisplayBounds(displayIndex, outX, outY, outWidth, outHeight);
+        return;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    if (outX != nullptr) {
+        *outX = area.x;
+    }
+    if (outY != nullptr) {
+        *outY = area.y;
+    }
+    if (outWidth != nullptr) {
+        *outWidth = area.width;
+    }
+    if (outHeight != nullptr) {
+        *outHeight = area.height;
+    }
+}
+
+double getCurrentTime() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+const char* getResourcePath() {
+    return "Resources";
+}
+
+const char* getSupportPath(const char* folderName) {
+    static char path[4096];
+    const char* home = getenv("HOME");
+    if (home == nullptr) {
+        home = "";
+    }
+    if (folderName != nullptr) {
+        snprintf(path, sizeof(path), "%s/.config/%s", home, folderName);
+    } else {
+        snprintf(path, sizeof(path), "%s/.config", home);
+    }
+    mkdir(path, 0777);
+    return path;
+}
+
+_XDisplay* xDisplay() {
+    return state.display;
+}
+unsigned long xWindow() {
+    return state.window;
+}
+
+}  // namespace Shell

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+
+#include "shell/GLXShellConfiguration.h"
+
+struct _XDisplay;
+
+// Key modifier bits reported with every key event.
+constexpr uint32_t MODIFIER_SHIFT_BIT = 0x1;
+constexpr uint32_t MODIFIER_CONTROL_BIT = 0x2;
+constexpr uint32_t MODIFIER_ALT_BIT = 0x4;
+constexpr uint32_t MODIFIER_CAPS_LOCK_BIT = 0x10;
+
+// Mouse cursor shapes for Shell::setCursor.
+enum ShellCursor : unsigned {
+    ShellCursor_arrow = 0,
+    ShellCursor_iBeam = 1,
+    ShellCursor_crosshair = 2,
+    ShellCursor_hand = 3,
+    ShellCursor_wait = 4,
+};
+
+// The window's client size as the game sees it; the application target keeps it current.
+extern int32_t g_windowWidth;
+extern int32_t g_windowHeight;
+
+// The platform layer: one X11 window with a GLX context, its event loop, timers, fullscreen,
+// vertical sync, cursors and a few services. Everything here runs on the main thread; callbacks
+// are plain functions registered by the application target.
+namespace Shell {
+
+using DrawCallback = bool (*)();
+using ResizeCallback = void (*)(int width, int height);
+using KeyDownCallback = void (*)(int charCode, unsigned keyCode, unsigned modifiers, bool isRepeat);
+using KeyUpCallback = void (*)(unsigned keyCode, unsigned modifiers);
+using KeyModifiersChangedCallback = void (*)(unsigned modifiers);
+using MouseButtonCallback = void (*)(unsigned buttonNumber, float x, float y);
+using MouseMovedCallback = void (*)(float x, float y);
+using MouseDraggedCallback = void (*)(unsigned buttonMask, float x, float y);
+using ScrollWheelCallback = void (*)(int deltaX, int deltaY);
+using NotifyCallback = void (*)();
+using ConfirmQuitCallback = bool (*)();
+using TimerCallback = void (*)(unsigned timerID, void* context);
+
+// Each stores one callback, replacing the previous one; nullptr removes it.
+void drawFunc(DrawCallback callback);
+void resizeFunc(ResizeCallback callback);
+void keyDownFunc(KeyDownCallback callback);
+void keyUpFunc(KeyUpCallback callback);
+void keyModifiersChangedFunc(KeyModifiersChangedCallback callback);
+void mouseDownFunc(MouseButtonCallback callback);
+void mouseUpFunc(MouseButtonCallback callback);
+void mouseMovedFunc(MouseMovedCallback callback);
+void mouseDraggedFunc(MouseDraggedCallback callback);
+void scrollWheelFunc(ScrollWheelCallback callback);
+void backgroundedFunc(NotifyCallback callback);
+void foregroundedFunc(NotifyCallback callback);
+void confirmQuitFunc(ConfirmQuitCallback callback);
+
+// Opens the default display; false (after "XOpenDisplay failed") when there is none.
+bool openDisplay();
+// Chooses the visual (falling back to a non-multisampled one), creates and maps the window and
+// makes its GL context current. False, after a message, when no visual can be had.
+bool createWindow(const GLXShellConfiguration& configuration);
+// Releases the context, destroys the window and closes the display. The delete-window request
+// does this before ending the process.
+void closeWindow();
+
+// Handles all pending X events, then fires due timers and draws; never returns. Closing the
+// window ends the process with status 0.
+[[noreturn]] void mainLoop();
+// One pass of the loop: one pending X event if there is one, otherwise an idle pass (timers,
+// then the draw). With `mayBlock`, an idle pass with nothing to do waits for the next X event.
+void runLoopPass(bool mayBlock);
+
+void redisplay();
+unsigned setTimer(double interval, bool repeat, TimerCallback callback, void* context);
+void cancelTimer(unsigned timerID);
+
+bool enterFullScreen(unsigned displayIndex);
+void exitFullScreen();
+bool isFullScreen();
+void setVSync(bool sync, bool fullscreen);
+
+void setCursor(unsigned cursor);
+void setCursorVisible(bool visible);
+void hideCursorUntilMouseMoves();
+void setMouseDeltaMode(bool deltaMode);
+
+unsigned getDisplayCount();
+unsigned getDisplayIndexFromWindow();
+void getDisplayBounds(unsigned displayIndex, int* outX, int* outY, int* outWidth, int* outHeight);
+// The work area (monitor less panels and docks) of that monitor; the whole default X screen when
+// the desktop cannot tell.
+void getSafeWindowRect(unsigned displayIndex, int* outX, int* outY, int* outWidth, int* outHeight);
+
+// Seconds on the monotonic clock.
+double getCurrentTime();
+// The resource folder, relative to the working directory: "Resources".
+const char* getResourcePath();
+// "$HOME/.config/<folderName>" ("$HOME/.config" for nullptr), creating its last level. The text
+// lives in a static buffer that the next call overwrites.
+const char* getSupportPath(const char* folderName);
+
+// The X connection and window, for code that must talk to the server directly (tests drive the
+// window through them). Null before openDisplay / createWindow.
+_XDisplay* xDisplay();
+unsigned long xWindow();
+
+}  // namespace Shell

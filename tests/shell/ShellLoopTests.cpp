@@ -1,0 +1,178 @@
+// Timers, the visual attributes, the key table and the folders: no window needed.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/KeyCodeTable.h"
+#include "shell/Shell.h"
+
+namespace {
+
+std::vector<unsigned> fired;
+
+void recordFiring(unsigned timerID, void*) {
+    fired.push_back(timerID);
+}
+
+class ShellTimerTest : public testing::Test {
+  protected:
+    void SetUp() override { fired.clear(); }
+    void TearDown() override {
+        for (unsigned id : created) {
+            Shell::cancelTimer(id);
+        }
+    }
+    unsigned setTimer(double interval, bool repeat, Shell::TimerCallback callback = recordFiring,
+                      void* context = nullptr) {
+        unsigned id = Shell::setTimer(interval, repeat, callback, context);
+        created.push_back(id);
+        return id;
+    }
+    std::vector<unsigned> created;
+};
+
+TEST_F(ShellTimerTest, OneShotFiresOnceAndIsRemoved) {
+    unsigned id = setTimer(0.0, false);
+    unsigned later = setTimer(3600.0, false);
+    Shell::runLoopPass(false);
+    Shell::runLoopPass(false);
+    EXPECT_EQ(fired, std::vector<unsigned>{id});
+    Shell::cancelTimer(id);  // already gone: ignored
+    Shell::cancelTimer(later);
+    Shell::runLoopPass(false);
+    EXPECT_EQ(fired, std::vector<unsigned>{id});
+}
+
+TEST_F(ShellTimerTest, LateRepeatingTimerFiresOncePerPassUntilCaughtUp) {
+    unsigned id = setTimer(1.0 / 60.0, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Six periods were missed; each pass makes up one of them, never more.
+    Shell::runLoopPass(false);
+    EXPECT_EQ(fired.size(), 1u);
+    Shell::runLoopPass(false);
+    Shell::runLoopPass(false);
+    EXPECT_EQ(fired.size(), 3u);
+    for (int pass = 0; pass < 20; pass++) {
+        Shell::runLoopPass(false);
+    }
+    EXPECT_GE(fired.size(), 6u);
+    EXPECT_LE(fired.size(), 8u);
+    EXPECT_EQ(fired.front(), id);
+}
+
+TEST_F(ShellTimerTest, CallbacksMayCancelAndAddTimers) {
+    static unsigned victim;
+    static std::vector<unsigned>* ids;
+    ids = &created;
+    auto cancelling = [](unsigned timerID, void*) {
+        fired.push_back(timerID);
+        Shell::cancelTimer(timerID);  // itself: a repeating timer stops
+        Shell::cancelTimer(victim);   // and one further down the list
+        ids->push_back(Shell::setTimer(0.0, false, recordFiring, nullptr));
+    };
+    unsigned first = setTimer(0.0, true, cancelling);
+    victim = setTimer(0.0, true);
+    unsigned survivor = setTimer(0.0, false);
+    Shell::runLoopPass(false);
+    EXPECT_EQ(fired, (std::vector<unsigned>{first, survivor}));
+    // The added timer became due after this pass read the clock: it fires on the next one.
+    unsigned added = created.back();
+    Shell::runLoopPass(false);
+    EXPECT_EQ(fired, (std::vector<unsigned>{first, survivor, added}));
+}
+
+TEST(GLXAttributesTest, ListsFollowTheConfiguration) {
+    struct Case {
+        bool doubleBuffer;
+        bool depthBuffer;
+        bool multisample;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {true, false, true, {4, 5, 100000, 1, 100001, 4, 0}},
+        {true, false, false, {4, 5, 0}},
+        {false, true, false, {4, 12, 24, 0}},
+        {true, true, true, {4, 5, 12, 24, 100000, 1, 100001, 4, 0}},
+    };
+    for (const Case& testCase : cases) {
+        GLXShellConfiguration configuration;
+        configuration.doubleBuffer = testCase.doubleBuffer;
+        configuration.depthBuffer = testCase.depthBuffer;
+        configuration.multisample = testCase.multisample;
+        int attributes[9];
+        getGLXAttributes(attributes, configuration);
+        std::vector<int> list(attributes, attributes + testCase.expected.size());
+        EXPECT_EQ(list, testCase.expected);
+    }
+}
+
+TEST(KeyCodeTableTest, TranslatesXKeyCodesToUsages) {
+    const std::pair<unsigned, unsigned> cases[] = {
+        {0, 0},     {8, 0},     {9, 41},    {10, 30},   {19, 39},   {24, 20},  {33, 19},
+        {36, 40},   {37, 224},  {38, 4},    {50, 225},  {52, 29},   {58, 16},  {62, 229},
+        {64, 226},  {65, 44},   {66, 57},   {67, 58},   {76, 67},   {87, 89},  {88, 90},
+        {89, 91},   {90, 98},   {92, 0},    {95, 68},   {96, 69},   {97, 0},   {104, 88},
+        {105, 228}, {108, 230}, {111, 82},  {113, 80},  {114, 79},  {116, 81}, {119, 76},
+        {125, 103}, {127, 72},  {133, 227}, {134, 231}, {135, 118}, {136, 0},  {255, 0},
+    };
+    for (auto [xKeyCode, expected] : cases) {
+        EXPECT_EQ(keyCodeForXKeyCode(xKeyCode), expected) << "X key code " << xKeyCode;
+    }
+}
+
+TEST(KeyCodeTableTest, ModifierBits) {
+    EXPECT_EQ(modifiersForXState(0), 0u);
+    EXPECT_EQ(
+        modifiersForXState(0x1 | 0x2 | 0x4 | 0x8 | 0x40),  // Shift Lock Control Mod1 Mod4
+        MODIFIER_SHIFT_BIT | MODIFIER_CAPS_LOCK_BIT | MODIFIER_CONTROL_BIT | MODIFIER_ALT_BIT);
+    const std::pair<unsigned, uint32_t> keys[] = {
+        {57, MODIFIER_CAPS_LOCK_BIT},
+        {224, MODIFIER_CONTROL_BIT},
+        {228, MODIFIER_CONTROL_BIT},
+        {225, MODIFIER_SHIFT_BIT},
+        {229, MODIFIER_SHIFT_BIT},
+        {226, MODIFIER_ALT_BIT},
+        {230, MODIFIER_ALT_BIT},
+        {227, 0},
+        {4, 0},
+    };
+    for (auto [keyCode, bit] : keys) {
+        EXPECT_EQ(modifierBitForKey(keyCode), bit) << keyCode;
+    }
+}
+
+TEST(ShellPathsTest, SupportPathIsUnderHomeConfigAndCreated) {
+    std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("shell_home_" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / ".config");
+    std::string savedHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+
+    EXPECT_EQ(std::string(Shell::getSupportPath("driftmoor")),
+              home.string() + "/.config/driftmoor");
+    EXPECT_TRUE(std::filesystem::is_directory(home / ".config" / "driftmoor"));
+    EXPECT_EQ(std::string(Shell::getSupportPath("driftmoor")),
+              home.string() + "/.config/driftmoor");
+    EXPECT_EQ(std::string(Shell::getSupportPath(nullptr)), home.string() + "/.config");
+    EXPECT_STREQ(Shell::getResourcePath(), "Resources");
+
+    setenv("HOME", savedHome.c_str(), 1);
+    std::filesystem::remove_all(home);
+}
+
+TEST(ShellClockTest, MonotonicClockAdvances) {
+    double before = Shell::getCurrentTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    double elapsed = Shell::getCurrentTime() - before;
+    EXPECT_GE(elapsed, 0.019);
+    EXPECT_LT(elapsed, 60.0);
+}
+
+}  // namespace
