@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/model/CollisionManager.h"
+#include "tests/game/model/TestRoom.h"
+
+namespace {
+
+constexpr float kRadius = MovingEntityModel::DEFAULT_RADIUS;
+
+TEST(CollisionManagerTest, WallContactRemovesOnlyTheNormalComponent) {
+    auto room = makeWalledRoom(8, 8);
+    std::vector<ContactLog> log;
+    // Right edge 0.125 short of the wall column x = 7, moving right and up.
+    Glider* glider =
+        addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{7.0f - 0.125f - kRadius, 3.5f},
+                      Vector2f{0.25f, 0.125f}, &log);
+    stepRoom(*room);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].wall);
+    EXPECT_EQ(log[0].record.time, 0.5f);
+    EXPECT_EQ(log[0].record.normal, (Vector2f{-1.0f, 0.0f}));
+    EXPECT_EQ(log[0].record.contactLength, 0.875f);
+    EXPECT_EQ(glider->velocity, (Vector2f{0.0f, 0.125f}));
+    EXPECT_EQ(glider->position, (Vector2f{7.0f - kRadius, 3.625f}));
+}
+
+TEST(CollisionManagerTest, BoxStartingOnAFaceStopsAtOnceAndSlidingProducesNoContact) {
+    struct Case {
+        const char* name;
+        Vector2f center;
+        Vector2f velocity;
+        size_t contacts;
+        float time;
+        Vector2f velocityAfter;
+    };
+    const float onFace = 7.0f - kRadius;  // right edge exactly on the wall's face
+    const Case cases[] = {
+        {"on the face", {onFace, 3.5f}, {0.01f, 0.005f}, 1, 0.0f, {0.0f, 0.005f}},
+        {"just short", {onFace - 0.0001f, 3.5f}, {0.01f, 0.005f}, 1, 0.01f, {0.0f, 0.005f}},
+        // Starting within the tolerance inside the face counts as a contact at the start.
+        {"just inside", {onFace + 0.0001f, 3.5f}, {0.01f, 0.005f}, 1, 0.0f, {0.0f, 0.005f}},
+        {"along the face", {onFace, 3.5f}, {0.0f, 0.05f}, 0, 0.0f, {0.0f, 0.05f}},
+        {"along the floor", {3.5f, 1.0f + kRadius}, {-0.05f, 0.0f}, 0, 0.0f, {-0.05f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        auto room = makeWalledRoom(8, 8);
+        std::vector<ContactLog> log;
+        Glider* glider = addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, c.center, c.velocity, &log);
+        stepRoom(*room);
+        ASSERT_EQ(log.size(), c.contacts) << c.name;
+        if (c.contacts > 0) {
+            EXPECT_NEAR(log[0].record.time, c.time, 1e-4f) << c.name;
+            EXPECT_GE(log[0].record.time, 0.0f) << c.name;
+        }
+        EXPECT_EQ(glider->velocity, c.velocityAfter) << c.name;
+        EXPECT_LE(glider->position.x + kRadius, 7.0001f) << c.name;
+    }
+}
+
+TEST(CollisionManagerTest, DiagonalMoveIntoAnInsideCornerStopsInTwoPasses) {
+    auto room = makeWalledRoom(6, 6);
+    std::vector<ContactLog> log;
+    Glider* glider = addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY,
+                                   Vector2f{5.0f - 0.125f - kRadius, 5.0f - 0.125f - kRadius},
+                                   Vector2f{0.25f, 0.25f}, &log);
+    stepRoom(*room);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].record.normal, (Vector2f{-1.0f, 0.0f}));  // x face wins a tie in time
+    EXPECT_EQ(log[0].timeslice, 1.0f);
+    EXPECT_EQ(log[1].record.normal, (Vector2f{0.0f, -1.0f}));
+    EXPECT_EQ(log[1].record.time, 0.0f);
+    EXPECT_EQ(log[1].timeslice, 0.5f);
+    EXPECT_EQ(glider->velocity, (Vector2f{0.0f, 0.0f}));
+    EXPECT_EQ(glider->position, (Vector2f{5.0f - kRadius, 5.0f - kRadius}));
+}
+
+TEST(CollisionManagerTest, BoxesMeetingHeadOnMeetHalfWay) {
+    auto room = makeWalledRoom(10, 5);
+    std::vector<ContactLog> log;
+    // Each covers 0.25 in the step; the gap between them is 0.25.
+    Glider* left = addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{3.0f, 2.5f},
+                                 Vector2f{0.25f, 0.0f}, &log);
+    Glider* right =
+        addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, Vector2f{3.0f + 2.0f * kRadius + 0.25f, 2.5f},
+                      Vector2f{-0.25f, 0.0f}, &log);
+    stepRoom(*room);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].receiver, left);
+    EXPECT_EQ(log[0].otherType, GAME_OBJECT_TYPE_ENEMY);
+    EXPECT_EQ(log[0].record.time, 0.5f);
+    EXPECT_EQ(log[0].record.normal, (Vector2f{1.0f, 0.0f}));
+    EXPECT_EQ(log[0].record.contactLength, 0.875f);
+    EXPECT_EQ(log[1].receiver, right);
+    EXPECT_EQ(log[1].otherType, GAME_OBJECT_TYPE_PLAYER);
+    EXPECT_EQ(log[1].record.time, 0.5f);
+    EXPECT_EQ(log[1].record.normal, (Vector2f{-1.0f, 0.0f}));
+    // Equal inertia: the normal velocities meet at their mean, here zero, at the contact point.
+    EXPECT_EQ(left->velocity, (Vector2f{0.0f, 0.0f}));
+    EXPECT_EQ(right->velocity, (Vector2f{0.0f, 0.0f}));
+    EXPECT_EQ(left->position.x, 3.125f);
+    EXPECT_EQ(right->position.x, 3.125f + 2.0f * kRadius);
+}
+
+TEST(CollisionManagerTest, SnapshotsShowEachSideTheOtherBeforeItResponded) {
+    auto room = makeWalledRoom(10, 5);
+    // The right one is still; the left one's velocity is halved by the contact, and the right
+    // one must still see the original 0.25, so it ends at half of that.
+    Glider* left =
+        addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{3.0f, 2.5f}, Vector2f{0.25f, 0.0f});
+    Glider* right =
+        addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, Vector2f{3.0f + 2.0f * kRadius + 0.125f, 2.5f},
+                      Vector2f{0.0f, 0.0f});
+    stepRoom(*room);
+    EXPECT_EQ(left->velocity.x, 0.125f);
+    EXPECT_EQ(right->velocity.x, 0.125f);
+}
+
+TEST(CollisionManagerTest, TieWindowPrefersTheLongerContact) {
+    // The first glider reaches a wall whose face overlaps it over 0.25 only, slightly before
+    // (or at the same time as) the second, which meets a wall over its full 0.875.
+    struct Case {
+        const char* name;
+        float earlierBy;  // how much sooner the first glider's contact comes
+        bool longerFirst;
+    };
+    const Case cases[] = {
+        {"same time", 0.0f, true},
+        {"within the window", 1.0f / 32768.0f, true},
+        {"outside the window", 1.0f / 2048.0f, false},
+    };
+    for (const Case& c : cases) {
+        auto room = makeRoom({
+            "............",
+            "............",
+            "..........#.",
+            "............",
+            "............",
+            "............",
+            "..........#.",
+            "............",
+        });
+        std::vector<ContactLog> log;
+        // Moving 0.25 a step: a gap of 0.125 is reached at t = 0.5.
+        float gap = 0.125f - 0.25f * c.earlierBy;
+        Glider* partial = addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER,
+                                        Vector2f{10.0f - gap - kRadius, 5.75f + kRadius},
+                                        Vector2f{0.25f, 0.0f}, &log);
+        Glider* full =
+            addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{10.0f - 0.125f - kRadius, 1.5f},
+                          Vector2f{0.25f, 0.0f}, &log);
+        stepRoom(*room);
+        ASSERT_EQ(log.size(), 2u) << c.name;
+        EXPECT_EQ(log[0].receiver, c.longerFirst ? full : partial) << c.name;
+        EXPECT_EQ(log[1].receiver, c.longerFirst ? partial : full) << c.name;
+        const ContactLog& partialContact = log[c.longerFirst ? 1 : 0];
+        EXPECT_EQ(partialContact.record.contactLength, 0.25f) << c.name;
+    }
+}
+
+TEST(CollisionManagerTest, ContactLimitEndsTheStepWithOneWarning) {
+    auto room = makeRoom({
+        "#####",
+        "#...#",
+        "#####",
+    });
+    std::vector<ContactLog> log;
+    // A player pinned to the left wall and an immovable enemy pressing into it: every contact
+    // at t = 0 leaves one of the two pressing again.
+    addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{1.0f + kRadius, 1.5f},
+                  Vector2f{-0.25f, 0.0f}, &log);
+    Glider* pressing =
+        addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, Vector2f{1.0f + 3.0f * kRadius, 1.5f},
+                      Vector2f{-0.5f, 0.0f}, &log);
+    pressing->inertia = 1.0f;
+    testing::internal::CaptureStderr();
+    stepRoom(*room);
+    std::string warnings = testing::internal::GetCapturedStderr();
+    size_t halfResolutions = 0;
+    for (const ContactLog& contact : log) {
+        halfResolutions += contact.wall ? 2 : 1;  // a pair contact is logged by both sides
+    }
+    EXPECT_EQ(halfResolutions, 2u * 129u);
+    EXPECT_EQ(warnings,
+              "Warning: Maximum timeslice subdivisons reached; collision resolution may be "
+              "incomplete\n");
+}
+
+TEST(IntersectLineSegmentsTest, CrossingTouchingAndCollinear) {
+    struct Case {
+        Vector2f p1, p2, q1, q2;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true},   // X crossing
+        {{0, 0}, {1, 1}, {2, 0}, {2, 2}, false},  // apart
+        // An end point on the other segment: a cross product of 0 is on the non-positive side.
+        {{0, 0}, {2, 0}, {1, 0}, {1, 1}, true},
+        {{0, 0}, {2, 0}, {1, 0}, {1, -1}, false},
+        {{0, 0}, {2, 0}, {1, 1}, {1, -1}, true},
+        {{0, 0}, {2, 0}, {1, 0}, {3, 0}, false},  // collinear overlap
+        {{0, 0}, {0, 2}, {-1, 1}, {1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(intersectLineSegments(c.p1, c.p2, c.q1, c.q2), c.expected)
+            << c.p1.x << "," << c.p1.y << " " << c.q1.x << "," << c.q1.y;
+    }
+}
+
+TEST(IntersectSweptAABBLineTest, FindsCrossingsButNotALineInsideTheSweep) {
+    const CollisionBox box{{0.0f, 0.0f}, {2.0f, 0.0f}, 1.0f, 1.0f};  // sweeps [0, 3] × [0, 1]
+    struct Case {
+        CollisionLine line;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{{-1.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.0f}}, true},   // enters the start box
+        {{{2.5f, 2.0f}, {2.5f, 0.5f}, {0.0f, -1.0f}}, true},   // enters the end box from above
+        {{{1.5f, 2.0f}, {1.5f, -1.0f}, {0.0f, -1.0f}}, true},  // cuts the sweep only
+        {{{1.2f, 0.4f}, {1.8f, 0.6f}, {1.0f, 0.0f}}, false},   // wholly inside the sweep
+        {{{4.0f, 0.0f}, {4.0f, 1.0f}, {1.0f, 0.0f}}, false},   // beside it
+    };
+    for (const Case& c : cases) {
+        CollisionRecord record{0.5f, 3.0f, {}};
+        bool hit = intersectSweptAABBLine(record, box, c.line);
+        EXPECT_EQ(hit, c.expected) << c.line.start.x << "," << c.line.start.y;
+        if (hit) {
+            EXPECT_EQ(record.time, 0.0f);
+            EXPECT_EQ(record.contactLength, 0.0f);
+            EXPECT_EQ(record.normal, c.line.normal);
+        }
+    }
+}
+
+TEST(CollisionManagerTest, ObjectsOutsideTheGridFindNoWalls) {
+    auto room = makeWalledRoom(4, 4);
+    std::vector<ContactLog> log;
+    Glider* outside = addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{-5.0f, 20.0f},
+                                    Vector2f{0.25f, -0.25f}, &log);
+    Glider* beyond = addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{4.6f, 2.0f},
+                                   Vector2f{1.0f, 0.0f}, &log);
+    stepRoom(*room);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(outside->position, (Vector2f{-4.75f, 19.75f}));
+    EXPECT_EQ(beyond->position.x, 5.6f);
+}
+
+}  // namespace
