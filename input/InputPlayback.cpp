@@ -1,0 +1,45 @@
+#include "input/InputPlayback.h"
+
+InputPlayback::InputPlayback(InputController* controller, const InputSession* session)
+    : controller(controller), session(session) {
+    if (session != nullptr) {
+        actionStates.assign(session->actions.size(), false);
+    }
+}
+
+void InputPlayback::step() {
+    if (session != nullptr) {
+        if (session->events.empty() && !completionDispatched_) {
+            completionDispatched_ = true;
+            eventDispatcher.dispatchEvent(
+                Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE"));
+        }
+        while (eventIndex < session->events.size() &&
+               frameIndex - lastEventFrame >= session->events[eventIndex].frameDelta) {
+            uint32_t actionIndex = session->events[eventIndex].actionIndex;
+            Atom action = session->actions[actionIndex];
+            if (actionStates[actionIndex]) {
+                actionStates[actionIndex] = false;
+                controller->releaseAction(action);
+            } else {
+                actionStates[actionIndex] = true;
+                controller->triggerAction(action);
+            }
+            eventIndex++;
+            lastEventFrame = frameIndex;
+            if (eventIndex == session->events.size()) {
+                eventDispatcher.dispatchEvent(
+                    Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE"));
+            }
+        }
+    }
+    frameIndex++;
+}
+
+void InputPlayback::rewind() {
+    frameIndex = 0;
+    lastEventFrame = 0;
+    eventIndex = 0;
+    completionDispatched_ = false;
+    actionStates.assign(actionStates.size(), false);
+}

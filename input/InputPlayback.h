@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/BurlObject.h"
+#include "framework/EventDispatcher.h"
+#include "input/InputController.h"
+#include "input/InputSession.h"
+
+// Feeds a recorded session back into a controller step by step. The owner calls step at the start
+// of every simulation step; a record written while the recorder counted step F is applied at
+// the start of step F. "INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE" (no data) is dispatched once, in
+// the step that applies the last record (or the first step when there are none).
+class InputPlayback : public BurlObject {
+  public:
+    // Neither the controller nor the session is owned.
+    InputPlayback(InputController* controller, const InputSession* session);
+
+    void step();
+    // Back to the start; no action is released.
+    void rewind();
+
+    bool isComplete() const { return session == nullptr || eventIndex >= session->events.size(); }
+
+    EventDispatcher eventDispatcher;
+    InputController* controller;
+    const InputSession* session;
+    uint32_t frameIndex = 0;
+    uint32_t lastEventFrame = 0;
+    uint32_t eventIndex = 0;
+    std::vector<bool> actionStates;
+
+  private:
+    bool completionDispatched_ = false;
+};

@@ -1,0 +1,111 @@
+#include "input/InputRecorder.h"
+
+#include <cstring>
+
+namespace {
+
+Atom actionDownEvent() {
+    return Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
+}
+Atom actionUpEvent() {
+    return Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP");
+}
+
+void putU16(uint8_t* bytes, uint32_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void putU32(uint8_t* bytes, uint32_t value) {
+    for (int index = 0; index < 4; index++) {
+        bytes[index] = static_cast<uint8_t>(value >> (8 * index));
+    }
+}
+
+}  // namespace
+
+InputRecorder::InputRecorder(InputController* controller) : controller(controller) {
+    if (controller != nullptr) {
+        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(actionDownEvent(),
+                                                                             this);
+        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(actionUpEvent(), this);
+    }
+}
+
+InputRecorder::~InputRecorder() {
+    if (controller != nullptr) {
+        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(actionDownEvent(),
+                                                                               this);
+        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(actionUpEvent(),
+                                                                               this);
+    }
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+std::unique_ptr<InputRecorder> InputRecorder::createWithFileOutput(InputController* controller,
+                                                                   const void* startData,
+                                                                   uint32_t startDataLength,
+                                                                   const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
+    recorder->file_ = file;
+    recorder->writeHeader(startData, startDataLength);
+    return recorder;
+}
+
+std::unique_ptr<InputRecorder> InputRecorder::createWithMemwriteOutput(InputController* controller,
+                                                                       const void* startData,
+                                                                       uint32_t startDataLength) {
+    std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
+    recorder->output_ = memwriteContextInit(nullptr, 0, 0, true);
+    recorder->writeHeader(startData, startDataLength);
+    return recorder;
+}
+
+void InputRecorder::write(const void* bytes, size_t length) {
+    if (file_ != nullptr) {
+        std::fwrite(bytes, 1, length, file_);
+    } else {
+        memwrite(&output_, length, bytes);
+    }
+}
+
+void InputRecorder::writeHeader(const void* startData, uint32_t startDataLength) {
+    uint8_t header[6];
+    putU16(header, 0);
+    putU32(header + 2, startDataLength);
+    write(header, sizeof header);
+    if (startDataLength > 0) {
+        write(startData, startDataLength);
+    }
+    uint8_t count[2];
+    putU16(count, controller != nullptr ? static_cast<uint32_t>(controller->actions.size()) : 0);
+    write(count, sizeof count);
+    if (controller != nullptr) {
+        for (const InputController::Action& action : controller->actions) {
+            write(action.actionID.c_str(), std::strlen(action.actionID.c_str()) + 1);
+        }
+    }
+}
+
+bool InputRecorder::record(Atom eventID, void* eventData) {
+    Atom action = *static_cast<Atom*>(eventData);
+    int index = controller->actionIndex(action);
+    if (index < 0) {
+        std::fprintf(stderr, "Warning: Unrecognized actionID \"%s\" %s in InputRecorder\n",
+                     action.c_str(), eventID == actionDownEvent() ? "triggered" : "released");
+        return false;
+    }
+    uint8_t bytes[6];
+    putU32(bytes, frameIndex - lastEventFrame);
+    putU16(bytes + 4, static_cast<uint32_t>(index));
+    write(bytes, sizeof bytes);
+    lastEventFrame = frameIndex;
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/BurlObject.h"
+#include "framework/IOUtilities.h"
+#include "input/InputController.h"
+
+// Records the action events of an input controller as an input session (see InputSession for
+// the layout), into a file or into memory. The owner calls nextFrame at the end of every
+// simulation step; each action change is stamped with the steps since the previous one.
+class InputRecorder : public BurlObject {
+  public:
+    // Nothing when the file cannot be created. File writes are unbuffered, so every record
+    // reaches the file at once.
+    static std::unique_ptr<InputRecorder> createWithFileOutput(InputController* controller,
+                                                               const void* startData,
+                                                               uint32_t startDataLength,
+                                                               const std::string& path);
+    static std::unique_ptr<InputRecorder> createWithMemwriteOutput(InputController* controller,
+                                                                   const void* startData,
+                                                                   uint32_t startDataLength);
+    ~InputRecorder() override;
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    void nextFrame() { frameIndex++; }
+
+    // What a memory recorder has written so far.
+    const uint8_t* memoryData() const { return output_.data; }
+    size_t memoryLength() const { return output_.length; }
+
+    InputController* controller;
+    uint32_t frameIndex = 0;
+    uint32_t lastEventFrame = 0;
+
+  private:
+    explicit InputRecorder(InputController* controller);
+    void writeHeader(const void* startData, uint32_t startDataLength);
+    void write(const void* bytes, size_t length);
+    bool record(Atom eventID, void* eventData);
+
+    FILE* file_ = nullptr;
+    memwriteContext output_;
+};
