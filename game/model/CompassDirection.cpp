@@ -17,6 +17,15 @@ float compassDirectionAngle(CompassDirection direction) {
 }
 
 Vector2f compassDirectionVector(CompassDirection direction) {
+    // The exact values: sine and cosine of a float angle near a multiple of π/2 are off by a few
+    // 1e-8, enough to tip a test against the half plane of a facing to the wrong side.
+    constexpr float h = 0.70710677f;  // √½
+    constexpr Vector2f kVectors[8] = {{0.0f, 1.0f},  {h, h},   {1.0f, 0.0f},  {h, -h},
+                                      {0.0f, -1.0f}, {-h, -h}, {-1.0f, 0.0f}, {-h, h}};
+    int32_t index = static_cast<int32_t>(direction);
+    if (index >= 0 && index < 8) {
+        return kVectors[index];
+    }
     float angle = compassDirectionAngle(direction);
     return {std::sin(angle), std::cos(angle)};
 }
