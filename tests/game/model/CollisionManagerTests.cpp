@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,53 @@ TEST(CollisionManagerTest, ObjectsOutsideTheGridFindNoWalls) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(outside->position, (Vector2f{-4.75f, 19.75f}));
     EXPECT_EQ(beyond->position.x, 5.6f);
+}
+
+}  // namespace
+
+namespace {
+
+// A crowded room stepped twice from identical copies ends bit for bit the same.
+TEST(CollisionManagerTest, SteppingIsDeterministic) {
+    auto room = makeWalledRoom(12, 9);
+    for (int i = 0; i < 12; ++i) {
+        auto creature = MovingEntityModel::create(room.get());
+        creature->type = i % 3 == 0 ? GAME_OBJECT_TYPE_PLAYER : GAME_OBJECT_TYPE_ENEMY;
+        creature->position = creature->lastPosition = {1.5f + static_cast<float>(i % 6) * 1.5f,
+                                                       2.0f + static_cast<float>(i / 6) * 3.0f};
+        room->addObject(std::move(creature));
+    }
+    auto twin = room->copy();
+    for (DungeonRoomStateModel* r : {room.get(), twin.get()}) {
+        for (int stepIndex = 0; stepIndex < 400; ++stepIndex) {
+            for (size_t i = 0; i < r->objectCount(); ++i) {
+                auto* creature = static_cast<MovingEntityModel*>(r->objectAtIndex(i));
+                if (stepIndex % 50 == static_cast<int>(i) % 50) {
+                    creature->stopMoving();
+                    (i + stepIndex / 50) % 2 ? creature->startMovingLeft()
+                                             : creature->startMovingRight();
+                    (i + stepIndex / 100) % 2 ? creature->startMovingUp()
+                                              : creature->startMovingDown();
+                }
+            }
+            stepRoom(*r);
+        }
+    }
+    ASSERT_EQ(room->objectCount(), twin->objectCount());
+    bool anyMoved = false;
+    for (size_t i = 0; i < room->objectCount(); ++i) {
+        auto* a = static_cast<MovingEntityModel*>(room->objectAtIndex(i));
+        auto* b = static_cast<MovingEntityModel*>(twin->objectAtIndex(i));
+        EXPECT_EQ(std::memcmp(&a->position, &b->position, sizeof(Vector2f)), 0) << i;
+        EXPECT_EQ(std::memcmp(&a->velocity, &b->velocity, sizeof(Vector2f)), 0) << i;
+        anyMoved |= a->position.x != 1.5f + static_cast<float>(i % 6) * 1.5f;
+        // Nobody ends inside a wall.
+        EXPECT_GE(a->position.x - a->radius, 1.0f - 1e-4f) << i;
+        EXPECT_LE(a->position.x + a->radius, 11.0f + 1e-4f) << i;
+        EXPECT_GE(a->position.y - a->radius, 1.0f - 1e-4f) << i;
+        EXPECT_LE(a->position.y + a->radius, 8.0f + 1e-4f) << i;
+    }
+    EXPECT_TRUE(anyMoved);
 }
 
 }  // namespace

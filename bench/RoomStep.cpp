@@ -1,0 +1,192 @@
+// Cost of one simulation step of a busy room: 40 × 30 tiles, 30 creatures steering about,
+// 20 shots in flight and a few sword swings, stepped the way the game state steps the current
+// room (every object's update in list order, the collision manager, then removal of the marked
+// objects). Shots and swings that end are replaced so every step is equally busy.
+//
+// The baseline runs the same room without the collision manager, so the ratio of the two shows
+// what collision resolution costs on the same machine in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/model/CollisionManager.h"
+#include "game/model/CompassDirection.h"
+#include "game/model/DungeonRoomStateModel.h"
+#include "game/model/MovingEntityModel.h"
+#include "game/model/ProjectileModel.h"
+#include "game/model/SwordSwingModel.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 40;
+constexpr uint32_t kHeight = 30;
+constexpr int kCreatures = 30;
+constexpr int kShots = 20;
+constexpr int kSwings = 4;
+
+// A creature that changes its steering every so often, from a fixed pattern, and like the
+// game's creatures declines swings and shots for a while after one struck it.
+class Wanderer : public MovingEntityModel {
+  public:
+    Wanderer(DungeonRoomStateModel* room, GameObjectType kind, Vector2f at, int seed)
+        : MovingEntityModel(room), seed(seed) {
+        type = kind;
+        position = lastPosition = at;
+        acceleration = 0.001953125f;
+        deceleration = 0.00390625f;
+        maxSpeed = 0.0234375f;
+    }
+    std::unique_ptr<GameObjectModel> copy() const override {
+        return std::unique_ptr<GameObjectModel>(new Wanderer(*this));
+    }
+    void update() override {
+        if (++clock % (45 + seed * 7) == 0) {
+            int choice = (clock / 45 + seed * 3) % 9;
+            stopMoving();
+            int x = choice % 3 - 1;
+            int y = choice / 3 - 1;
+            if (x < 0)
+                startMovingLeft();
+            if (x > 0)
+                startMovingRight();
+            if (y < 0)
+                startMovingDown();
+            if (y > 0)
+                startMovingUp();
+        }
+        if (invulnerable > 0) {
+            --invulnerable;
+        }
+        MovingEntityModel::update();
+    }
+    bool wouldCollide(const GameObjectModel& other) const override {
+        bool attack =
+            other.type == GAME_OBJECT_TYPE_SWORD_SWING || other.type == GAME_OBJECT_TYPE_PROJECTILE;
+        return !(attack && invulnerable > 0) && MovingEntityModel::wouldCollide(other);
+    }
+    void collisionInternal(const GameObjectModel* other, CollisionRecord record,
+                           float timeslice) override {
+        if (other != nullptr && (other->type == GAME_OBJECT_TYPE_SWORD_SWING ||
+                                 other->type == GAME_OBJECT_TYPE_PROJECTILE)) {
+            invulnerable = 15;
+        }
+        MovingEntityModel::collisionInternal(other, record, timeslice);
+    }
+
+    int seed;
+    int clock = 0;
+    int invulnerable = 0;
+
+  protected:
+    Wanderer(const Wanderer& source)
+        : MovingEntityModel(source),
+          seed(source.seed),
+          clock(source.clock),
+          invulnerable(source.invulnerable) {
+        acceleration = source.acceleration;
+        deceleration = source.deceleration;
+        maxSpeed = source.maxSpeed;
+    }
+};
+
+// The room: a wall border, a few pillars and the creatures spread over the floor.
+std::unique_ptr<DungeonRoomStateModel> makeBusyRoom(std::vector<Wanderer*>& creatures) {
+    std::vector<DungeonTile> tiles(kWidth * kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            bool border = x == 0 || y == 0 || x + 1 == kWidth || y + 1 == kHeight;
+            bool pillar = x % 8 == 4 && y % 6 == 3;
+            tiles[y * kWidth + x].type = border || pillar ? TILE_TYPE_WALL : TILE_TYPE_FLOOR;
+        }
+    }
+    auto room =
+        DungeonRoomStateModel::create(Atom::fromString("bench_room"), kWidth, kHeight, tiles, "");
+    for (int i = 0; i < kCreatures; ++i) {
+        Vector2f at{2.5f + static_cast<float>((i * 7) % 35),
+                    2.5f + static_cast<float>(i % 6) * 4.0f};
+        auto creature = std::make_unique<Wanderer>(
+            room.get(), i == 0 ? GAME_OBJECT_TYPE_PLAYER : GAME_OBJECT_TYPE_ENEMY, at, i);
+        creatures.push_back(creature.get());
+        room->addObject(std::move(creature));
+    }
+    return room;
+}
+
+// Keeps the room busy: shots and swings that ended are replaced from the creatures in turn.
+struct Replenisher {
+    std::vector<Wanderer*> creatures;
+    size_t next = 0;
+
+    Wanderer* nextCreature() { return creatures[next++ % creatures.size()]; }
+
+    void run(DungeonRoomStateModel& room) {
+        int shots = 0;
+        int swings = 0;
+        for (const auto& object : room.objects) {
+            shots += object->type == GAME_OBJECT_TYPE_PROJECTILE;
+            swings += object->type == GAME_OBJECT_TYPE_SWORD_SWING;
+        }
+        for (; shots < kShots; ++shots) {
+            Wanderer* shooter = nextCreature();
+            Vector2f direction = compassDirectionVector(shooter->facing);
+            room.addObject(ProjectileModel::create(&room, shooter->type == GAME_OBJECT_TYPE_ENEMY,
+                                                   1, shooter->position + direction * 0.625f,
+                                                   direction, 0.09375f, 7.0f, 0.05f));
+        }
+        for (; swings < kSwings; ++swings) {
+            Wanderer* swinger = nextCreature();
+            room.addObject(SwordSwingModel::create(&room, swinger,
+                                                   swinger->type == GAME_OBJECT_TYPE_ENEMY, 1, 24,
+                                                   0.1f, 0.25f, 1.0f, 0.5f));
+        }
+    }
+};
+
+void step(DungeonRoomStateModel& room, bool collide) {
+    for (size_t i = 0; i < room.objectCount(); ++i) {
+        room.objectAtIndex(i)->update();
+    }
+    if (collide) {
+        CollisionManager::run(room);
+    }
+    for (size_t i = room.objectCount(); i-- > 0;) {
+        if (room.objectAtIndex(i)->markedForRemoval) {
+            room.removeObjectAtIndex(i);
+        }
+    }
+}
+
+void runRoom(benchmark::State& state, bool collide) {
+    Replenisher replenisher;
+    auto room = makeBusyRoom(replenisher.creatures);
+    replenisher.run(*room);
+    // Let the room settle into its steady mix first.
+    for (int i = 0; i < 600; ++i) {
+        step(*room, collide);
+        replenisher.run(*room);
+    }
+    for (auto _ : state) {
+        step(*room, collide);
+        replenisher.run(*room);
+    }
+    state.counters["steps_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["objects"] = static_cast<double>(room->objectCount());
+}
+
+void BM_RoomStep(benchmark::State& state) {
+    runRoom(state, true);
+}
+void BM_RoomStepWithoutCollisions(benchmark::State& state) {
+    runRoom(state, false);
+}
+
+BENCHMARK(BM_RoomStep);
+BENCHMARK(BM_RoomStepWithoutCollisions);
+
+}  // namespace
+
+BENCHMARK_MAIN();
