@@ -365,13 +365,43 @@ TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
         for (const DungeonTile& tile : live) {
             ASSERT_TRUE(canvases[room.canvas].count(tile.name.c_str())) << tile.name.c_str();
         }
-        // Everything in the room stands on floor.
+        // Everything in the room stands on floor, and every patrol can be walked: its waypoints
+        // lie in the floor region of the enemy's start, closed doors counting as walls.
+        std::vector<Box> doors;
+        for (const JSONNode& object : child(*room.json, "objects", JSON_TYPE_ARRAY).subitems) {
+            if (text(object, "type") == "door") {
+                doors.push_back(box(child(object, "bounds", JSON_TYPE_OBJECT)));
+            }
+        }
         for (const JSONNode& enemy : child(*room.json, "enemies", JSON_TYPE_ARRAY).subitems) {
             const JSONNode& start = child(enemy, "start", JSON_TYPE_OBJECT);
-            EXPECT_TRUE(room.floorAt(point(child(start, "position", JSON_TYPE_OBJECT))));
+            Point from = point(child(start, "position", JSON_TYPE_OBJECT));
+            EXPECT_TRUE(room.floorAt(from));
+            std::vector<bool> region(room.tiles.size(), false);
+            std::vector<std::pair<int, int>> stack{
+                {static_cast<int>(from.x), static_cast<int>(from.y)}};
+            while (!stack.empty()) {
+                auto [x, y] = stack.back();
+                stack.pop_back();
+                bool inDoor = std::any_of(doors.begin(), doors.end(), [&](const Box& b) {
+                    return x >= b.left && x < b.right && y >= b.bottom && y < b.top;
+                });
+                if (!room.floorAt(x, y) || inDoor ||
+                    region[static_cast<size_t>(y) * room.width + x]) {
+                    continue;
+                }
+                region[static_cast<size_t>(y) * room.width + x] = true;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    stack.emplace_back(x + dx, y + dy);
+                }
+            }
             for (const JSONNode& waypoint :
                  child(enemy, "patrol_route", JSON_TYPE_ARRAY).subitems) {
-                EXPECT_TRUE(room.floorAt(point(waypoint)));
+                Point p = point(waypoint);
+                ASSERT_TRUE(room.floorAt(p));
+                EXPECT_TRUE(
+                    region[static_cast<size_t>(p.y) * room.width + static_cast<size_t>(p.x)])
+                    << "waypoint " << p.x << ", " << p.y << " out of reach";
             }
         }
         for (const JSONNode& object : child(*room.json, "objects", JSON_TYPE_ARRAY).subitems) {
