@@ -362,5 +362,5 @@ void writeDungeonMusic(ResourceWriter& writer) {
     }
     send.echoInto(dry, kBeat * 0.75, 0.38f, 0.45f);
 
-    writer.writeOgg("music/dungeon.ogg", 2, dry.interleaved(0.8f), 0.1f);
+    writer.writeOgg("music/dungeon.ogg", 2, dry.interleaved(0.55f), 0.1f);
 }

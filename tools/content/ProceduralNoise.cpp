@@ -60,7 +60,7 @@ float fractal(float x, float y, uint32_t seed, int octaves, int period) {
 
 Cellular cellular(float x, float y, uint32_t seed, int period) {
     int32_t cx = static_cast<int32_t>(std::floor(x)), cy = static_cast<int32_t>(std::floor(y));
-    Cellular result{1e9f, 1e9f, 0};
+    Cellular result{1e9f, 1e9f, 0, 0, 0};
     for (int32_t dy = -1; dy <= 1; ++dy) {
         for (int32_t dx = -1; dx <= 1; ++dx) {
             int32_t gx = cx + dx, gy = cy + dy;
@@ -72,6 +72,8 @@ Cellular cellular(float x, float y, uint32_t seed, int period) {
                 result.second = result.nearest;
                 result.nearest = d;
                 result.cellId = hashCell(hx, hy, seed, 3);
+                result.offsetX = x - px;
+                result.offsetY = y - py;
             } else if (d < result.second) {
                 result.second = d;
             }

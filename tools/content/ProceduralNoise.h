@@ -17,11 +17,12 @@ float value(float x, float y, uint32_t seed, int period = 0);
 float fractal(float x, float y, uint32_t seed, int octaves, int period = 0);
 
 // Distance to the nearest and the second nearest feature point of a cellular pattern (one point
-// per cell), plus the id (hash) of the nearest cell.
+// per cell), the id (hash) of the nearest cell and the offset from the nearest point to (x, y).
 struct Cellular {
     float nearest;
     float second;
     uint32_t cellId;
+    float offsetX, offsetY;
 };
 Cellular cellular(float x, float y, uint32_t seed, int period = 0);
 

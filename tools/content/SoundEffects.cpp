@@ -25,7 +25,7 @@ struct Recipe {
 const std::vector<Recipe>& recipes() {
     static const std::vector<Recipe> list = {
         // Menus: short, clean blips.
-        {"menu_ok", 0.22, 0.6f,
+        {"menu_ok", 0.22, 0.45f,
          [](SoundSynth& s) {
              s.tone(0.0, 0.08, note(76), note(76), Wave::Square, 0.5f, 0.002, 0.05);
              s.tone(0.07, 0.15, note(83), note(83), Wave::Square, 0.5f, 0.002, 0.06);
@@ -84,7 +84,7 @@ const std::vector<Recipe>& recipes() {
              s.filteredNoise(0.0, 0.5, 1800, 500, 1.5, 1.0f, 0.15, 0.2);
              s.tone(0.0, 0.5, note(64), note(57), Wave::Sine, 0.2f, 0.15, 0.25);
          }},
-        {"ranger_lock", 0.25, 0.55f,
+        {"ranger_lock", 0.25, 0.45f,
          [](SoundSynth& s) {
              s.filteredNoise(0.0, 0.02, 4000, 4000, 2.0, 0.8f, 0.0005, 0.006);
              s.tone(0.03, 0.1, note(86), note(86), Wave::Square, 0.35f, 0.002, 0.05);

@@ -186,7 +186,10 @@ void writeDoor(ResourceWriter& writer) {
             float facet = static_cast<float>(cell.cellId & 0xFF) / 255.0f;
             float edge = cell.second - cell.nearest;
             float glow = ProceduralNoise::fractal(fx / 8.0f, fy / 8.0f, 92, 3, 8);
-            float v = 0.55f + 0.3f * facet + 0.15f * glow;
+            // Each facet is a plane tilted its own way: brighter on one side of its centre.
+            float angle = static_cast<float>((cell.cellId >> 8) & 0xFF) / 255.0f * 6.2831853f;
+            float tilt = cell.offsetX * std::cos(angle) + cell.offsetY * std::sin(angle);
+            float v = 0.55f + 0.2f * facet + 0.1f * glow + 0.35f * std::clamp(tilt, -0.5f, 0.5f);
             if (edge < 0.06f) {
                 v = 1.0f;
             } else if (edge < 0.12f) {
