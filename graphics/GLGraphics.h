@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// The process-wide OpenGL setting: which flavour of OpenGL the game talks to. The game always
+// uses 0, desktop OpenGL with the fixed-function pipeline. Two behaviours depend on it: textures
+// ask for automatic mipmaps through GL_GENERATE_MIPMAP only at 2 or below, and texture use
+// enables and disables GL_TEXTURE_2D except at 4.
+namespace GLGraphics {
+
+// Loads the OpenGL entry points (with a warning, and carrying on, when that fails) and stores
+// the selector. Called once, right after the OpenGL context is made current.
+void init(int32_t apiVersion);
+int32_t getOpenGLAPIVersion();
+
+}  // namespace GLGraphics
