@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "audio/VorbisAudioIO.h"
+#include "tests/audio/OggEncoder.h"
+
+namespace {
+
+// A mixer set up in a scratch folder with a sound list, sounds made in memory and switchable
+// preferences; no output stream is opened, so the test mixes by itself.
+class AudioManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previousFolder_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("audio-manager-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        // One second of a constant mono sample, and a short full-scale one.
+        sounds_["second.ogg"] = makeSound(44100, 1000);
+        sounds_["loud.ogg"] = makeSound(1000, 32767);
+    }
+
+    void TearDown() override {
+        AudioManager::globalShutdown();
+        std::filesystem::current_path(previousFolder_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    static std::unique_ptr<PCMAudio> makeSound(size_t frames, int16_t value) {
+        std::vector<uint8_t> bytes(frames * 2);
+        for (size_t frame = 0; frame < frames; frame++) {
+            bytes[frame * 2] = static_cast<uint8_t>(value & 0xFF);
+            bytes[frame * 2 + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+        }
+        return std::make_unique<PCMAudio>(2, 1, 44100, frames, std::move(bytes));
+    }
+
+    void start(const std::string& soundList) {
+        std::ofstream("sounds.json") << soundList;
+        AudioManager::Host host;
+        host.preferenceIsTrue = [this](const char* name) { return preferences_[name]; };
+        host.referenceSound = [this](const std::string& name) -> PCMAudio* {
+            auto found = sounds_.find(name);
+            return found == sounds_.end() ? nullptr : found->second.get();
+        };
+        AudioManager::globalInit(host, false);
+    }
+
+    // Mixes `frames` frames and returns them.
+    static std::vector<int16_t> mix(size_t frames) {
+        std::vector<int16_t> out(frames * 2);
+        AudioManager::mixSamples(out.data(), frames);
+        return out;
+    }
+
+    std::map<std::string, bool> preferences_{{"play_sound", true}, {"play_music", true}};
+    std::map<std::string, std::unique_ptr<PCMAudio>> sounds_;
+    std::filesystem::path folder_;
+    std::filesystem::path previousFolder_;
+};
+
+}  // namespace
+
+TEST_F(AudioManagerTest, PositionalGains) {
+    struct Case {
+        Vector2f position;
+        int32_t left, right;
+    } cases[] = {
+        {{0.0f, 0.0f}, 16384, 16384},
+        {{24.0f, 0.0f}, 0, 0},
+        {{0.0f, 30.0f}, 0, 0},
+        // 3.5 tiles right: v = trunc(16384 × 20.5 / 24) = 13994; left = (v × 10240) >> 14.
+        {{3.5f, 0.0f}, (13994 * 10240) >> 14, 13994},
+        // Far to the left: the right ear keeps a quarter of the left's gain.
+        {{-12.0f, 0.0f}, 8192, (8192 * 4096) >> 14},
+    };
+    for (const Case& test : cases) {
+        int32_t left, right;
+        AudioManager::positionalGains(test.position, Vector2f{0.0f, 0.0f}, &left, &right);
+        EXPECT_EQ(left, test.left) << test.position.x << "," << test.position.y;
+        EXPECT_EQ(right, test.right) << test.position.x << "," << test.position.y;
+    }
+}
+
+TEST_F(AudioManagerTest, EffectsMixAtTheirGainsAndEndWithTheirSound) {
+    start(R"({"hit": "second.ogg", "missing": "nothing.ogg"})");
+    AudioManager::play("hit");
+    std::vector<int16_t> out = mix(4);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[1], 1000);
+
+    AudioManager::setListenerPosition(Vector2f{-3.5f, 0.0f});  // the voice is not positional
+    EXPECT_EQ(mix(1)[1], 1000);
+
+    AudioManager::playRelative("hit", Vector2f{0.0f, 0.0f});  // 3.5 tiles right of the listener
+    out = mix(1);
+    EXPECT_EQ(out[0], 1000 + ((((13994 * 10240) >> 14) * 1000) >> 14));
+    EXPECT_EQ(out[1], 1000 + ((13994 * 1000) >> 14));
+
+    testing::internal::CaptureStderr();
+    AudioManager::play("missing");  // failed to load: silent
+    AudioManager::play("unknown");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: Request to play sound \"unknown\", which wasn't specified in sounds.json\n");
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 2);
+    mix(44100);
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 0);
+}
+
+TEST_F(AudioManagerTest, PlaybackRateChangesHowLongAnEffectLasts) {
+    start(R"({"hit": "second.ogg"})");
+    struct Case {
+        float rate;
+        size_t framesToEnd;
+    } cases[] = {{2.0f, 22050}, {0.5f, 88200}, {1.5f, 44100}, {0.75f, 44100}};
+    for (const Case& test : cases) {
+        AudioManager::setPlaybackRate(test.rate);
+        AudioManager::play("hit");
+        mix(test.framesToEnd - 1);
+        EXPECT_EQ(AudioManager::activeVoiceCount(), 1) << test.rate;
+        mix(1);
+        EXPECT_EQ(AudioManager::activeVoiceCount(), 0) << test.rate;
+    }
+}
+
+TEST_F(AudioManagerTest, VoiceLimitSaturationAndPreferences) {
+    start(R"({"loud": "loud.ogg"})");
+    for (int index = 0; index < 97; index++) {
+        AudioManager::play("loud");
+    }
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 96);
+    std::vector<int16_t> out = mix(2);
+    EXPECT_EQ(out[0], 32767);
+    mix(1000);
+    sounds_["loud.ogg"] = makeSound(1000, -32768);
+
+    preferences_["play_sound"] = false;
+    AudioManager::play("loud");
+    AudioManager::playRelative("loud", Vector2f{1.0f, 0.0f});
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 0);
+}
+
+TEST_F(AudioManagerTest, BrokenSoundListsAreReportedAndLeaveTheMixerSilent) {
+    struct Case {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"[\"a\"]", "Error: sounds.json malformed (expected JSON_TYPE_OBJECT, but got 1)\n"},
+        {"{\"a\": 3}",
+         "Error: sounds.json malformed (expected subitem 0 to be JSON_TYPE_STRING, but got 3)\n"},
+        {"{\"a\": \"gone.ogg\"}", "Error: Couldn't load \"gone.ogg\" (sounds.json subitem 0)\n"},
+    };
+    for (const Case& test : cases) {
+        testing::internal::CaptureStderr();
+        start(test.json);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), test.message) << test.json;
+        AudioManager::play("a");
+        EXPECT_EQ(AudioManager::activeVoiceCount(), 0);
+        AudioManager::globalShutdown();
+    }
+    testing::internal::CaptureStderr();
+    start("{");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Couldn't parse sounds.json: "),
+              std::string::npos);
+}
+
+TEST_F(AudioManagerTest, MusicLoopsSeamlesslyThroughTheRing) {
+    // 1.5 s of stereo music: the ring wraps the track twice in three seconds.
+    std::vector<int16_t> tone = sineTone(66150, 2, 220, 44100);
+    std::vector<uint8_t> ogg = encodeOggVorbis(tone, 2, 44100);
+    std::ofstream("music.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<long>(ogg.size()));
+    std::unique_ptr<PCMAudio> decoded = VorbisAudioIO::loadOggVorbisData(ogg.data(), ogg.size());
+    ASSERT_TRUE(decoded);
+    const int16_t* track = decoded->samples16();
+
+    start("{}");
+    preferences_["play_music"] = false;
+    AudioManager::startMusic("music.ogg");
+    EXPECT_FALSE(AudioManager::isMusicPlaying());
+    preferences_["play_music"] = true;
+    AudioManager::startMusic("music.ogg");
+    ASSERT_TRUE(AudioManager::isMusicPlaying());
+
+    // Ten seconds in buffers of 1024 frames, refilling after each: every output frame is the
+    // track's frame at the same time modulo its length.
+    size_t time = 0;
+    bool allMatch = true;
+    for (int buffer = 0; buffer < 430 && allMatch; buffer++) {
+        std::vector<int16_t> out = mix(1024);
+        for (size_t frame = 0; frame < 1024; frame++, time++) {
+            size_t source = time % 66150;
+            allMatch = allMatch && out[frame * 2] == track[source * 2] &&
+                       out[frame * 2 + 1] == track[source * 2 + 1];
+        }
+        AudioManager::singleThreadStreamMusic();
+    }
+    EXPECT_TRUE(allMatch) << "diverged near frame " << time;
+
+    AudioManager::pauseMusic();
+    EXPECT_EQ(mix(1)[0], 0);
+    AudioManager::resumeMusic();
+    AudioManager::startMusic("another.ogg");  // the first track starts over
+    EXPECT_EQ(mix(1)[0], track[0]);
+    AudioManager::stopMusic();
+    EXPECT_FALSE(AudioManager::isMusicPlaying());
+}
