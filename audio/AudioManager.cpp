@@ -67,7 +67,8 @@ void loadSoundList(State& audio) {
         return;
     }
     if (audio.soundList->type != JSON_TYPE_OBJECT) {
-        std::fprintf(stderr, "Error: sounds.json malformed (expected JSON_TYPE_OBJECT, but got %d)\n",
+        std::fprintf(stderr,
+                     "Error: sounds.json malformed (expected JSON_TYPE_OBJECT, but got %d)\n",
                      static_cast<int>(audio.soundList->type));
         audio.soundList.reset();
         return;
@@ -82,8 +83,8 @@ void loadSoundList(State& audio) {
                          static_cast<unsigned>(index), static_cast<int>(item.type));
             continue;
         }
-        audio.sounds[index] = audio.host.referenceSound ? audio.host.referenceSound(item.string)
-                                                        : nullptr;
+        audio.sounds[index] =
+            audio.host.referenceSound ? audio.host.referenceSound(item.string) : nullptr;
         if (audio.sounds[index] == nullptr) {
             std::fprintf(stderr, "Error: Couldn't load \"%s\" (sounds.json subitem %u)\n",
                          item.string.c_str(), static_cast<unsigned>(index));
@@ -140,12 +141,14 @@ void startVoice(const char* name, bool positional, Vector2f position) {
 // Reads one second of music into ring chunk `chunk`; false (music stopped) on a short read.
 bool fillMusicChunk(State& audio, size_t chunk) {
     PCMAudioStream& stream = *audio.musicStream;
-    size_t wanted = static_cast<size_t>(stream.channelCount) * stream.sampleRate *
-                    stream.bytesPerSample;
+    size_t wanted =
+        static_cast<size_t>(stream.channelCount) * stream.sampleRate * stream.bytesPerSample;
     uint8_t* ring = reinterpret_cast<uint8_t*>(audio.musicSamples.data());
-    size_t got = stream.read(wanted, ring + chunk * stream.channelCount * stream.sampleRate * 2, true);
+    size_t got =
+        stream.read(wanted, ring + chunk * stream.channelCount * stream.sampleRate * 2, true);
     if (got < wanted) {
-        std::fprintf(stderr, "Error: Couldn't read %d bytes from music stream (got %zu); stopping music\n",
+        std::fprintf(stderr,
+                     "Error: Couldn't read %d bytes from music stream (got %zu); stopping music\n",
                      static_cast<int>(wanted), got);
         audio.musicPlaying.store(false, std::memory_order_relaxed);
         return false;
@@ -160,9 +163,10 @@ void positionalGains(Vector2f position, Vector2f listener, int32_t* outLeft, int
     float dy = position.y - listener.y;
     float distance = std::sqrt(dx * dx + dy * dy);
     float clampedDX = std::clamp(dx, -7.0f, 7.0f);
-    uint32_t volume = distance > 24.0f ? 0u
-                                       : static_cast<uint32_t>(static_cast<int32_t>(
-                                             FULL_VOLUME * (24.0f - distance) / 24.0f));
+    uint32_t volume =
+        distance > 24.0f
+            ? 0u
+            : static_cast<uint32_t>(static_cast<int32_t>(FULL_VOLUME * (24.0f - distance) / 24.0f));
     uint32_t farEar = static_cast<uint32_t>(
         static_cast<int32_t>((7.0f - std::fabs(clampedDX)) * 12288.0f / 7.0f + 4096.0f));
     int32_t nearGain = static_cast<int32_t>(volume);
@@ -297,9 +301,13 @@ void mixSamples(int16_t* frames, size_t frameCount) {
     }
 }
 
-void play(const char* name) { startVoice(name, false, Vector2f{0.0f, 0.0f}); }
+void play(const char* name) {
+    startVoice(name, false, Vector2f{0.0f, 0.0f});
+}
 
-void playRelative(const char* name, Vector2f position) { startVoice(name, true, position); }
+void playRelative(const char* name, Vector2f position) {
+    startVoice(name, true, position);
+}
 
 void setListenerPosition(Vector2f position) {
     State& audio = state();
@@ -318,7 +326,9 @@ void setListenerPosition(Vector2f position) {
     }
 }
 
-void setPlaybackRate(float rate) { state().playbackRate.store(rate, std::memory_order_relaxed); }
+void setPlaybackRate(float rate) {
+    state().playbackRate.store(rate, std::memory_order_relaxed);
+}
 
 void startMusic(const std::string& path) {
     State& audio = state();
@@ -361,9 +371,13 @@ void stopMusic() {
     audio.musicPaused.store(false, std::memory_order_relaxed);
 }
 
-void pauseMusic() { state().musicPaused.store(true, std::memory_order_relaxed); }
+void pauseMusic() {
+    state().musicPaused.store(true, std::memory_order_relaxed);
+}
 
-void resumeMusic() { state().musicPaused.store(false, std::memory_order_relaxed); }
+void resumeMusic() {
+    state().musicPaused.store(false, std::memory_order_relaxed);
+}
 
 void singleThreadStreamMusic() {
     State& audio = state();
@@ -373,8 +387,8 @@ void singleThreadStreamMusic() {
     }
     size_t chunk = audio.nextMusicChunkIndex;
     size_t playhead = audio.musicFrameIndex.load(std::memory_order_relaxed);
-    bool playheadLeftChunk = chunk < 2 ? playhead > (chunk + 1) * MUSIC_CHUNK_FRAMES
-                                       : playhead <= MUSIC_CHUNK_FRAMES;
+    bool playheadLeftChunk =
+        chunk < 2 ? playhead > (chunk + 1) * MUSIC_CHUNK_FRAMES : playhead <= MUSIC_CHUNK_FRAMES;
     if (!playheadLeftChunk) {
         return;
     }
@@ -391,6 +405,8 @@ int activeVoiceCount() {
     return count;
 }
 
-bool isMusicPlaying() { return state().musicPlaying.load(std::memory_order_relaxed); }
+bool isMusicPlaying() {
+    return state().musicPlaying.load(std::memory_order_relaxed);
+}
 
 }  // namespace AudioManager
