@@ -53,6 +53,7 @@ class GLBitmapFont : public BurlObject {
     bool atlasOwned() const { return ownedAtlas_ != nullptr; }
 
     static bool isPrintable(char byte) { return byte >= FIRST_CHARACTER && byte <= LAST_CHARACTER; }
+    // The metrics of a printable character (isPrintable must hold).
     const BitmapFontCharacter& character(char byte) const {
         return characters[static_cast<size_t>(byte - FIRST_CHARACTER)];
     }
