@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr int kCellHeight = 64;  // pixels per em: the font's full line height
-constexpr int kPixelSize = 52;   // nominal size that makes ascender + descender fill the em
-constexpr int kPad = 3;          // room for the outline on either side of a glyph
-constexpr int kGap = 4;          // clear pixels between cells, for filtering and mipmaps
-constexpr int kAtlasWidth = 1024;
-constexpr int kAtlasHeight = 512;
-constexpr float kOutlineRadius = 2.0f;
+constexpr int kCellHeight = 128;  // pixels per em: the font's full line height
+constexpr int kPixelSize = 104;   // nominal size that makes ascender + descender fill the em
+constexpr int kPad = 5;           // room for the outline on either side of a glyph
+constexpr int kGap = 8;           // clear pixels between cells, for filtering and mipmaps
+constexpr int kAtlasWidth = 2048;
+constexpr int kAtlasHeight = 1024;
+constexpr float kOutlineRadius = 3.5f;
 
 struct Glyph {
     char character;
