@@ -34,17 +34,6 @@ void RgbaCanvas::blend(int x, int y, const Rgba& color, float coverage) {
     dst = {channel(color.r, dst.r), channel(color.g, dst.g), channel(color.b, dst.b), outA};
 }
 
-void RgbaCanvas::paste(const RgbaCanvas& source, int x, int y) {
-    for (int sy = 0; sy < source.height(); ++sy) {
-        for (int sx = 0; sx < source.width(); ++sx) {
-            int dx = x + sx, dy = y + sy;
-            if (dx >= 0 && dy >= 0 && dx < width_ && dy < height_) {
-                at(dx, dy) = source.at(sx, sy);
-            }
-        }
-    }
-}
-
 static uint8_t toByte(float value) {
     return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }

@@ -24,8 +24,6 @@ class RgbaCanvas {
 
     // Paints `color` over the pixel with the given coverage (source-over compositing).
     void blend(int x, int y, const Rgba& color, float coverage);
-    // Copies a rectangle of another canvas to (x, y).
-    void paste(const RgbaCanvas& source, int x, int y);
 
     // Eight bits per channel, rows from the top; channels 4 (RGBA), 3 (RGB) or 2 (grey, alpha).
     std::vector<uint8_t> toBytes(int channels) const;

@@ -34,8 +34,6 @@ class SoundSynth {
     // Scales the buffer so its largest sample is `peak`, and fades out the last few milliseconds.
     std::vector<float> finish(float peak);
 
-    std::vector<float>& samples() { return samples_; }
-
   private:
     double envelope(double t, double length, double attack, double decay) const;
     static double waveform(Wave wave, double phase);
