@@ -1,0 +1,109 @@
+#include "shell/GLXTarget.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/Shell.h"
+#include "shell/Target.h"
+
+namespace {
+
+constexpr GLXTarget::WindowRect WINDOW_SIZES[] = {
+    {0, 0, 2560, 1440},
+    {0, 0, 1920, 1080},
+    {0, 0, 1280, 720},
+    {0, 0, 853, 480},
+};
+
+void readSpeed(const char* text) {
+    float value;
+    if (sscanf(text, "%f", &value) != 1) {
+        return;
+    }
+    // The simulation step is 1/120 s divided by the speed: it must stay positive and finite.
+    if (!std::isfinite(value) || value <= 0.0f) {
+        fprintf(stderr, "Warning: Game speed multiplier \"%s\" is not a positive number; ignored\n",
+                text);
+        return;
+    }
+    Target::speed = value;
+    printf("Game speed multiplier set to %f\n", static_cast<double>(value));
+}
+
+}  // namespace
+
+namespace GLXTarget {
+
+void parseCommandLine(int argc, char** argv) {
+    for (int index = 1; index < argc; index++) {
+        const char* argument = argv[index];
+        bool hasValue = index + 1 < argc;
+        if (!strcmp(argument, "-record") && hasValue) {
+            Target::recordInputToFile = argv[++index];
+            printf("Input will be recorded to \"%s\"\n", Target::recordInputToFile);
+        } else if (!strcmp(argument, "-playback") && hasValue) {
+            Target::playInputFromFile = argv[++index];
+            printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
+        } else if (!strcmp(argument, "-speed") && hasValue) {
+            readSpeed(argv[++index]);
+        } else if (!strcmp(argument, "-debug")) {
+            Target::debugMode = true;
+            printf("Debug mode on\n");
+        } else if (!strcmp(argument, "-skipFrames")) {
+            Target::skipFrames = true;
+            printf("Frame skip on\n");
+        } else if (!strcmp(argument, "-exportPlayback") && hasValue) {
+            Target::exportPlaybackToDirectory = argv[++index];
+            printf("Exporting playback to \"%s\"\n", Target::exportPlaybackToDirectory);
+        }
+    }
+}
+
+WindowRect chooseWindowRect(const WindowRect& workArea) {
+    for (const WindowRect& size : WINDOW_SIZES) {
+        if (size.width <= workArea.width && size.height <= workArea.height) {
+            return {workArea.x + (workArea.width - size.width) / 2,
+                    workArea.y + (workArea.height - size.height) / 2, size.width, size.height};
+        }
+    }
+    return workArea;
+}
+
+void configure(int argc, char** argv, GLXShellConfiguration& configuration) {
+    parseCommandLine(argc, argv);
+
+    WindowRect workArea = {0, 0, 0, 0};
+    Shell::getSafeWindowRect(0, &workArea.x, &workArea.y, &workArea.width, &workArea.height);
+    WindowRect window = chooseWindowRect(workArea);
+    configuration.windowX = window.x;
+    configuration.windowY = window.y;
+    configuration.windowWidth = window.width;
+    configuration.windowHeight = window.height;
+    configuration.windowTitle = "Driftmoor";
+    configuration.multisample = true;
+    configuration.samples = 4;
+    g_windowWidth = window.width;
+    g_windowHeight = window.height;
+
+    // The scroll wheel is not used, and closing the window always quits.
+    Shell::drawFunc(Target::draw);
+    Shell::keyDownFunc([](int charCode, unsigned keyCode, unsigned modifiers, bool isRepeat) {
+        Target::keyDown(charCode, keyCode, modifiers, isRepeat);
+    });
+    Shell::keyUpFunc(
+        [](unsigned keyCode, unsigned modifiers) { Target::keyUp(keyCode, modifiers); });
+    Shell::keyModifiersChangedFunc(
+        [](unsigned modifiers) { Target::keyModifiersChanged(modifiers); });
+    Shell::mouseDownFunc(
+        [](unsigned button, float x, float y) { Target::mouseDown(button, x, y); });
+    Shell::mouseUpFunc([](unsigned button, float x, float y) { Target::mouseUp(button, x, y); });
+    Shell::mouseMovedFunc([](float x, float y) { Target::mouseMoved(x, y); });
+    Shell::mouseDraggedFunc(
+        [](unsigned buttonMask, float x, float y) { Target::mouseDragged(buttonMask, x, y); });
+    Shell::resizeFunc([](int width, int height) { Target::resized(width, height); });
+    Shell::backgroundedFunc([] { Target::backgrounded(); });
+    Shell::foregroundedFunc([] { Target::foregrounded(); });
+}
+
+}  // namespace GLXTarget
