@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include "graphics/GLGraphics.h"
 #include "shell/GLXShellConfiguration.h"
 #include "shell/GLXTarget.h"
 #include "shell/Shell.h"
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     if (!Shell::createWindow(configuration)) {
         return 1;
     }
+    GLGraphics::init(0);
     Target::init(argc, argv);
 }
