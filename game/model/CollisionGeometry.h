@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/model/Rect4f.h"
 #include "graphics/Vector2f.h"
 
 enum CollisionGeometryType : int32_t {
@@ -37,6 +38,11 @@ struct CollisionGeometry {
         geometry.type = COLLISION_GEOMETRY_BOX;
         geometry.box = {lastPosition, position, width, height};
         return geometry;
+    }
+    // A box that stays where it is: the rectangle at the start and at the end of the step.
+    static CollisionGeometry makeStaticBox(Rect4f bounds) {
+        Vector2f corner{bounds.left, bounds.bottom};
+        return makeBox(corner, corner, bounds.right - bounds.left, bounds.top - bounds.bottom);
     }
     static CollisionGeometry makeLine(Vector2f start, Vector2f end, Vector2f normal) {
         CollisionGeometry geometry;
