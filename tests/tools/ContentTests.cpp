@@ -14,7 +14,11 @@
 
 #include "audio/VorbisAudioIO.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/GLTexture.h"
+#include "graphics/GLTextureAtlas.h"
 #include "graphics/PNGImageIO.h"
+#include "serialization/JSONDeserializationContext.h"
 #include "serialization/JSONParser.h"
 
 namespace {
@@ -70,70 +74,63 @@ Box box(const JSONNode& node) {
             static_cast<float>(number(node, "bottom")), static_cast<float>(number(node, "top"))};
 }
 
-// A texture metadata file and its picture, as the texture loader reads them.
-std::unique_ptr<BitmapImage> loadTexture(const std::string& name) {
-    auto json = loadJSON(name);
-    if (!json) {
+// A texture metadata file read by the game's own reader, and its picture.
+struct LoadedTexture {
+    std::unique_ptr<GLTexture> texture;
+    std::unique_ptr<BitmapImage> image;
+};
+
+LoadedTexture loadTexture(const std::string& name) {
+    LoadedTexture loaded;
+    auto context = JSONDeserializationContext::createWithFile(kResources + name);
+    if (context->status != 0) {
         ADD_FAILURE() << name << " doesn't parse";
-        return nullptr;
+        return loaded;
     }
-    EXPECT_LE(number(*json, "format_version"), 1) << name;
-    const std::map<std::string, std::set<std::string>> allowed = {
-        {"bitmap_data_format",
-         {"GL_ALPHA", "GL_LUMINANCE", "GL_LUMINANCE_ALPHA", "GL_RGB", "GL_RGBA"}},
-        {"bitmap_data_type", {"GL_UNSIGNED_BYTE"}},
-        {"min_filter",
-         {"GL_NEAREST", "GL_LINEAR", "GL_NEAREST_MIPMAP_NEAREST", "GL_LINEAR_MIPMAP_NEAREST",
-          "GL_NEAREST_MIPMAP_LINEAR", "GL_LINEAR_MIPMAP_LINEAR"}},
-        {"mag_filter", {"GL_NEAREST", "GL_LINEAR"}},
-        {"wrap_s", {"GL_CLAMP_TO_EDGE", "GL_REPEAT"}},
-        {"wrap_t", {"GL_CLAMP_TO_EDGE", "GL_REPEAT"}},
-        {"auto_blend_mode",
-         {"AUTO_BLEND_MODE_NONE", "AUTO_BLEND_MODE_OPAQUE",
-          "AUTO_BLEND_MODE_TRANSPARENT_NONPREMULTIPLIED",
-          "AUTO_BLEND_MODE_TRANSPARENT_PREMULTIPLIED"}},
-    };
-    for (const auto& [key, values] : allowed) {
-        EXPECT_TRUE(values.count(text(*json, key))) << name << " " << key;
+    loaded.texture = GLTexture::deserialize(*context);
+    if (!loaded.texture) {
+        ADD_FAILURE() << name << " isn't a texture metadata file (status " << context->status
+                      << ")";
+        return loaded;
     }
-    for (const char* key : {"auto_mipmap", "anisotropic_filter"}) {
-        const JSONNode* flag = member(*json, key);
-        EXPECT_TRUE(flag && flag->type == JSON_TYPE_BOOLEAN) << name << " " << key;
-    }
-    auto image =
-        PNGImageIO::loadPNGFile(kResources + text(*json, "image_name"), PIXEL_FORMAT_NATIVE, true);
-    if (!image) {
+    loaded.image =
+        PNGImageIO::loadPNGFile(kResources + loaded.texture->imageName, PIXEL_FORMAT_NATIVE, true);
+    if (!loaded.image) {
         ADD_FAILURE() << name << ": its image doesn't load";
-        return nullptr;
+        return loaded;
     }
     // The texture uploads the image's bytes as they are, so the layouts must agree.
-    std::string format = text(*json, "bitmap_data_format");
-    PixelFormat expected = format == "GL_RGBA"              ? PIXEL_FORMAT_RGBA
-                           : format == "GL_RGB"             ? PIXEL_FORMAT_RGB
-                           : format == "GL_LUMINANCE_ALPHA" ? PIXEL_FORMAT_GRAY_ALPHA
-                                                            : PIXEL_FORMAT_GRAY;
-    EXPECT_EQ(image->pixelFormat, expected) << name;
-    return image;
+    const std::map<GLenum, PixelFormat> layouts = {{GL_RGBA, PIXEL_FORMAT_RGBA},
+                                                   {GL_RGB, PIXEL_FORMAT_RGB},
+                                                   {GL_LUMINANCE_ALPHA, PIXEL_FORMAT_GRAY_ALPHA},
+                                                   {GL_LUMINANCE, PIXEL_FORMAT_GRAY}};
+    auto layout = layouts.find(loaded.texture->bitmapDataFormat);
+    EXPECT_TRUE(layout != layouts.end() && layout->second == loaded.image->pixelFormat) << name;
+    EXPECT_EQ(loaded.texture->bitmapDataType, static_cast<GLenum>(GL_UNSIGNED_BYTE)) << name;
+    return loaded;
 }
 
-// An atlas file: its entry names, after checking every entry lies inside its loadable texture.
-std::set<std::string> loadAtlas(const std::string& name) {
-    std::set<std::string> keys;
-    auto json = loadJSON(name);
-    if (!json) {
+// An atlas file read by the game's own reader, after checking that its texture loads and that
+// every entry lies inside it.
+std::unique_ptr<GLTextureAtlas> loadAtlas(const std::string& name) {
+    auto context = JSONDeserializationContext::createWithFile(kResources + name);
+    if (context->status != 0) {
         ADD_FAILURE() << name << " doesn't parse";
-        return keys;
+        return nullptr;
     }
-    EXPECT_LE(number(*json, "format_version"), 1) << name;
-    EXPECT_NE(loadTexture(text(*json, "texture_name")), nullptr) << name;
-    for (const JSONNode& entry : child(*json, "entries", JSON_TYPE_OBJECT).subitems) {
-        Box b = box(entry);
-        EXPECT_TRUE(0 <= b.left && b.left < b.right && b.right <= 1 && 0 <= b.bottom &&
-                    b.bottom < b.top && b.top <= 1)
-            << name << " " << *entry.key;
-        keys.insert(*entry.key);
+    auto atlas = GLTextureAtlas::deserialize(*context);
+    if (!atlas) {
+        ADD_FAILURE() << name << " isn't an atlas file (status " << context->status << ")";
+        return nullptr;
     }
-    return keys;
+    EXPECT_NE(loadTexture(atlas->textureName).image, nullptr) << name;
+    for (const char* key : atlas->getKeys()) {
+        AtlasEntry e = atlas->lookup(key);
+        EXPECT_TRUE(0 <= e.left && e.left < e.right && e.right <= 1 && 0 <= e.bottom &&
+                    e.bottom < e.top && e.top <= 1)
+            << name << " " << key;
+    }
+    return atlas;
 }
 
 uint8_t alphaAt(const BitmapImage& image, uint32_t x, uint32_t yFromTop) {
@@ -290,10 +287,10 @@ TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
                              "textures/door_crystal.json", "textures/gem.json",
                              "textures/rainbow.json", "textures/staircase.json"}) {
         SCOPED_TRACE(name);
-        EXPECT_NE(loadTexture(name), nullptr);
+        EXPECT_NE(loadTexture(name).image, nullptr);
     }
     // The gem texture holds the key gem and the rank-up gem at the coordinates their views use.
-    auto gems = loadTexture("textures/gem.json");
+    auto gems = loadTexture("textures/gem.json").image;
     ASSERT_NE(gems, nullptr);
     ASSERT_EQ(gems->pixelFormat, PIXEL_FORMAT_RGBA);
     auto centreAlpha = [&](float left, float right, float bottom, float top) {
@@ -305,7 +302,7 @@ TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
     EXPECT_EQ(centreAlpha(0.015625f, 0.5f, 0.03125f, 0.984375f), 255);
     EXPECT_EQ(centreAlpha(0.53125f, 0.984375f, 0.109375f, 0.90625f), 255);
     // The door shard is a 33 x 49 picture in the top-left corner with nothing outside it.
-    auto crystal = loadTexture("textures/door_crystal.json");
+    auto crystal = loadTexture("textures/door_crystal.json").image;
     ASSERT_NE(crystal, nullptr);
     ASSERT_EQ(crystal->pixelFormat, PIXEL_FORMAT_RGBA);
     EXPECT_GT(alphaAt(*crystal, 16, 24), 200);
@@ -319,39 +316,29 @@ TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
 }
 
 TEST(Content, FontCoversEveryPrintableCharacterWithKerning) {
-    auto font = loadJSON("font.json");
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(number(*font, "format_version"), 2);
-    std::set<std::string> atlas = loadAtlas(text(*font, "atlas_name"));
-    const JSONNode& characters = child(*font, "characters", JSON_TYPE_OBJECT);
-    ASSERT_EQ(characters.count(), 95u);
-    for (int code = 32; code <= 126; ++code) {
-        std::string key(1, static_cast<char>(code));
-        const JSONNode* character = member(characters, key);
-        ASSERT_NE(character, nullptr) << key;
-        EXPECT_GT(number(*character, "advance"), 0) << key;
-        number(*character, "glyph_offset");
-        EXPECT_GT(number(*character, "glyph_width"), 0) << key;
-        EXPECT_TRUE(atlas.count(text(*character, "atlas_key"))) << key;
-        std::set<char> previous;
-        for (const JSONNode& entry :
-             child(*character, "kerning_table", JSON_TYPE_OBJECT).subitems) {
-            EXPECT_EQ(entry.key->size(), 1u);
-            EXPECT_TRUE(previous.insert((*entry.key)[0]).second) << key;
-        }
+    auto context = JSONDeserializationContext::createWithFile(kResources + "font.json");
+    ASSERT_EQ(context->status, 0);
+    auto font = GLBitmapFont::deserialize(*context);
+    ASSERT_NE(font, nullptr) << "status " << context->status;
+    auto atlas = loadAtlas(font->atlasName);
+    ASSERT_NE(atlas, nullptr);
+    for (char c = GLBitmapFont::FIRST_CHARACTER; c <= GLBitmapFont::LAST_CHARACTER; ++c) {
+        const BitmapFontCharacter& character = font->character(c);
+        EXPECT_GT(character.advance, 0) << c;
+        EXPECT_GT(character.glyphWidth, 0) << c;
+        EXPECT_TRUE(atlas->hasKey(character.atlasKey)) << c;
     }
     // The classic pairs pull together.
-    for (const char* pair : {"AV", "To", "Yo", "LT", "P."}) {
-        const JSONNode* table =
-            member(child(characters, std::string(1, pair[1]), JSON_TYPE_OBJECT), "kerning_table");
-        ASSERT_NE(table, nullptr) << pair;
-        EXPECT_LT(number(*table, std::string(1, pair[0])), 0) << pair;
+    for (std::string pair : {"AV", "To", "Yo", "LT", "P."}) {
+        EXPECT_LT(font->measureString(pair),
+                  font->measureString(pair.substr(0, 1)) + font->measureString(pair.substr(1, 1)))
+            << pair;
     }
 }
 
 TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
     ASSERT_GE(rooms_.size(), 10u);
-    std::map<std::string, std::set<std::string>> canvases;
+    std::map<std::string, std::unique_ptr<GLTextureAtlas>> canvases;
     std::set<std::string> names;
     for (const Room& room : rooms_) {
         SCOPED_TRACE(room.name);
@@ -360,10 +347,11 @@ TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
         if (!canvases.count(room.canvas)) {
             canvases[room.canvas] = loadAtlas(room.canvas);
         }
+        ASSERT_NE(canvases[room.canvas], nullptr);
         std::vector<DungeonTile> live(room.tiles.size());
         generateEdgeTiles(room.tiles, live, room.width, room.height);
         for (const DungeonTile& tile : live) {
-            ASSERT_TRUE(canvases[room.canvas].count(tile.name.c_str())) << tile.name.c_str();
+            ASSERT_TRUE(canvases[room.canvas]->hasKey(tile.name.c_str())) << tile.name.c_str();
         }
         // Everything in the room stands on floor, and every patrol can be walked: its waypoints
         // lie in the floor region of the enemy's start, closed doors counting as walls.
@@ -411,9 +399,10 @@ TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
         }
     }
     // Every edge variant of both tile types, so any layout draws.
-    for (const auto& [name, keys] : canvases) {
-        size_t variants = std::count_if(keys.begin(), keys.end(), [](const std::string& key) {
-            return key.rfind("wall_", 0) == 0 || key.rfind("floor_", 0) == 0;
+    for (const auto& [name, atlas] : canvases) {
+        std::vector<const char*> keys = atlas->getKeys();
+        size_t variants = std::count_if(keys.begin(), keys.end(), [](std::string_view key) {
+            return key.starts_with("wall_") || key.starts_with("floor_");
         });
         EXPECT_EQ(variants, 94u) << name;
     }
