@@ -179,6 +179,10 @@ void DataSerializationContext::writeBitfield64(const char* key, uint64_t value, 
 }
 
 void DataSerializationContext::writeString(const char* key, const char* string) {
+    if (string == nullptr) {
+        fail(SERIALIZATION_ERROR_INVALID_OPERATION);
+        return;
+    }
     add(key, valueCreateString(string));
 }
 

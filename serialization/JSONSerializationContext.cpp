@@ -224,6 +224,10 @@ void JSONSerializationContext::writeBitfield64(const char* key, uint64_t value, 
 }
 
 void JSONSerializationContext::writeString(const char* key, const char* string) {
+    if (string == nullptr) {
+        fail(SERIALIZATION_ERROR_INVALID_OPERATION);
+        return;
+    }
     append(key, JSONNode::makeString(string));
 }
 

@@ -48,7 +48,8 @@ class SerializationContext : public BurlObject {
     virtual void writeBitfield16(const char* key, uint16_t value, BitNames names) = 0;
     virtual void writeBitfield32(const char* key, uint32_t value, BitNames names) = 0;
     virtual void writeBitfield64(const char* key, uint64_t value, BitNames names) = 0;
-    // `string` is a zero-terminated text, never null.
+    // `string` is a zero-terminated text; null is refused with
+    // SERIALIZATION_ERROR_INVALID_OPERATION.
     virtual void writeString(const char* key, const char* string) = 0;
     virtual void writeBlob(const char* key, const void* bytes, size_t length) = 0;
 

@@ -132,6 +132,11 @@ TEST(JSONSerializationContext, ContainerMisuse) {
          SERIALIZATION_ERROR_CONTAINER_UNDERFLOW},
         {[](JSONSerializationContext& w) {
              w.beginArray(nullptr);
+             w.writeString(nullptr, nullptr);
+         },
+         SERIALIZATION_ERROR_INVALID_OPERATION},
+        {[](JSONSerializationContext& w) {
+             w.beginArray(nullptr);
              w.endStructure();
          },
          SERIALIZATION_ERROR_CONTAINER_TYPE_MISMATCH},
