@@ -159,15 +159,14 @@ struct Room {
 class DungeonContent : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dungeon_ = loadJSON(kDungeon).release();
+        dungeon_ = loadJSON(kDungeon);
         ASSERT_NE(dungeon_, nullptr);
         for (const JSONNode& file : child(*dungeon_, "rooms", JSON_TYPE_ARRAY).subitems) {
             rooms_.push_back(loadRoom(file.string));
         }
     }
     static void TearDownTestSuite() {
-        delete dungeon_;
-        dungeon_ = nullptr;
+        dungeon_.reset();
         rooms_.clear();
     }
 
@@ -232,7 +231,7 @@ class DungeonContent : public ::testing::Test {
         return nullptr;
     }
 
-    static inline JSONNode* dungeon_ = nullptr;
+    static inline std::unique_ptr<JSONNode> dungeon_;
     static inline std::vector<Room> rooms_;
 };
 
