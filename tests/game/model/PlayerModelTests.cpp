@@ -150,6 +150,30 @@ TEST(PlayerModel, EnemySwingsAndShotsSetTheVelocityAndHurt) {
                                                                {PLAYER_EVENT_HIT, 2, {}, player}}));
 }
 
+TEST(PlayerModel, ASecondShotPassesThroughTheProtectedPlayer) {
+    auto room = makeWalledRoom(12, 6);
+    PlayerModel* player = addTo<PlayerModel>(*room, CompassDirection::EAST, Vector2f{6.0f, 3.0f});
+    // Two enemy shots flying left, one behind the other.
+    ProjectileModel* first = addTo<ProjectileModel>(*room, true, 4, Vector2f{7.5f, 3.0f},
+                                                    Vector2f{-1.0f, 0.0f}, 0.25f, 20.0f, 0.0625f);
+    ProjectileModel* second = addTo<ProjectileModel>(*room, true, 4, Vector2f{8.5f, 3.0f},
+                                                     Vector2f{-1.0f, 0.0f}, 0.25f, 20.0f, 0.0625f);
+    PlayerEventLog log(*player);
+    while (log.entries.empty()) {
+        stepRoom(*room);
+    }
+    EXPECT_EQ(log.entries, (std::vector<PlayerEventLog::Entry>{{PLAYER_EVENT_HIT, 4, {}, player}}));
+    EXPECT_EQ(player->health, 16);
+    EXPECT_EQ(player->velocity, (Vector2f{-0.0625f, 0.0f}));  // thrown back along the shot
+    EXPECT_FALSE(inRoom(*room, first));
+    for (int step = 0; step < 12; ++step) {
+        stepRoom(*room);
+    }
+    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_TRUE(inRoom(*room, second));
+    EXPECT_LT(second->position.x, player->position.x - 1.0f);  // it flew through
+}
+
 TEST(PlayerModel, ApplesHealUpToTheLimitAndReportTheirFullAmount) {
     struct Case {
         int32_t size;
