@@ -1,31 +1,8 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
+#include "shell/GamepadDevice.h"
 
 class GamepadDeviceAccess;
-struct GamepadDevicePrivate;
-
-// One attached joystick or gamepad. The driver owns it; the record handed to the remove
-// callback is released right after that callback returns.
-struct GamepadDevice {
-    unsigned deviceID = 0;
-    std::string description;
-    int32_t vendorID = 0;
-    int32_t productID = 0;
-    unsigned numAxes = 0;
-    unsigned numButtons = 0;
-    // Last delivered value of each axis (-1 to 1) and state of each button, updated on the main
-    // thread as the driver delivers the changes.
-    std::vector<float> axisStates;
-    std::vector<bool> buttonStates;
-    std::unique_ptr<GamepadDevicePrivate> privateData;
-
-    GamepadDevice();
-    ~GamepadDevice();
-};
 
 // Finds joysticks and gamepads among the input event devices, reads each on a thread of its own
 // and delivers attach, remove, button and axis changes to callbacks on the main thread.
