@@ -1,0 +1,84 @@
+#include "game/view/MovingEntityView.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "game/model/CompassDirection.h"
+#include "game/model/MovingEntityModel.h"
+
+MovingEntityView::MovingEntityView(MovingEntityModel* entity) : GameObjectView(entity) {
+    const float r = entity->radius;
+    std::array<float, VERTEX_COUNT * 2> vertices;
+    for (int i = 0; i < SEGMENTS; i++) {
+        float angle = (static_cast<float>(i) + 0.5f) * 2.0f * std::numbers::pi_v<float> /
+                      static_cast<float>(SEGMENTS);
+        float c = std::cos(angle);
+        float s = std::sin(angle);
+        vertices[2 * i] = (r - 0.0625f) * c;
+        vertices[2 * i + 1] = (r - 0.0625f) * s;
+        vertices[2 * (i + SEGMENTS)] = r * c;
+        vertices[2 * (i + SEGMENTS) + 1] = r * s;
+    }
+    const float pointer[6] = {0.0f, r + 0.25f, -0.125f, r + 0.125f, 0.125f, r + 0.125f};
+    for (int i = 0; i < 6; i++) {
+        vertices[4 * SEGMENTS + i] = pointer[i];
+    }
+
+    std::array<uint8_t, FILL_INDEX_COUNT + OUTLINE_INDEX_COUNT> indexes;
+    size_t next = 0;
+    for (int i = 2; i < SEGMENTS; i++) {
+        indexes[next++] = 0;
+        indexes[next++] = static_cast<uint8_t>(i - 1);
+        indexes[next++] = static_cast<uint8_t>(i);
+    }
+    for (int k = 0; k < SEGMENTS; k++) {
+        int following = (k + 1) % SEGMENTS;
+        for (int value :
+             {k, k + SEGMENTS, following, following, following + SEGMENTS, k + SEGMENTS}) {
+            indexes[next++] = static_cast<uint8_t>(value);
+        }
+    }
+    for (int value : {64, 65, 66}) {
+        indexes[next++] = static_cast<uint8_t>(value);
+    }
+
+    vertexBuffer =
+        GLBufferObject(GL_ARRAY_BUFFER, sizeof(vertices), vertices.data(), GL_STATIC_DRAW);
+    indexBuffer =
+        GLBufferObject(GL_ELEMENT_ARRAY_BUFFER, sizeof(indexes), indexes.data(), GL_STATIC_DRAW);
+}
+
+MovingEntityModel* MovingEntityView::entity() const {
+    return static_cast<MovingEntityModel*>(model);
+}
+
+Matrix MovingEntityView::entityMatrix(const Matrix& viewMatrix) const {
+    const MovingEntityModel* moving = entity();
+    return viewMatrix.translated(moving->position.x, moving->position.y, 0.0f)
+        .rotated(0.0f, 0.0f, -1.0f, compassDirectionAngle(moving->facing));
+}
+
+void MovingEntityView::draw(double, const Matrix& viewMatrix) {
+    if (model == nullptr) {
+        return;
+    }
+    drawDisc(entityMatrix(viewMatrix));
+}
+
+void MovingEntityView::drawDisc(const Matrix& matrix) const {
+    vertexBuffer.bind();
+    indexBuffer.bind();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, bufferOffset(0));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(matrix.m);
+    setColor(fillColor);
+    glDrawElements(GL_TRIANGLES, FILL_INDEX_COUNT, GL_UNSIGNED_BYTE, bufferOffset(0));
+    setColor(outlineColor);
+    glDrawElements(GL_TRIANGLES, OUTLINE_INDEX_COUNT, GL_UNSIGNED_BYTE,
+                   bufferOffset(FILL_INDEX_COUNT));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    indexBuffer.unbind();
+    vertexBuffer.unbind();
+}

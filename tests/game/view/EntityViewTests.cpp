@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "ViewTestFixture.h"
+#include "game/model/DungeonRoomStateModel.h"
+#include "game/model/MovingEntityModel.h"
+#include "game/model/ProjectileModel.h"
+#include "game/model/SwordSwingModel.h"
+#include "game/view/DungeonRoomView.h"
+#include "game/view/MovingEntityView.h"
+#include "game/view/ProjectileView.h"
+#include "game/view/SwordSwingView.h"
+#include "graphics/GLTextureAtlas.h"
+
+namespace {
+
+constexpr Rgba BLACK = {0, 0, 0, 255};
+constexpr Rgba WHITE = {255, 255, 255, 255};
+constexpr Rgba RED = {255, 0, 0, 255};
+constexpr Rgba GREEN = {0, 255, 0, 255};
+constexpr Rgba BLUE = {0, 0, 255, 255};
+
+std::unique_ptr<DungeonRoomStateModel> floorRoom(uint32_t width, uint32_t height,
+                                                 std::string_view canvas = "tiles/cavern.json") {
+    std::vector<DungeonTile> tiles(size_t{width} * height,
+                                   DungeonTile{TILE_TYPE_FLOOR, Atom::fromString("floor")});
+    return DungeonRoomStateModel::create(Atom::fromString("room"), width, height, tiles, canvas);
+}
+
+using EntityViewTest = ViewTest;
+
+TEST_F(EntityViewTest, DiscShowsFillRimAndAPointerOnTheFacingSide) {
+    // 32 pixels per tile; the entity sits in the middle.
+    showWorld(128, 128, 4, 4);
+    auto room = floorRoom(4, 4);
+    auto entity = MovingEntityModel::create(room.get());
+    entity->position = {2.0f, 2.0f};
+    auto view = MovingEntityView::create(entity.get());
+    view->fillColor = 0xFF0000FF;
+    view->outlineColor = 0x0000FFFF;
+
+    struct Case {
+        CompassDirection facing;
+        Vector2f ahead;
+    };
+    const float diagonal = std::sqrt(0.5f);
+    const Case cases[] = {
+        {CompassDirection::NORTH, {0, 1}},
+        {CompassDirection::EAST, {1, 0}},
+        {CompassDirection::SOUTH, {0, -1}},
+        {CompassDirection::WEST, {-1, 0}},
+        {CompassDirection::NORTHEAST, {diagonal, diagonal}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(static_cast<int>(test.facing));
+        entity->facing = test.facing;
+        surface->resize(128, 128);
+        view->draw(0.0, identity);
+        auto at = [&](float distance) {
+            return worldPixel(2.0f + test.ahead.x * distance, 2.0f + test.ahead.y * distance);
+        };
+        EXPECT_EQ(at(0.0f), RED);
+        EXPECT_EQ(at(-0.2f), RED);
+        // The rim, 1/16 thick inside the radius.
+        EXPECT_EQ(at(0.41f), BLUE);
+        EXPECT_EQ(at(-0.41f), BLUE);
+        // The pointer stands out ahead only.
+        EXPECT_EQ(at(0.6f), BLUE);
+        EXPECT_EQ(at(-0.6f), BLACK);
+    }
+}
+
+TEST_F(EntityViewTest, ProjectilePointsAlongItsFlight) {
+    showWorld(128, 128, 1, 1);
+    auto room = floorRoom(1, 1);
+    const Vector2f directions[] = {{1, 0}, {0, -1}, {-0.6f, 0.8f}};
+    for (Vector2f direction : directions) {
+        SCOPED_TRACE(direction.x);
+        auto shot = ProjectileModel::create(room.get(), false, 1, {0.5f, 0.5f}, direction, 0.1f,
+                                            5.0f, 0.0f);
+        auto view = ProjectileView::create(shot.get());
+        EXPECT_EQ(view->drawOrder, 0);
+        surface->resize(128, 128);
+        view->draw(0.0, identity);
+        EXPECT_EQ(worldPixel(0.5f + direction.x * 0.09f, 0.5f + direction.y * 0.09f), WHITE);
+        EXPECT_EQ(worldPixel(0.5f - direction.x * 0.09f, 0.5f - direction.y * 0.09f), BLACK);
+    }
+}
+
+TEST_F(EntityViewTest, SwordSwingShowsTheBandSweptSinceTheLastUpdateAndHoldsItWhilePaused) {
+    showWorld(128, 128, 4, 4);
+    auto room = floorRoom(4, 4);
+    auto owner = MovingEntityModel::create(room.get());
+    owner->position = {2.0f, 2.0f};
+    auto swing =
+        SwordSwingModel::create(room.get(), owner.get(), false, 1, 20, 0.0f, 0.5f, 1.5f, 1.0f);
+    swing->position = {2.0f, 2.0f};
+    swing->facing = CompassDirection::NORTH;
+    auto view = SwordSwingView::create(swing.get());
+
+    // Point of the band at `degrees` from the swinger's right, halfway out.
+    auto bandPixel = [&](float degrees) {
+        float radians = degrees * std::numbers::pi_v<float> / 180.0f;
+        return worldPixel(2.0f + std::cos(radians), 2.0f + std::sin(radians));
+    };
+    swing->stepCount = 5;
+    swing->progress = 0.5f;
+    view->draw(0.01, identity);
+    EXPECT_EQ(bandPixel(45), WHITE);
+    EXPECT_EQ(bandPixel(135), BLACK);
+
+    // Paused: the swing has moved on, the drawing has not.
+    swing->stepCount = 10;
+    swing->progress = 1.0f;
+    for (int frame = 0; frame < 3; frame++) {
+        surface->resize(128, 128);
+        view->draw(0.0, identity);
+        EXPECT_EQ(bandPixel(45), WHITE);
+        EXPECT_EQ(bandPixel(135), BLACK);
+    }
+
+    // Running again: the band covers what the blade swept since.
+    surface->resize(128, 128);
+    view->draw(0.01, identity);
+    EXPECT_EQ(bandPixel(45), BLACK);
+    EXPECT_EQ(bandPixel(135), WHITE);
+    EXPECT_FLOAT_EQ(view->currentAngle, std::numbers::pi_v<float>);
+    EXPECT_FLOAT_EQ(view->previousAngle, std::numbers::pi_v<float> / 2.0f);
+}
+
+TEST_F(EntityViewTest, RoomDrawsEveryTileFromItsAtlasEntryInOneBuffer) {
+    // Walls where x + y is a multiple of three, floors elsewhere; a two-texel atlas draws walls
+    // red and floors green whatever their edge variant.
+    const uint32_t width = 16, height = 12;
+    std::vector<DungeonTile> tiles(width * height);
+    for (uint32_t k = 0; k < tiles.size(); k++) {
+        bool wall = (k % width + k / width) % 3 == 0;
+        tiles[k] = {wall ? TILE_TYPE_WALL : TILE_TYPE_FLOOR,
+                    Atom::fromString(wall ? "wall" : "floor")};
+    }
+    auto room =
+        DungeonRoomStateModel::create(Atom::fromString("room"), width, height, tiles, "test_atlas");
+    auto atlas = GLTextureAtlas::create();
+    for (const DungeonTile& tile : room->tiles) {
+        atlas->setEntry(tile.name.view(), tile.type == TILE_TYPE_WALL
+                                              ? AtlasEntry{0.0f, 0.5f, 0.0f, 1.0f}
+                                              : AtlasEntry{0.5f, 1.0f, 0.0f, 1.0f});
+    }
+    auto texture =
+        GLTexture::create(GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                          GL_CLAMP_TO_EDGE, AUTO_BLEND_MODE_OPAQUE, false, false);
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    texture->setImage(0, 2, 1, 8, texels);
+    atlas->setTexture(texture.release(), true);
+    addResource("texture_atlas", "test_atlas", atlas.release());
+
+    showWorld(128, 96, 16, 12);
+    auto view = DungeonRoomView::create(room.get(), resources.get());
+    EXPECT_EQ(view->vertexCount, 768u);
+    EXPECT_EQ(view->indexCount, 1152u);
+    EXPECT_EQ(view->indexType, GLenum{GL_UNSIGNED_SHORT});
+    view->draw(identity);
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            bool wall = room->tileAt(x, y).type == TILE_TYPE_WALL;
+            EXPECT_EQ(worldPixel(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f),
+                      wall ? RED : GREEN);
+        }
+    }
+}
+
+TEST_F(EntityViewTest, RoomOfTheShippedTileSetCoversTheScreenAndOneWithoutAtlasDrawsNothing) {
+    showWorld(64, 64, 8, 8);
+    auto room = floorRoom(8, 8, "tiles/cavern.json");
+    {
+        auto view = DungeonRoomView::create(room.get(), resources.get());
+        ASSERT_NE(view->atlas, nullptr);
+        EXPECT_EQ(resources->referenceCount("texture_atlas", "tiles/cavern.json"), 1u);
+        view->draw(identity);
+        EXPECT_NE(worldPixel(0.5f, 0.5f), BLACK);
+        EXPECT_NE(worldPixel(7.5f, 7.5f), BLACK);
+    }
+    surface->resize(64, 64);
+    auto missing = floorRoom(8, 8, "tiles/missing.json");
+    auto view = DungeonRoomView::create(missing.get(), resources.get());
+    EXPECT_EQ(view->atlas, nullptr);
+    view->draw(identity);
+    EXPECT_EQ(worldPixel(4.5f, 4.5f), BLACK);
+}
+
+}  // namespace

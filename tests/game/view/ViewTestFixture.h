@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ResourceManager.h"
+#include "graphics/GLTexture.h"
+#include "graphics/Matrix.h"
+
+using Rgba = std::array<uint8_t, 4>;
+
+// The tests' drawing surface: one OpenGL context for the whole program (a small hidden window)
+// and an off-screen colour buffer of the size a test asks for. Null without an X display.
+class OffscreenSurface {
+  public:
+    static OffscreenSurface* shared();
+    // Makes a width × height colour buffer current, as the viewport, cleared to black.
+    void resize(int width, int height);
+    // The pixel at (x, y), y counted from the bottom.
+    Rgba pixel(int x, int y) const;
+    // The whole buffer as RGBA bytes, bottom row first.
+    std::vector<uint8_t> readPixels() const;
+    // Whether nothing was drawn since the last resize: every pixel is the clear colour.
+    bool isBlank() const;
+    int width = 0;
+    int height = 0;
+
+  private:
+    OffscreenSurface() = default;
+    GLuint framebuffer_ = 0;
+    GLuint renderbuffer_ = 0;
+};
+
+// A fixture for drawing views: a surface of `surfaceWidth` × `surfaceHeight` pixels showing
+// the world from (0, 0) to (worldWidth, worldHeight) through an identity view matrix, and a
+// resource manager that loads textures, atlases and the font from the game's Resources folder.
+class ViewTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Sets the surface and a projection of the world rectangle onto it.
+    void showWorld(int pixelWidth, int pixelHeight, float worldWidth, float worldHeight);
+    // The pixel at world point (x, y).
+    Rgba worldPixel(float x, float y) const;
+    // Registers a nearest-filtered, repeating RGBA texture of `width` × `height` under
+    // ("texture", name), drawn with source-alpha blending; the fixture gives its first
+    // reference back at the end of the test.
+    void addTexture(const std::string& name, uint32_t width, uint32_t height,
+                    const uint8_t* rgbaPixels);
+    // Makes every later reference of ("texture", name) fail, as a missing file would.
+    void breakTexture(const std::string& name);
+    // Registers a resource made by the test under (type, name), released at the end of the test.
+    void addResource(const std::string& type, const std::string& name, void* resource);
+
+    OffscreenSurface* surface = nullptr;
+    std::unique_ptr<ResourceManager> resources;
+    Matrix identity;
+    float worldWidth_ = 1.0f;
+    float worldHeight_ = 1.0f;
+    std::vector<std::pair<std::string, std::string>> added_;
+};
