@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "graphics/Vector2f.h"
+#include "serialization/Serialization.h"
 
 // The eight facings, clockwise from north (+y) in steps of 45°.
 enum class CompassDirection : int32_t {
@@ -16,6 +17,13 @@ enum class CompassDirection : int32_t {
     SOUTHWEST = 5,
     WEST = 6,
     NORTHWEST = 7,
+};
+
+// The directions as files name them, for the enumeration operations of the serialization
+// contexts.
+inline constexpr EnumerationPair COMPASS_DIRECTION_ENUMERATION[] = {
+    {"NORTH", 0}, {"NORTHEAST", 1}, {"EAST", 2}, {"SOUTHEAST", 3},
+    {"SOUTH", 4}, {"SOUTHWEST", 5}, {"WEST", 6}, {"NORTHWEST", 7},
 };
 
 // The angle of `direction` in radians, clockwise from north: direction × π/4.
