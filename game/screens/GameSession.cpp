@@ -1,0 +1,306 @@
+#include "game/screens/GameSession.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "audio/VorbisAudioIO.h"
+#include "framework/HashTable.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/GLTexture.h"
+#include "graphics/GLTextureAtlas.h"
+#include "graphics/PNGImageIO.h"
+#include "serialization/DataDeserializationContext.h"
+#include "serialization/DataSerializationContext.h"
+#include "serialization/DataValueSerialization.h"
+#include "serialization/JSONDeserializationContext.h"
+#include "serialization/JSONSerializationContext.h"
+
+namespace {
+
+const char* const ACTION_NAMES[] = {"left", "right", "down", "up", "attack", "special", "pause"};
+
+// The default keyboard bindings, in the order they are made.
+const struct {
+    const char* action;
+    uint32_t keyCode;
+} DEFAULT_KEY_BINDINGS[] = {
+    {"left", 80},   {"right", 79},   {"down", 81},   {"up", 82},      {"left", 4},
+    {"right", 7},   {"down", 22},    {"up", 26},     {"attack", 44},  {"special", 25},
+    {"attack", 29}, {"special", 27}, {"attack", 56}, {"special", 55}, {"pause", 19},
+};
+
+// Writes `text` to `path` through a temporary file in the same folder that replaces it in one
+// step. On failure returns the errno.
+int replaceFileContents(const std::string& path, const std::string& text) {
+    std::string temporary = path + ".XXXXXX";
+    int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        return errno;
+    }
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int error = errno;
+            ::close(descriptor);
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        written += static_cast<size_t>(count);
+    }
+    if (fsync(descriptor) != 0 || ::close(descriptor) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// Opens a JSON file for a loader, reporting the json message when it cannot be read.
+std::unique_ptr<JSONDeserializationContext> openJSON(const char* path) {
+    std::unique_ptr<JSONDeserializationContext> context =
+        JSONDeserializationContext::createWithFile(path);
+    if (context->status != SERIALIZATION_ERROR_OK) {
+        std::fprintf(stderr, "Error: Couldn't load %s as a json file (error %d)\n", path,
+                     context->status);
+        return nullptr;
+    }
+    return context;
+}
+
+ResourceManager& managerOf(void* context) {
+    return *static_cast<ResourceManager*>(context);
+}
+
+}  // namespace
+
+std::unique_ptr<GameSession> GameSession::create() {
+    return std::make_unique<GameSession>();
+}
+
+GameSession::GameSession() {
+    using namespace GameSessionLoaders;
+    resourceManager = ResourceManager::create();
+    ResourceManager* manager = resourceManager.get();
+    manager->addTypeHandler("png_flip", loadPNGFlip, unloadPNG, manager);
+    manager->addTypeHandler("texture", loadTexture, unloadTexture, manager);
+    manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, manager);
+    manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, manager);
+    manager->addTypeHandler("vorbis", loadOggVorbis, unloadOggVorbis, manager);
+
+    preferences = Preferences::create();
+    preferences->set("fullscreen", valueCreateBoolean(false));
+    preferences->set("play_sound", valueCreateBoolean(true));
+    preferences->set("play_music", valueCreateBoolean(true));
+    preferences->set("seen_instructions", valueCreateBoolean(false));
+    readPreferencesFile();
+    readStoredBindings();
+    if (!inputMap) {
+        inputMap = std::make_unique<InputMap>();
+        makeDefaultBindings();
+    }
+    inputController = std::make_unique<InputController>(
+        inputMap.get(), std::vector<std::string>(std::begin(ACTION_NAMES), std::end(ACTION_NAMES)));
+}
+
+GameSession::~GameSession() = default;
+
+std::string GameSession::preferencesFilePath() {
+    char buffer[4096];
+    int length = Preferences::getFilePath(PREFERENCES_FILE_NAME, buffer, sizeof buffer);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) {
+        // Longer than the buffer: build it whole rather than use a cut-off path.
+        const char* home = std::getenv("HOME");
+        return std::string(home ? home : "") + "/.config/" + PREFERENCES_FILE_NAME;
+    }
+    return buffer;
+}
+
+void GameSession::readPreferencesFile() {
+    std::unique_ptr<JSONDeserializationContext> context =
+        JSONDeserializationContext::createWithFile(preferencesFilePath());
+    if (context->status != SERIALIZATION_ERROR_OK) {
+        return;
+    }
+    DataValue stored = DataValueSerialization::deserialize(*context);
+    if (context->status == SERIALIZATION_ERROR_OK && stored.type() == DATA_TYPE_HASH_TABLE) {
+        preferences->importValues(*valueGetHashTable(&stored));
+    }
+}
+
+void GameSession::readStoredBindings() {
+    const DataValue* stored = preferences->get("input_map");
+    if (stored == nullptr) {
+        return;
+    }
+    DataDeserializationContext context(*stored);
+    if (context.status != SERIALIZATION_ERROR_OK) {
+        return;
+    }
+    inputMap = InputMap::deserialize(context);
+}
+
+void GameSession::makeDefaultBindings() {
+    for (const auto& binding : DEFAULT_KEY_BINDINGS) {
+        inputMap->bindKey(Atom::fromString(binding.action), binding.keyCode);
+    }
+}
+
+bool GameSession::savePreferences() {
+    std::string path = preferencesFilePath();
+    JSONSerializationContext writer;
+    DataValue table = valueCreateHashTable(preferences->exportValues());
+    DataValueSerialization::serialize(table, writer);
+    JSONEmissionError error;
+    std::optional<std::string> text = writer.writeToString(JSON_EMITTER_FORMAT_MULTI_LINE, &error);
+    if (!text) {
+        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", error.description.c_str(),
+                     static_cast<int>(error.code));
+        return false;
+    }
+    int failure = replaceFileContents(path, *text);
+    if (failure != 0) {
+        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", std::strerror(failure),
+                     failure);
+        return false;
+    }
+    return true;
+}
+
+bool GameSession::saveControlBindings() {
+    DataSerializationContext writer;
+    inputMap->serialize(writer);
+    if (const DataValue* result = writer.result()) {
+        preferences->set("input_map", *result);
+    }
+    return savePreferences();
+}
+
+bool GameSession::preferenceIsTrue(const char* name) const {
+    const DataValue* value = preferences->get(name);
+    return value != nullptr && valueGetBoolean(value);
+}
+
+void GameSession::setBooleanPreference(const char* name, bool value) {
+    preferences->set(name, valueCreateBoolean(value));
+}
+
+AudioManager::Host GameSession::audioHost() {
+    AudioManager::Host host;
+    host.preferenceIsTrue = [this](const char* name) { return preferenceIsTrue(name); };
+    host.referenceSound = [this](const std::string& name) {
+        return resourceManager->referenceResource<PCMAudio>("vorbis", name);
+    };
+    return host;
+}
+
+namespace GameSessionLoaders {
+
+void* loadPNGFlip(const char* path, void*) {
+    return PNGImageIO::loadPNGFile(path, PIXEL_FORMAT_NATIVE, true).release();
+}
+
+void unloadPNG(void* resource, void*) {
+    delete static_cast<BitmapImage*>(resource);
+}
+
+void* loadTexture(const char* path, void* context) {
+    std::unique_ptr<JSONDeserializationContext> reader = openJSON(path);
+    if (!reader) {
+        return nullptr;
+    }
+    std::unique_ptr<GLTexture> texture = GLTexture::deserialize(*reader);
+    if (!texture) {
+        std::fprintf(stderr, "Error: Couldn't load %s as a texture metadata file (error %d)\n",
+                     path, reader->status);
+        return nullptr;
+    }
+    ResourceManager& manager = managerOf(context);
+    BitmapImage* image = manager.referenceResource<BitmapImage>("png_flip", texture->imageName);
+    if (image == nullptr) {
+        std::fprintf(stderr, "Error: Couldn't load %s as a png file\n", texture->imageName.c_str());
+        return nullptr;
+    }
+    texture->setImage(0, image->width, image->height, image->bytesPerRow, image->pixels);
+    manager.releaseResource("png_flip", texture->imageName);
+    return texture.release();
+}
+
+void unloadTexture(void* resource, void*) {
+    delete static_cast<GLTexture*>(resource);
+}
+
+void* loadTextureAtlas(const char* path, void* context) {
+    std::unique_ptr<JSONDeserializationContext> reader = openJSON(path);
+    if (!reader) {
+        return nullptr;
+    }
+    std::unique_ptr<GLTextureAtlas> atlas = GLTextureAtlas::deserialize(*reader);
+    if (!atlas) {
+        std::fprintf(stderr, "Error: Couldn't load %s as a texture atlas file (error %d)\n", path,
+                     reader->status);
+        return nullptr;
+    }
+    GLTexture* texture =
+        managerOf(context).referenceResource<GLTexture>("texture", atlas->textureName);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    atlas->setTexture(texture, false);
+    return atlas.release();
+}
+
+void unloadTextureAtlas(void* resource, void* context) {
+    std::unique_ptr<GLTextureAtlas> atlas(static_cast<GLTextureAtlas*>(resource));
+    managerOf(context).releaseResource("texture", atlas->textureName);
+}
+
+void* loadBitmapFont(const char* path, void* context) {
+    std::unique_ptr<JSONDeserializationContext> reader = openJSON(path);
+    if (!reader) {
+        return nullptr;
+    }
+    std::unique_ptr<GLBitmapFont> font = GLBitmapFont::deserialize(*reader);
+    if (!font) {
+        std::fprintf(stderr, "Error: Couldn't load %s as a font metadata file (error %d)\n", path,
+                     reader->status);
+        return nullptr;
+    }
+    GLTextureAtlas* atlas =
+        managerOf(context).referenceResource<GLTextureAtlas>("texture_atlas", font->atlasName);
+    if (atlas == nullptr) {
+        return nullptr;
+    }
+    font->setTextureAtlas(atlas, false);
+    return font.release();
+}
+
+void unloadBitmapFont(void* resource, void* context) {
+    std::unique_ptr<GLBitmapFont> font(static_cast<GLBitmapFont*>(resource));
+    managerOf(context).releaseResource("texture_atlas", font->atlasName);
+}
+
+void* loadOggVorbis(const char* path, void*) {
+    return VorbisAudioIO::loadOggVorbisFile(path).release();
+}
+
+void unloadOggVorbis(void* resource, void*) {
+    delete static_cast<PCMAudio*>(resource);
+}
+
+}  // namespace GameSessionLoaders

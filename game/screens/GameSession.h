@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio/AudioManager.h"
+#include "framework/BurlObject.h"
+#include "framework/ResourceManager.h"
+#include "input/InputController.h"
+#include "input/InputMap.h"
+#include "input/InputSession.h"
+#include "input/Preferences.h"
+
+// The one application-wide object every screen receives: the resource manager with the game's
+// resource types, the preferences (defaults, the user's saved values and the stored control
+// bindings), the input map and controller, the chosen player class and the settings from the
+// command line. It writes the preferences file back whenever a setting or binding changes.
+class GameSession : public BurlObject {
+  public:
+    static constexpr const char* PREFERENCES_FILE_NAME = "driftmoor_preferences.json";
+
+    // Reads the preferences file (missing or malformed: defaults, no message) and the stored
+    // bindings (unreadable: the default bindings).
+    static std::unique_ptr<GameSession> create();
+    GameSession();
+    ~GameSession() override;
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Writes every preference to the preferences file. The file is replaced in one step (a
+    // temporary file in the same folder renamed over it), so it is never left half written.
+    // False, with a message, when it cannot be written.
+    bool savePreferences();
+    // Stores the input map under "input_map", then writes the file.
+    bool saveControlBindings();
+
+    // Whether a boolean preference is set and true.
+    bool preferenceIsTrue(const char* name) const;
+    void setBooleanPreference(const char* name, bool value);
+
+    // What the audio manager needs from the session.
+    AudioManager::Host audioHost();
+
+    // The preferences file's path: HOME's ".config" folder.
+    static std::string preferencesFilePath();
+
+    std::unique_ptr<ResourceManager> resourceManager;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<InputMap> inputMap;
+    std::unique_ptr<InputController> inputController;
+    int32_t playerClass = 0;
+    bool debugMode = false;
+    bool skipFrames = false;
+    float speed = 1.0f;
+    std::string recordInputToFile;  // empty: no recording
+    std::unique_ptr<InputSession> inputSession;
+    std::string exportPlaybackToDirectory;  // empty: no export
+    bool instructionsBeforeGame = false;
+
+  private:
+    void readPreferencesFile();
+    void readStoredBindings();
+    void makeDefaultBindings();
+};
+
+// The resource loaders the session registers (the dungeon and room loaders live with their
+// models, in DungeonResourceLoaders). Each reads its file through a JSON reader,
+// reports failures on standard error and returns null; `context` is the resource manager.
+namespace GameSessionLoaders {
+void* loadPNGFlip(const char* path, void* context);
+void unloadPNG(void* resource, void* context);
+void* loadTexture(const char* path, void* context);
+void unloadTexture(void* resource, void* context);
+void* loadTextureAtlas(const char* path, void* context);
+void unloadTextureAtlas(void* resource, void* context);
+void* loadBitmapFont(const char* path, void* context);
+void unloadBitmapFont(void* resource, void* context);
+void* loadOggVorbis(const char* path, void* context);
+void unloadOggVorbis(void* resource, void* context);
+}  // namespace GameSessionLoaders

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/screens/GameSession.h"
+#include "graphics/GLTexture.h"
+
+namespace {
+
+// Each test gets its own HOME with a ".config" folder, and its own working folder.
+class GameSessionTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char* home = std::getenv("HOME");
+        previousHome_ = home ? home : "";
+        home_ = std::filesystem::temp_directory_path() /
+                ("session-home-" + std::to_string(getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(home_ / ".config");
+        setenv("HOME", home_.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("HOME", previousHome_.c_str(), 1);
+        std::filesystem::remove_all(home_);
+    }
+
+    std::filesystem::path preferencesFile() const {
+        return home_ / ".config" / "driftmoor_preferences.json";
+    }
+    std::string readPreferencesFile() const {
+        std::ifstream file(preferencesFile());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path home_;
+    std::string previousHome_;
+};
+
+}  // namespace
+
+TEST_F(GameSessionTest, FirstStartHasDefaultsAndWritesNothing) {
+    auto session = GameSession::create();
+    EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+    EXPECT_EQ(session->inputMap->keyboardBindings[4].keyCode, 4u);  // left, A
+    EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
+    EXPECT_TRUE(session->preferenceIsTrue("play_sound"));
+    EXPECT_TRUE(session->preferenceIsTrue("play_music"));
+    EXPECT_FALSE(session->preferenceIsTrue("fullscreen"));
+    EXPECT_FALSE(session->preferenceIsTrue("seen_instructions"));
+    EXPECT_EQ(session->inputController->actions.size(), 7u);
+    EXPECT_FALSE(std::filesystem::exists(preferencesFile()));
+
+    session->setBooleanPreference("fullscreen", true);
+    ASSERT_TRUE(session->savePreferences());
+    std::string text = readPreferencesFile();
+    for (const char* name : {"fullscreen", "play_sound", "play_music", "seen_instructions"}) {
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(text.find("input_map"), std::string::npos);
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_ / ".config"),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    auto reread = GameSession::create();
+    EXPECT_TRUE(reread->preferenceIsTrue("fullscreen"));
+}
+
+TEST_F(GameSessionTest, SavedValuesOverrideDefaultsAndOddFilesAreIgnored) {
+    {
+        auto session = GameSession::create();
+        session->preferences->set("play_music", valueCreateBoolean(false));
+        ASSERT_TRUE(session->savePreferences());
+    }
+    auto session = GameSession::create();
+    EXPECT_FALSE(session->preferenceIsTrue("play_music"));
+    EXPECT_TRUE(session->preferenceIsTrue("play_sound"));
+
+    for (const char* text : {"[1, 2]", "{\"data\": [\"array\", []]}", "not json", ""}) {
+        std::ofstream(preferencesFile()) << text;
+        auto defaults = GameSession::create();
+        EXPECT_TRUE(defaults->preferenceIsTrue("play_music")) << text;
+        EXPECT_EQ(defaults->inputMap->keyboardBindings.size(), 15u) << text;
+    }
+}
+
+TEST_F(GameSessionTest, StoredBindingsReplaceTheDefaults) {
+    {
+        auto session = GameSession::create();
+        session->inputMap->bindButton(Atom::fromString("attack"), 0x45e, 0x28e, 0);
+        session->inputMap->unbindKey(Atom::fromString("pause"), 19);
+        ASSERT_TRUE(session->saveControlBindings());
+    }
+    EXPECT_NE(readPreferencesFile().find("input_map"), std::string::npos);
+    auto session = GameSession::create();
+    EXPECT_TRUE(session->inputMap->isButtonBound(Atom::fromString("attack"), 0x45e, 0x28e, 0));
+    EXPECT_FALSE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
+    EXPECT_EQ(session->inputMap->keyboardBindings.size(), 14u);
+}
+
+TEST_F(GameSessionTest, SavingIntoAMissingFolderReportsAndKeepsTheValues) {
+    std::filesystem::remove_all(home_ / ".config");
+    auto session = GameSession::create();
+    session->setBooleanPreference("play_sound", false);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(session->savePreferences());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Couldn't save settings: "),
+              std::string::npos);
+    EXPECT_FALSE(session->preferenceIsTrue("play_sound"));
+}
+
+TEST_F(GameSessionTest, LoaderFailuresAreReportedOnEveryReference) {
+    std::filesystem::path folder = home_ / "resources";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "texture.json")
+        << R"({"format_version": 1, "image_name": ")" << (folder / "missing.png").string()
+        << R"(", "bitmap_data_format": "GL_RGBA", "bitmap_data_type": "GL_UNSIGNED_BYTE",)"
+        << R"( "min_filter": "GL_LINEAR", "mag_filter": "GL_LINEAR", "wrap_s": "GL_REPEAT",)"
+        << R"( "wrap_t": "GL_REPEAT", "auto_blend_mode": "AUTO_BLEND_MODE_OPAQUE",)"
+        << R"( "auto_mipmap": false, "anisotropic_filter": false})";
+    std::ofstream(folder / "broken.json") << "{";
+    auto session = GameSession::create();
+    std::string texturePath = (folder / "texture.json").string();
+    for (int attempt = 0; attempt < 2; attempt++) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(session->resourceManager->referenceResource("texture", texturePath), nullptr);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("as a png file"), std::string::npos) << errors;
+    }
+    testing::internal::CaptureStderr();
+    std::string brokenPath = (folder / "broken.json").string();
+    EXPECT_EQ(session->resourceManager->referenceResource("texture_atlas", brokenPath), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: Couldn't load " + brokenPath + " as a json file (error 102)\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(session->resourceManager->referenceResource("vorbis", "nothing.ogg"), nullptr);
+    testing::internal::GetCapturedStderr();
+}
