@@ -78,6 +78,39 @@ bool fail(JSONEmissionError* error, const JSONNode* node, uint32_t code, const c
     return false;
 }
 
+// About the length of the text: exact for structure, keys and strings without escapes, a
+// typical width for numbers. Reserving it up front spares large documents the repeated
+// regrowing (and touching of fresh memory) that would otherwise dominate their emission.
+size_t estimateLength(const JSONNode& root, JSONEmitterFormat format) {
+    bool multiLine = format == JSON_EMITTER_FORMAT_MULTI_LINE;
+    size_t length = 0;
+    std::vector<std::pair<const JSONNode*, size_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [container, depth] = pending.back();
+        pending.pop_back();
+        length += 2 + (multiLine ? 2 + depth : 0);
+        for (const JSONNode& item : container->subitems) {
+            length += 2 + (multiLine ? depth + 1 : 0);
+            if (item.key) {
+                length += item.key->size() + 4;
+            }
+            switch (item.type) {
+                case JSON_TYPE_STRING:
+                    length += item.string.size() + 2;
+                    break;
+                case JSON_TYPE_OBJECT:
+                case JSON_TYPE_ARRAY:
+                    pending.push_back({&item, depth + 1});
+                    break;
+                default:
+                    length += 24;
+                    break;
+            }
+        }
+    }
+    return length;
+}
+
 void openContainer(std::string& out, const JSONNode& node, JSONEmitterFormat format) {
     out += node.type == JSON_TYPE_OBJECT ? '{' : '[';
     if (format == JSON_EMITTER_FORMAT_MULTI_LINE) {
@@ -104,6 +137,7 @@ std::optional<std::string> writeString(const JSONNode& root, JSONEmitterFormat f
     }
     bool multiLine = format == JSON_EMITTER_FORMAT_MULTI_LINE;
     std::string out;
+    out.reserve(estimateLength(root, format));
     openContainer(out, root, format);
 
     struct Level {
