@@ -11,6 +11,7 @@
 
 #include "audio/VorbisAudioIO.h"
 #include "framework/HashTable.h"
+#include "game/model/DungeonResourceLoaders.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
@@ -101,6 +102,10 @@ GameSession::GameSession() {
     manager->addTypeHandler("texture", loadTexture, unloadTexture, manager);
     manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, manager);
     manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, manager);
+    manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
+                            DungeonResourceLoaders::unloadDungeon, manager);
+    manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
+                            DungeonResourceLoaders::unloadDungeonRoom, manager);
     manager->addTypeHandler("vorbis", loadOggVorbis, unloadOggVorbis, manager);
 
     preferences = Preferences::create();

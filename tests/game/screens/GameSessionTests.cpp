@@ -143,3 +143,14 @@ TEST_F(GameSessionTest, LoaderFailuresAreReportedOnEveryReference) {
     EXPECT_EQ(session->resourceManager->referenceResource("vorbis", "nothing.ogg"), nullptr);
     testing::internal::GetCapturedStderr();
 }
+
+TEST_F(GameSessionTest, LoadsTheShippedDungeonAndItsRooms) {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources");
+    auto session = GameSession::create();
+    void* dungeon =
+        session->resourceManager->referenceResource("dungeon", "dungeons/dungeon0/dungeon0.json");
+    EXPECT_NE(dungeon, nullptr);
+    session->resourceManager->releaseResource("dungeon", "dungeons/dungeon0/dungeon0.json");
+    std::filesystem::current_path(previous);
+}
