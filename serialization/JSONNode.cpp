@@ -55,18 +55,20 @@ JSONNode& JSONNode::operator=(const JSONNode& other) {
 }
 
 JSONNode::~JSONNode() {
-    // Detach every descendant into one flat list before releasing it, so no destructor call
-    // ever finds a node with subitems of its own.
+    // Detach every subitem array before releasing it, so that no destructor call ever finds a
+    // node with subitems of its own; each array is moved, never its nodes.
     if (subitems.empty()) {
         return;
     }
-    std::vector<JSONNode> pending = std::move(subitems);
+    std::vector<std::vector<JSONNode>> pending;
+    pending.push_back(std::move(subitems));
     while (!pending.empty()) {
-        JSONNode node = std::move(pending.back());
+        std::vector<JSONNode> items = std::move(pending.back());
         pending.pop_back();
-        for (JSONNode& child : node.subitems) {
-            pending.push_back(std::move(child));
+        for (JSONNode& item : items) {
+            if (!item.subitems.empty()) {
+                pending.push_back(std::move(item.subitems));
+            }
         }
-        node.subitems.clear();
     }
 }

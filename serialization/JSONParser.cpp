@@ -273,10 +273,12 @@ std::optional<std::string> unescapeJSONString(std::string_view escaped) {
     result.reserve(escaped.size());
     size_t index = 0;
     while (index < escaped.size()) {
-        char c = escaped[index];
-        if (c != '\\') {
-            result.push_back(c);
-            index++;
+        size_t backslash = escaped.find('\\', index);
+        if (backslash != index) {
+            // Bytes other than the backslash are copied unchanged, a run at a time.
+            size_t end = backslash == std::string_view::npos ? escaped.size() : backslash;
+            result.append(escaped.substr(index, end - index));
+            index = end;
             continue;
         }
         if (index + 1 >= escaped.size()) {
