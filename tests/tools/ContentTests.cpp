@@ -13,19 +13,22 @@
 #include <vector>
 
 #include "audio/VorbisAudioIO.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
 #include "graphics/PNGImageIO.h"
 #include "serialization/JSONDeserializationContext.h"
 #include "serialization/JSONParser.h"
+#include "tests/game/model/DungeonFixture.h"
 
 namespace {
 
 const std::string kResources = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources/";
 const char* const kDungeon = "dungeons/dungeon0/dungeon0.json";
-const char* const kComplete = "__DUNGEON_COMPLETE__";
 constexpr float kPlayerRadius = 0.4375f;
 
 std::unique_ptr<JSONNode> loadJSON(const std::string& name) {
@@ -42,36 +45,6 @@ std::string text(const JSONNode& node, std::string_view key) {
     const JSONNode* m = member(node, key);
     EXPECT_TRUE(m && m->type == JSON_TYPE_STRING) << key;
     return m && m->type == JSON_TYPE_STRING ? m->string : "";
-}
-
-double number(const JSONNode& node, std::string_view key) {
-    const JSONNode* m = member(node, key);
-    EXPECT_TRUE(m && m->type == JSON_TYPE_NUMBER) << key;
-    return m && m->type == JSON_TYPE_NUMBER ? m->number : 0.0;
-}
-
-const JSONNode& child(const JSONNode& node, std::string_view key, JSONNodeType type) {
-    static const JSONNode empty(JSON_TYPE_OBJECT);
-    const JSONNode* m = member(node, key);
-    EXPECT_TRUE(m && m->type == type) << key;
-    return m && m->type == type ? *m : empty;
-}
-
-struct Point {
-    float x, y;
-};
-
-Point point(const JSONNode& node) {
-    return {static_cast<float>(number(node, "x")), static_cast<float>(number(node, "y"))};
-}
-
-struct Box {
-    float left, right, bottom, top;
-};
-
-Box box(const JSONNode& node) {
-    return {static_cast<float>(number(node, "left")), static_cast<float>(number(node, "right")),
-            static_cast<float>(number(node, "bottom")), static_cast<float>(number(node, "top"))};
 }
 
 // A texture metadata file read by the game's own reader, and its picture.
@@ -137,103 +110,6 @@ uint8_t alphaAt(const BitmapImage& image, uint32_t x, uint32_t yFromTop) {
     uint32_t row = image.height - 1 - yFromTop;  // loaded with the rows flipped
     return image.pixels[row * image.bytesPerRow + x * 4 + 3];
 }
-
-// One room as its file, tile map and colour map describe it.
-struct Room {
-    std::string name;
-    std::string canvas;
-    uint32_t width = 0, height = 0;
-    std::vector<DungeonTile> tiles;
-    std::unique_ptr<JSONNode> json;
-
-    bool floorAt(int x, int y) const {
-        return x >= 0 && y >= 0 && x < static_cast<int>(width) && y < static_cast<int>(height) &&
-               tiles[static_cast<size_t>(y) * width + static_cast<size_t>(x)].type ==
-                   TILE_TYPE_FLOOR;
-    }
-    bool floorAt(Point p) const {
-        return floorAt(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
-    }
-};
-
-class DungeonContent : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        dungeon_ = loadJSON(kDungeon);
-        ASSERT_NE(dungeon_, nullptr);
-        for (const JSONNode& file : child(*dungeon_, "rooms", JSON_TYPE_ARRAY).subitems) {
-            rooms_.push_back(loadRoom(file.string));
-        }
-    }
-    static void TearDownTestSuite() {
-        dungeon_.reset();
-        rooms_.clear();
-    }
-
-    static Room loadRoom(const std::string& file) {
-        Room room;
-        room.json = loadJSON(file);
-        if (!room.json) {
-            ADD_FAILURE() << file << " doesn't parse";
-            return room;
-        }
-        const JSONNode& json = *room.json;
-        EXPECT_EQ(number(json, "format_version"), 5) << file;
-        room.name = text(json, "name");
-        const JSONNode& tileMap = child(json, "tile_map", JSON_TYPE_OBJECT);
-        room.canvas = text(tileMap, "canvas");
-
-        auto colors = loadJSON(text(tileMap, "color_map"));
-        EXPECT_NE(colors, nullptr) << file;
-        std::map<uint32_t, int32_t> types;
-        if (colors) {
-            EXPECT_EQ(number(*colors, "format_version"), 0);
-            for (const JSONNode& entry : child(*colors, "colors", JSON_TYPE_OBJECT).subitems) {
-                char* end = nullptr;
-                uint32_t color = static_cast<uint32_t>(std::strtoul(entry.key->c_str(), &end, 16));
-                EXPECT_EQ(*end, '\0') << *entry.key;
-                std::string type = text(entry, "type");
-                EXPECT_TRUE(type == "wall" || type == "floor");
-                text(entry, "tile");
-                types.emplace(color, type == "floor" ? TILE_TYPE_FLOOR : TILE_TYPE_WALL);
-            }
-        }
-        auto image =
-            PNGImageIO::loadPNGFile(kResources + text(tileMap, "file"), PIXEL_FORMAT_NATIVE, true);
-        if (!image) {
-            ADD_FAILURE() << file << ": the tile map doesn't load";
-            return room;
-        }
-        EXPECT_TRUE(image->pixelFormat == PIXEL_FORMAT_RGB ||
-                    image->pixelFormat == PIXEL_FORMAT_RGBA);
-        room.width = image->width;
-        room.height = image->height;
-        uint32_t bytesPerPixel = PixelFormat_bytesPerPixel(image->pixelFormat);
-        for (uint32_t y = 0; y < room.height; ++y) {
-            for (uint32_t x = 0; x < room.width; ++x) {
-                const uint8_t* p = image->pixels + y * image->bytesPerRow + x * bytesPerPixel;
-                uint32_t color = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-                auto type = types.find(color);
-                EXPECT_NE(type, types.end()) << file << ": unmapped colour at " << x << ", " << y;
-                room.tiles.push_back({type == types.end() ? TILE_TYPE_WALL : type->second,
-                                      Atom::fromString("tile")});
-            }
-        }
-        return room;
-    }
-
-    static const Room* roomNamed(const std::string& name) {
-        for (const Room& room : rooms_) {
-            if (room.name == name) {
-                return &room;
-            }
-        }
-        return nullptr;
-    }
-
-    static inline std::unique_ptr<JSONNode> dungeon_;
-    static inline std::vector<Room> rooms_;
-};
 
 TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
     const char* const names[] = {
@@ -335,65 +211,144 @@ TEST(Content, FontCoversEveryPrintableCharacterWithKerning) {
     }
 }
 
+// The game's dungeon and its rooms, loaded by the game's own resource loaders from the resource
+// folder, which is the working directory while the game runs.
+class DungeonContent : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = std::make_unique<ScopedWorkingDirectory>(kGameResources);
+        ASSERT_TRUE(folder_->changed());
+        manager_ = makeDungeonResourceManager();
+        dungeon_ = manager_->referenceResource<DungeonModel>("dungeon", kDungeon);
+        ASSERT_NE(dungeon_, nullptr);
+        for (const std::string& file : dungeon_->roomFiles) {
+            rooms_.push_back(manager_->referenceResource<DungeonRoomModel>("dungeonRoom", file));
+            ASSERT_NE(rooms_.back(), nullptr) << file;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (dungeon_) {
+            for (const std::string& file : dungeon_->roomFiles) {
+                manager_->releaseResource("dungeonRoom", file);
+            }
+            manager_->releaseResource("dungeon", kDungeon);
+        }
+        dungeon_ = nullptr;
+        rooms_.clear();
+        manager_.reset();
+        folder_.reset();
+    }
+
+    static const DungeonRoomModel* roomNamed(Atom name) {
+        for (const DungeonRoomModel* room : rooms_) {
+            if (room->name == name) {
+                return room;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool floorAt(const DungeonRoomModel& room, int x, int y) {
+        return x >= 0 && y >= 0 && x < static_cast<int>(room.width) &&
+               y < static_cast<int>(room.height) &&
+               room.tiles[static_cast<size_t>(y) * room.width + static_cast<size_t>(x)].type ==
+                   TILE_TYPE_FLOOR;
+    }
+    static bool floorAt(const DungeonRoomModel& room, Vector2f p) {
+        return floorAt(room, static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
+    }
+    static bool inside(const Rect4f& r, int x, int y) {
+        return x >= r.left && x < r.right && y >= r.bottom && y < r.top;
+    }
+
+    // The floor tiles reachable from `from` by steps between edge neighbours, not entering
+    // closed doors (those of `doors` not marked open) nor walking on through exit tiles.
+    static std::vector<bool> reachable(const DungeonRoomModel& room,
+                                       const std::vector<Vector2f>& from,
+                                       const std::vector<bool>& doorOpen) {
+        std::vector<bool> seen(room.tiles.size(), false);
+        std::vector<std::pair<int, int>> stack;
+        for (Vector2f p : from) {
+            stack.emplace_back(static_cast<int>(std::floor(p.x)),
+                               static_cast<int>(std::floor(p.y)));
+        }
+        while (!stack.empty()) {
+            auto [x, y] = stack.back();
+            stack.pop_back();
+            if (!floorAt(room, x, y) || seen[static_cast<size_t>(y) * room.width + x]) {
+                continue;
+            }
+            bool shut = false;
+            size_t door = 0;
+            for (const RoomObjectSpawn& object : room.objects) {
+                if (object.type == ROOM_OBJECT_DOOR) {
+                    shut = shut || (!doorOpen[door] && inside(object.bounds, x, y));
+                    ++door;
+                }
+            }
+            if (shut) {
+                continue;
+            }
+            seen[static_cast<size_t>(y) * room.width + x] = true;
+            bool onExit =
+                std::any_of(room.exits.begin(), room.exits.end(),
+                            [&](const RoomExitSpawn& e) { return inside(e.bounds, x, y); });
+            if (onExit) {
+                continue;
+            }
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                stack.emplace_back(x + dx, y + dy);
+            }
+        }
+        return seen;
+    }
+    static bool reached(const DungeonRoomModel& room, const std::vector<bool>& seen, Vector2f p) {
+        return floorAt(room, p) && seen[static_cast<size_t>(std::floor(p.y)) * room.width +
+                                        static_cast<size_t>(std::floor(p.x))];
+    }
+    static size_t doorCount(const DungeonRoomModel& room) {
+        return static_cast<size_t>(
+            std::count_if(room.objects.begin(), room.objects.end(),
+                          [](const RoomObjectSpawn& o) { return o.type == ROOM_OBJECT_DOOR; }));
+    }
+
+    static inline std::unique_ptr<ScopedWorkingDirectory> folder_;
+    static inline std::unique_ptr<ResourceManager> manager_;
+    static inline DungeonModel* dungeon_ = nullptr;
+    static inline std::vector<DungeonRoomModel*> rooms_;
+};
+
 TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
     ASSERT_GE(rooms_.size(), 10u);
     std::map<std::string, std::unique_ptr<GLTextureAtlas>> canvases;
     std::set<std::string> names;
-    for (const Room& room : rooms_) {
-        SCOPED_TRACE(room.name);
-        EXPECT_TRUE(names.insert(room.name).second) << "two rooms of the same name";
-        EXPECT_LE(room.width * room.height, 10922u);
-        if (!canvases.count(room.canvas)) {
-            canvases[room.canvas] = loadAtlas(room.canvas);
+    for (const DungeonRoomModel* room : rooms_) {
+        SCOPED_TRACE(room->name.c_str());
+        EXPECT_TRUE(names.insert(room->name.c_str()).second) << "two rooms of the same name";
+        EXPECT_LE(room->width * room->height, DungeonRoomModel::MAX_TILES);
+        if (!canvases.count(room->canvas)) {
+            canvases[room->canvas] = loadAtlas(room->canvas);
         }
-        ASSERT_NE(canvases[room.canvas], nullptr);
-        std::vector<DungeonTile> live(room.tiles.size());
-        generateEdgeTiles(room.tiles, live, room.width, room.height);
+        ASSERT_NE(canvases[room->canvas], nullptr);
+        std::vector<DungeonTile> live(room->tiles.size());
+        generateEdgeTiles(room->tiles, live, room->width, room->height);
         for (const DungeonTile& tile : live) {
-            ASSERT_TRUE(canvases[room.canvas]->hasKey(tile.name.c_str())) << tile.name.c_str();
+            ASSERT_TRUE(canvases[room->canvas]->hasKey(tile.name.c_str())) << tile.name.c_str();
         }
-        // Everything in the room stands on floor, and every patrol can be walked: its waypoints
-        // lie in the floor region of the enemy's start, closed doors counting as walls.
-        std::vector<Box> doors;
-        for (const JSONNode& object : child(*room.json, "objects", JSON_TYPE_ARRAY).subitems) {
-            if (text(object, "type") == "door") {
-                doors.push_back(box(child(object, "bounds", JSON_TYPE_OBJECT)));
+        // Everything stands on floor, and every patrol can be walked: its waypoints lie in the
+        // floor region of the enemy's start, closed doors counting as walls.
+        std::vector<bool> shut(doorCount(*room), false);
+        for (const EnemySpawn& enemy : room->enemies) {
+            EXPECT_TRUE(floorAt(*room, enemy.position));
+            std::vector<bool> region = reachable(*room, {enemy.position}, shut);
+            for (Vector2f waypoint : enemy.patrolRoute) {
+                EXPECT_TRUE(reached(*room, region, waypoint))
+                    << "waypoint " << waypoint.x << ", " << waypoint.y << " out of reach";
             }
         }
-        for (const JSONNode& enemy : child(*room.json, "enemies", JSON_TYPE_ARRAY).subitems) {
-            const JSONNode& start = child(enemy, "start", JSON_TYPE_OBJECT);
-            Point from = point(child(start, "position", JSON_TYPE_OBJECT));
-            EXPECT_TRUE(room.floorAt(from));
-            std::vector<bool> region(room.tiles.size(), false);
-            std::vector<std::pair<int, int>> stack{
-                {static_cast<int>(from.x), static_cast<int>(from.y)}};
-            while (!stack.empty()) {
-                auto [x, y] = stack.back();
-                stack.pop_back();
-                bool inDoor = std::any_of(doors.begin(), doors.end(), [&](const Box& b) {
-                    return x >= b.left && x < b.right && y >= b.bottom && y < b.top;
-                });
-                if (!room.floorAt(x, y) || inDoor ||
-                    region[static_cast<size_t>(y) * room.width + x]) {
-                    continue;
-                }
-                region[static_cast<size_t>(y) * room.width + x] = true;
-                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                    stack.emplace_back(x + dx, y + dy);
-                }
-            }
-            for (const JSONNode& waypoint :
-                 child(enemy, "patrol_route", JSON_TYPE_ARRAY).subitems) {
-                Point p = point(waypoint);
-                ASSERT_TRUE(room.floorAt(p));
-                EXPECT_TRUE(
-                    region[static_cast<size_t>(p.y) * room.width + static_cast<size_t>(p.x)])
-                    << "waypoint " << p.x << ", " << p.y << " out of reach";
-            }
-        }
-        for (const JSONNode& object : child(*room.json, "objects", JSON_TYPE_ARRAY).subitems) {
-            if (text(object, "type") != "door") {
-                EXPECT_TRUE(room.floorAt(point(child(object, "position", JSON_TYPE_OBJECT))));
+        for (const RoomObjectSpawn& object : room->objects) {
+            if (object.type != ROOM_OBJECT_DOOR) {
+                EXPECT_TRUE(floorAt(*room, object.position));
             }
         }
     }
@@ -409,267 +364,208 @@ TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
 }
 
 TEST_F(DungeonContent, EveryExitLeadsToARoomOrCompletesTheDungeon) {
-    const JSONNode& exits = child(*dungeon_, "exits", JSON_TYPE_OBJECT);
-    const JSONNode& start = child(*dungeon_, "start", JSON_TYPE_OBJECT);
-    const Room* first = roomNamed(text(start, "room"));
+    const DungeonRoomModel* first = roomNamed(dungeon_->startRoom);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->floorAt(point(child(start, "position", JSON_TYPE_OBJECT))));
+    EXPECT_TRUE(floorAt(*first, dungeon_->startPosition));
 
     std::set<std::string> roomExits;
-    for (const Room& room : rooms_) {
-        for (const JSONNode& exit : child(*room.json, "exits", JSON_TYPE_OBJECT).subitems) {
-            roomExits.insert(*exit.key);
-            ASSERT_NE(member(exits, *exit.key), nullptr) << room.name << ": " << *exit.key;
+    for (const DungeonRoomModel* room : rooms_) {
+        for (const RoomExitSpawn& exit : room->exits) {
+            roomExits.insert(exit.name.c_str());
+            EXPECT_NE(dungeon_->findExit(exit.name), nullptr)
+                << room->name.c_str() << ": " << exit.name.c_str();
         }
     }
     int completing = 0;
-    for (const JSONNode& exit : exits.subitems) {
-        SCOPED_TRACE(*exit.key);
-        EXPECT_TRUE(roomExits.count(*exit.key)) << "no room has this exit";
-        std::string target = text(exit, "room");
-        if (target == kComplete) {
+    for (const DungeonExit& exit : dungeon_->exits) {
+        SCOPED_TRACE(exit.name.c_str());
+        EXPECT_TRUE(roomExits.count(exit.name.c_str())) << "no room has this exit";
+        if (exit.room == DUNGEON_COMPLETE_ROOM) {
             ++completing;
             continue;
         }
-        const Room* room = roomNamed(target);
+        const DungeonRoomModel* room = roomNamed(exit.room);
         ASSERT_NE(room, nullptr);
         // The player arrives on floor, clear of the room's exits, so it doesn't leave at once.
-        Point p = point(child(exit, "position", JSON_TYPE_OBJECT));
-        EXPECT_TRUE(room->floorAt(p));
-        for (const JSONNode& other : child(*room->json, "exits", JSON_TYPE_OBJECT).subitems) {
-            Box b = box(child(other, "bounds", JSON_TYPE_OBJECT));
+        Vector2f p = exit.position;
+        EXPECT_TRUE(floorAt(*room, p));
+        for (const RoomExitSpawn& other : room->exits) {
+            const Rect4f& b = other.bounds;
             bool touching = p.x + kPlayerRadius > b.left && p.x - kPlayerRadius < b.right &&
                             p.y + kPlayerRadius > b.bottom && p.y - kPlayerRadius < b.top;
-            EXPECT_FALSE(touching) << "arrives touching " << *other.key;
+            EXPECT_FALSE(touching) << "arrives touching " << other.name.c_str();
         }
     }
     EXPECT_EQ(completing, 1);
 }
 
-// Walks the dungeon as a player would: flood-fills the floor it can reach, picks up keys lying
-// around or dropped by the enemies it meets, opens doors with them, and follows exits, until
+// Walks the dungeon as a player would: flood-fills the floor it can reach, takes the keys lying
+// there or carried by the enemies it meets, opens doors with them, and follows exits, until
 // nothing changes. The player's size and the doors are the same for every class.
 TEST_F(DungeonContent, TheEndCanBeReachedAndEveryDoorOpened) {
-    const JSONNode& exits = child(*dungeon_, "exits", JSON_TYPE_OBJECT);
-    struct Door {
-        int key;
-        Box bounds;
-        bool open = false;
-    };
     struct RoomWalk {
-        std::vector<Point> entries;
-        std::vector<Door> doors;
-        std::vector<bool> reached;
+        std::vector<Vector2f> entries;
+        std::vector<bool> doorOpen;
+        std::set<size_t> taken;  // objects and enemies (offset by the object count) looted
     };
     std::map<std::string, RoomWalk> walks;
-    for (const Room& room : rooms_) {
-        RoomWalk& walk = walks[room.name];
-        walk.reached.assign(room.tiles.size(), false);
-        for (const JSONNode& object : child(*room.json, "objects", JSON_TYPE_ARRAY).subitems) {
-            if (text(object, "type") == "door") {
-                walk.doors.push_back({static_cast<int>(number(object, "key_id")),
-                                      box(child(object, "bounds", JSON_TYPE_OBJECT))});
-            }
-        }
+    for (const DungeonRoomModel* room : rooms_) {
+        walks[room->name.c_str()].doorOpen.assign(doorCount(*room), false);
     }
-    const JSONNode& start = child(*dungeon_, "start", JSON_TYPE_OBJECT);
-    walks[text(start, "room")].entries.push_back(point(child(start, "position", JSON_TYPE_OBJECT)));
+    walks[dungeon_->startRoom.c_str()].entries.push_back(dungeon_->startPosition);
 
-    std::multiset<int> keys;
-    std::set<std::string> collected;  // pickups already taken, by room and index
+    std::multiset<uint32_t> keys;
     bool completed = false;
     for (bool changed = true; changed && !completed;) {
         changed = false;
-        for (const Room& room : rooms_) {
-            RoomWalk& walk = walks[room.name];
-            auto blocked = [&](int x, int y) {
-                for (const Door& door : walk.doors) {
-                    if (!door.open && x >= door.bounds.left && x < door.bounds.right &&
-                        y >= door.bounds.bottom && y < door.bounds.top) {
-                        return true;
+        for (const DungeonRoomModel* room : rooms_) {
+            RoomWalk& walk = walks[room->name.c_str()];
+            std::vector<bool> seen = reachable(*room, walk.entries, walk.doorOpen);
+            for (const RoomExitSpawn& exit : room->exits) {
+                bool used = false;
+                for (int y = 0; y < static_cast<int>(room->height); ++y) {
+                    for (int x = 0; x < static_cast<int>(room->width); ++x) {
+                        used = used || (inside(exit.bounds, x, y) &&
+                                        seen[static_cast<size_t>(y) * room->width + x]);
                     }
                 }
-                return !room.floorAt(x, y);
-            };
-            std::vector<Box> exitBoxes;
-            std::vector<std::string> exitNames;
-            for (const JSONNode& exit : child(*room.json, "exits", JSON_TYPE_OBJECT).subitems) {
-                exitBoxes.push_back(box(child(exit, "bounds", JSON_TYPE_OBJECT)));
-                exitNames.push_back(*exit.key);
-            }
-            auto exitAt = [&](int x, int y) -> int {
-                for (size_t i = 0; i < exitBoxes.size(); ++i) {
-                    const Box& b = exitBoxes[i];
-                    if (x >= b.left && x < b.right && y >= b.bottom && y < b.top) {
-                        return static_cast<int>(i);
-                    }
-                }
-                return -1;
-            };
-            // Flood fill from every entry; exit tiles are reached but not walked through.
-            std::vector<std::pair<int, int>> stack;
-            for (Point p : walk.entries) {
-                stack.emplace_back(static_cast<int>(p.x), static_cast<int>(p.y));
-            }
-            std::vector<bool> seen(room.tiles.size(), false);
-            while (!stack.empty()) {
-                auto [x, y] = stack.back();
-                stack.pop_back();
-                if (blocked(x, y) || seen[static_cast<size_t>(y) * room.width + x]) {
+                const DungeonExit* target = dungeon_->findExit(exit.name);
+                if (!used || !target) {
                     continue;
                 }
-                seen[static_cast<size_t>(y) * room.width + x] = true;
-                if (!walk.reached[static_cast<size_t>(y) * room.width + x]) {
-                    walk.reached[static_cast<size_t>(y) * room.width + x] = true;
-                    changed = true;
-                }
-                int exit = exitAt(x, y);
-                if (exit >= 0) {
-                    const JSONNode* target = member(exits, exitNames[static_cast<size_t>(exit)]);
-                    ASSERT_NE(target, nullptr);
-                    if (text(*target, "room") == kComplete) {
-                        completed = true;
-                    } else {
-                        RoomWalk& next = walks[text(*target, "room")];
-                        Point arrival = point(child(*target, "position", JSON_TYPE_OBJECT));
-                        bool known = std::any_of(
-                            next.entries.begin(), next.entries.end(),
-                            [&](Point e) { return e.x == arrival.x && e.y == arrival.y; });
-                        if (!known) {
-                            next.entries.push_back(arrival);
-                            changed = true;
-                        }
-                    }
+                if (target->room == DUNGEON_COMPLETE_ROOM) {
+                    completed = true;
                     continue;
                 }
-                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                    stack.emplace_back(x + dx, y + dy);
-                }
-            }
-            // Keys on the floor and keys carried by enemies standing in reach.
-            auto reachedAt = [&](Point p) {
-                return room.floorAt(p) &&
-                       walk.reached[static_cast<size_t>(std::floor(p.y)) * room.width +
-                                    static_cast<size_t>(std::floor(p.x))];
-            };
-            const auto& objects = child(*room.json, "objects", JSON_TYPE_ARRAY).subitems;
-            for (size_t i = 0; i < objects.size(); ++i) {
-                std::string id = room.name + "/object" + std::to_string(i);
-                if (text(objects[i], "type") == "key" && !collected.count(id) &&
-                    reachedAt(point(child(objects[i], "position", JSON_TYPE_OBJECT)))) {
-                    collected.insert(id);
-                    keys.insert(static_cast<int>(number(objects[i], "key_id")));
+                RoomWalk& next = walks[target->room.c_str()];
+                bool known = std::any_of(next.entries.begin(), next.entries.end(), [&](Vector2f e) {
+                    return e.x == target->position.x && e.y == target->position.y;
+                });
+                if (!known) {
+                    next.entries.push_back(target->position);
                     changed = true;
                 }
             }
-            const auto& enemies = child(*room.json, "enemies", JSON_TYPE_ARRAY).subitems;
-            for (size_t i = 0; i < enemies.size(); ++i) {
-                std::string id = room.name + "/enemy" + std::to_string(i);
-                const JSONNode& position = child(child(enemies[i], "start", JSON_TYPE_OBJECT),
-                                                 "position", JSON_TYPE_OBJECT);
-                if (collected.count(id) || !reachedAt(point(position))) {
+            for (size_t i = 0; i < room->objects.size(); ++i) {
+                const RoomObjectSpawn& object = room->objects[i];
+                if (object.type == ROOM_OBJECT_KEY && !walk.taken.count(i) &&
+                    reached(*room, seen, object.position)) {
+                    walk.taken.insert(i);
+                    keys.insert(static_cast<uint32_t>(object.keyId));
+                    changed = true;
+                }
+            }
+            for (size_t i = 0; i < room->enemies.size(); ++i) {
+                size_t id = room->objects.size() + i;
+                if (walk.taken.count(id) || !reached(*room, seen, room->enemies[i].position)) {
                     continue;
                 }
-                collected.insert(id);
-                for (const JSONNode& item :
-                     child(enemies[i], "inventory", JSON_TYPE_ARRAY).subitems) {
-                    if (text(item, "type") == "key") {
-                        keys.insert(static_cast<int>(number(item, "key_id")));
+                walk.taken.insert(id);
+                for (const InventoryItem& item : room->enemies[i].inventory) {
+                    if (item.type == INVENTORY_ITEM_KEY) {
+                        keys.insert(item.value);
                         changed = true;
                     }
                 }
             }
-            // A closed door next to reached floor opens with a matching key.
-            for (Door& door : walk.doors) {
-                if (door.open || !keys.count(door.key)) {
+            // A closed door beside reached floor opens with a matching key.
+            size_t door = 0;
+            for (const RoomObjectSpawn& object : room->objects) {
+                if (object.type != ROOM_OBJECT_DOOR) {
                     continue;
                 }
+                auto key = keys.find(static_cast<uint32_t>(object.keyId));
                 bool beside = false;
-                for (int y = static_cast<int>(door.bounds.bottom) - 1;
-                     y <= static_cast<int>(door.bounds.top); ++y) {
-                    for (int x = static_cast<int>(door.bounds.left) - 1;
-                         x <= static_cast<int>(door.bounds.right); ++x) {
-                        beside = beside || (room.floorAt(x, y) &&
-                                            walk.reached[static_cast<size_t>(y) * room.width + x]);
+                const Rect4f& b = object.bounds;
+                for (int y = static_cast<int>(b.bottom) - 1; y <= static_cast<int>(b.top); ++y) {
+                    for (int x = static_cast<int>(b.left) - 1; x <= static_cast<int>(b.right);
+                         ++x) {
+                        beside = beside || (floorAt(*room, x, y) && !inside(b, x, y) &&
+                                            seen[static_cast<size_t>(y) * room->width + x]);
                     }
                 }
-                if (beside) {
-                    keys.erase(keys.find(door.key));
-                    door.open = true;
+                if (!walk.doorOpen[door] && key != keys.end() && beside) {
+                    keys.erase(key);
+                    walk.doorOpen[door] = true;
                     changed = true;
                 }
+                ++door;
             }
         }
     }
     EXPECT_TRUE(completed);
     for (const auto& [name, walk] : walks) {
         EXPECT_FALSE(walk.entries.empty()) << name << " is never entered";
-        for (const Door& door : walk.doors) {
-            EXPECT_TRUE(door.open) << name << ": the door of key " << door.key << " stays shut";
+        for (bool open : walk.doorOpen) {
+            EXPECT_TRUE(open) << name << ": a door stays shut";
         }
     }
 }
 
 TEST_F(DungeonContent, HoldsEverythingAFullGameNeeds) {
-    std::set<std::pair<std::string, int>> enemyKinds;
-    std::set<int> appleSizes, doorKeys, keysFound;
+    std::set<std::pair<int32_t, int32_t>> enemyKinds;
+    std::set<int32_t> patrolling, appleSizes, doorKeys, keysFound;
     int rankUpGems = 0, staircases = 0, droppedApples = 0;
-    std::string bossRoom, completingRoom;
-    std::set<std::string> patrolling;
-    for (const Room& room : rooms_) {
-        for (const JSONNode& enemy : child(*room.json, "enemies", JSON_TYPE_ARRAY).subitems) {
-            std::string type = text(enemy, "type");
-            enemyKinds.emplace(type, static_cast<int>(number(enemy, "rank")));
-            if (type == "first_boss") {
-                bossRoom = room.name;
-            } else if (child(enemy, "patrol_route", JSON_TYPE_ARRAY).count() > 0) {
-                patrolling.insert(type);
+    Atom bossRoom, completingRoom;
+    for (const DungeonRoomModel* room : rooms_) {
+        for (const EnemySpawn& enemy : room->enemies) {
+            enemyKinds.emplace(enemy.type, enemy.rank);
+            if (enemy.type == ENEMY_TYPE_FIRST_BOSS) {
+                bossRoom = room->name;
+            } else if (!enemy.patrolRoute.empty()) {
+                patrolling.insert(enemy.type);
             } else {
-                EXPECT_EQ(type, "ranger") << room.name << ": a berserker without a patrol";
+                EXPECT_EQ(enemy.type, ENEMY_TYPE_RANGER)
+                    << room->name.c_str() << ": a berserker without a patrol";
             }
-            for (const JSONNode& item : child(enemy, "inventory", JSON_TYPE_ARRAY).subitems) {
-                if (text(item, "type") == "key") {
-                    keysFound.insert(static_cast<int>(number(item, "key_id")));
+            for (const InventoryItem& item : enemy.inventory) {
+                if (item.type == INVENTORY_ITEM_KEY) {
+                    keysFound.insert(static_cast<int32_t>(item.value));
                 } else {
                     ++droppedApples;
                 }
             }
         }
-        for (const JSONNode& object : child(*room.json, "objects", JSON_TYPE_ARRAY).subitems) {
-            std::string type = text(object, "type");
-            if (type == "heal_powerup") {
-                appleSizes.insert(static_cast<int>(number(object, "rank")));
-            } else if (type == "rank_up_powerup") {
-                ++rankUpGems;
-            } else if (type == "staircase") {
-                ++staircases;
-            } else if (type == "door") {
-                doorKeys.insert(static_cast<int>(number(object, "key_id")));
-            } else if (type == "key") {
-                keysFound.insert(static_cast<int>(number(object, "key_id")));
+        for (const RoomObjectSpawn& object : room->objects) {
+            switch (object.type) {
+                case ROOM_OBJECT_HEAL_POWERUP:
+                    appleSizes.insert(object.rank);
+                    break;
+                case ROOM_OBJECT_RANK_UP_POWERUP:
+                    ++rankUpGems;
+                    break;
+                case ROOM_OBJECT_STAIRCASE:
+                    ++staircases;
+                    break;
+                case ROOM_OBJECT_DOOR:
+                    doorKeys.insert(object.keyId);
+                    break;
+                case ROOM_OBJECT_KEY:
+                    keysFound.insert(object.keyId);
+                    break;
             }
         }
-        for (const JSONNode& exit : child(*room.json, "exits", JSON_TYPE_OBJECT).subitems) {
-            const JSONNode* target = member(child(*dungeon_, "exits", JSON_TYPE_OBJECT), *exit.key);
-            if (target && text(*target, "room") == kComplete) {
-                completingRoom = room.name;
+        for (const RoomExitSpawn& exit : room->exits) {
+            const DungeonExit* target = dungeon_->findExit(exit.name);
+            if (target && target->room == DUNGEON_COMPLETE_ROOM) {
+                completingRoom = room->name;
             }
         }
     }
-    for (const char* type : {"berserker", "ranger"}) {
-        for (int rank = 0; rank <= 2; ++rank) {
-            EXPECT_TRUE(enemyKinds.count({type, rank})) << type << " of rank " << rank;
+    for (int32_t type : {ENEMY_TYPE_BERSERKER, ENEMY_TYPE_RANGER}) {
+        for (int32_t rank = 0; rank <= 2; ++rank) {
+            EXPECT_TRUE(enemyKinds.count({type, rank})) << "type " << type << " rank " << rank;
         }
     }
-    EXPECT_EQ(patrolling, (std::set<std::string>{"berserker", "ranger"}));
-    EXPECT_FALSE(bossRoom.empty());
+    EXPECT_EQ(patrolling, (std::set<int32_t>{ENEMY_TYPE_BERSERKER, ENEMY_TYPE_RANGER}));
+    EXPECT_FALSE(bossRoom == Atom());
     EXPECT_EQ(bossRoom, completingRoom) << "the boss guards the way out";
-    EXPECT_EQ(appleSizes, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(appleSizes, (std::set<int32_t>{0, 1, 2}));
     EXPECT_GT(droppedApples, 0);
     EXPECT_GE(rankUpGems, 2);
     EXPECT_GE(staircases, 2);
     EXPECT_GE(doorKeys.size(), 4u);
-    for (int key : doorKeys) {
+    for (int32_t key : doorKeys) {
         EXPECT_TRUE(keysFound.count(key)) << "no key for the doors of key " << key;
     }
 }
