@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/BurlObject.h"
+#include "game/view/GLBufferObject.h"
+
+class GLBitmapFont;
+class ResourceManager;
+
+// The pause menu drawn over the running game: the scene dimmed by a translucent black quad, the
+// title "PAUSE" and the two items "Resume" (selection 0) and "End game" (selection 1), the
+// selected one in orange. The selection itself belongs to the gameplay screen; the view only
+// reads it through the pointer it was given. Needs a current OpenGL context from creation to
+// destruction.
+class PauseScreenView : public BurlObject {
+  public:
+    // References the font "font.json" (released again by the destructor) and builds the quad.
+    static std::unique_ptr<PauseScreenView> create(ResourceManager* resourceManager,
+                                                   const int32_t* selection);
+    PauseScreenView(ResourceManager* resourceManager, const int32_t* selection);
+    PauseScreenView(const PauseScreenView&) = delete;
+    PauseScreenView& operator=(const PauseScreenView&) = delete;
+    ~PauseScreenView() override;
+
+    // Draws over whatever the projection shows: it expects the projection to span x from
+    // -aspect to aspect and y from -1 to 1, as the gameplay view leaves it.
+    virtual void draw();
+
+  private:
+    GLBufferObject vertexBuffer_;
+    GLBufferObject indexBuffer_;
+    ResourceManager* resourceManager_;
+    GLBitmapFont* font_;
+    const int32_t* selection_;
+};

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "ViewTestFixture.h"
+#include "game/screens/PauseScreenView.h"
+#include "shell/Shell.h"
+
+namespace {
+
+// Pixels in rows [bottom, top) that are clearly orange, or clearly white.
+int countPixels(const OffscreenSurface& surface, int bottom, int top, bool orange) {
+    std::vector<uint8_t> pixels = surface.readPixels();
+    int count = 0;
+    for (int y = bottom; y < top; y++) {
+        for (int x = 0; x < surface.width; x++) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * surface.width + x) * 4];
+            bool isOrange = p[0] > 200 && p[1] > 90 && p[1] < 160 && p[2] < 60;
+            bool isWhite = p[0] > 200 && p[1] > 200 && p[2] > 200;
+            count += (orange ? isOrange : isWhite) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class PauseScreenViewTest : public ViewTest {
+  protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        if (surface == nullptr) {
+            return;
+        }
+        surface->resize(640, 360);
+        g_windowWidth = 640;
+        g_windowHeight = 360;
+        Matrix projection;
+        projection.applyOrtho(-640.0f / 360.0f, 640.0f / 360.0f, -1, 1, -1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection.m);
+        glMatrixMode(GL_MODELVIEW);
+        paintScene();
+    }
+    // A grey scene to dim.
+    void paintScene() {
+        glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 1);
+    }
+    // Pixel rows of the two items: "Resume" on -0.03125, "End game" on -0.15625, 0.0625 high.
+    static constexpr int RESUME_ROWS[2] = {174, 186};
+    static constexpr int END_GAME_ROWS[2] = {152, 164};
+};
+
+TEST_F(PauseScreenViewTest, DimsTheSceneAndHighlightsTheSelectedItem) {
+    int32_t selection = 0;
+    auto view = PauseScreenView::create(resources.get(), &selection);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(resources->referenceCount("bitmapfont", "font.json"), 1u);
+
+    view->draw();
+    // The scene behind is darkened to a quarter everywhere, corners included.
+    for (auto [x, y] : {std::pair{0, 0}, {639, 359}, {320, 300}}) {
+        Rgba pixel = surface->pixel(x, y);
+        EXPECT_NEAR(pixel[0], 0.8 * 0.25 * 255, 3) << x << "," << y;
+    }
+    EXPECT_GT(countPixels(*surface, RESUME_ROWS[0], RESUME_ROWS[1], true), 10);
+    EXPECT_EQ(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], true), 0);
+    EXPECT_GT(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], false), 10);
+    // The title is white.
+    EXPECT_GT(countPixels(*surface, 213, 226, false), 10);
+
+    // The view follows the owner's selection.
+    selection = 1;
+    paintScene();
+    view->draw();
+    EXPECT_EQ(countPixels(*surface, RESUME_ROWS[0], RESUME_ROWS[1], true), 0);
+    EXPECT_GT(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], true), 10);
+
+    view.reset();
+    EXPECT_EQ(resources->referenceCount("bitmapfont", "font.json"), 0u);
+}
+
+}  // namespace
