@@ -24,6 +24,17 @@ TexturedQuadView::~TexturedQuadView() {
     }
 }
 
+std::array<TexturedVertex, 4> TexturedQuadView::centredQuad(float halfWidth, float halfHeight,
+                                                            float s0, float s1, float t0,
+                                                            float t1) {
+    return {{
+        {-halfWidth, -halfHeight, s0, t0},
+        {halfWidth, -halfHeight, s1, t0},
+        {halfWidth, halfHeight, s1, t1},
+        {-halfWidth, halfHeight, s0, t1},
+    }};
+}
+
 void TexturedQuadView::draw(double, const Matrix& viewMatrix) {
     if (model == nullptr || texture == nullptr) {
         return;

@@ -32,6 +32,11 @@ class TexturedQuadView : public GameObjectView {
 
     void draw(double interval, const Matrix& viewMatrix) override;
 
+    // The corners of a quad centred on the anchor, with texture coordinates s0 to s1 from left
+    // to right and t0 to t1 from bottom to top.
+    static std::array<TexturedVertex, 4> centredQuad(float halfWidth, float halfHeight, float s0,
+                                                     float s1, float t0, float t1);
+
   protected:
     // The point the quad's corners are relative to.
     virtual Vector2f anchor() const = 0;

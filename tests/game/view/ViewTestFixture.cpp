@@ -131,7 +131,7 @@ OffscreenSurface* OffscreenSurface::shared() {
     return surface;
 }
 
-void OffscreenSurface::resize(int newWidth, int newHeight) {
+void OffscreenSurface::resize(int newWidth, int newHeight, Rgba background) {
     if (framebuffer_ == 0) {
         glGenFramebuffers(1, &framebuffer_);
         glGenRenderbuffers(1, &renderbuffer_);
@@ -147,7 +147,8 @@ void OffscreenSurface::resize(int newWidth, int newHeight) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
+    glClearColor(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f,
+                 background[3] / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 

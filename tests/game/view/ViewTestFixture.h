@@ -21,13 +21,13 @@ using Rgba = std::array<uint8_t, 4>;
 class OffscreenSurface {
   public:
     static OffscreenSurface* shared();
-    // Makes a width × height colour buffer current, as the viewport, cleared to black.
-    void resize(int width, int height);
+    // Makes a width × height colour buffer current, as the viewport, cleared to `background`.
+    void resize(int width, int height, Rgba background = {0, 0, 0, 255});
     // The pixel at (x, y), y counted from the bottom.
     Rgba pixel(int x, int y) const;
     // The whole buffer as RGBA bytes, bottom row first.
     std::vector<uint8_t> readPixels() const;
-    // Whether nothing was drawn since the last resize: every pixel is the clear colour.
+    // Whether nothing was drawn on a black background: every pixel is black.
     bool isBlank() const;
     int width = 0;
     int height = 0;

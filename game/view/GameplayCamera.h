@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "framework/Atom.h"
+#include "framework/BurlObject.h"
+#include "graphics/Matrix.h"
+#include "graphics/Vector2f.h"
+
+class PlayerModel;
+
+// Follows the player and turns the world into view space: centred on the player, 14 tiles from
+// the bottom of the screen to the top. When the player dies the camera stays where it was.
+class GameplayCamera : public BurlObject {
+  public:
+    static constexpr float ZOOM = 0.1428571492433548f;
+
+    // The player followed; null once it has died (or was never given).
+    PlayerModel* playerModel = nullptr;
+    // The world point at the centre of the screen.
+    Vector2f position;
+    float zoom = ZOOM;
+
+    // Follows `player` (which may be null), starting at its position.
+    explicit GameplayCamera(PlayerModel* player);
+    static std::unique_ptr<GameplayCamera> create(PlayerModel* player) {
+        return std::make_unique<GameplayCamera>(player);
+    }
+    GameplayCamera(const GameplayCamera&) = delete;
+    GameplayCamera& operator=(const GameplayCamera&) = delete;
+    ~GameplayCamera() override;
+
+    // Moves to the followed player's position.
+    virtual void update();
+    // Scale by the zoom after moving the camera position to the origin.
+    virtual Matrix getMatrix() const;
+    // Follows another player (or none) from now on.
+    virtual void setPlayerModel(PlayerModel* player);
+
+  private:
+    void stopFollowing();
+    bool playerDied(Atom eventID, void* eventData);
+};

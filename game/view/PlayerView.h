@@ -1,0 +1,53 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "game/view/GLBufferObject.h"
+#include "game/view/HealthBar.h"
+#include "game/view/MovingEntityView.h"
+
+class PlayerModel;
+
+// The player: a disc in the colours of its class and state, the class's own marker (the
+// duelist's raised shield, the spy's alert marks, the ranger's lock), a health bar above it,
+// and the sounds of everything the player does.
+class PlayerView : public MovingEntityView {
+  public:
+    HealthBar healthBar;
+    // The marker of the player's class, when it has one.
+    GLBufferObject classOverlayVertexBuffer;
+    GLBufferObject classOverlayIndexBuffer;
+
+    explicit PlayerView(PlayerModel* player);
+    static std::unique_ptr<PlayerView> create(PlayerModel* player) {
+        return std::make_unique<PlayerView>(player);
+    }
+    ~PlayerView() override;
+
+    // Chooses fillColor and outlineColor from the player's class and state.
+    void updateColors();
+
+    void draw(double interval, const Matrix& viewMatrix) override;
+
+  private:
+    struct Overlay {
+        GLenum mode = GL_TRIANGLES;
+        GLsizei indexCount = 0;
+        uint32_t color = 0;
+    };
+
+    PlayerModel* player() const;
+    // Whether the class marker shows this frame.
+    bool overlayVisible() const;
+    void drawOverlay(const Matrix& entityMatrix) const;
+
+    static bool playNamedSound(Atom eventID, void* eventData, void* context);
+    static bool playerHit(Atom eventID, void* eventData, void* context);
+
+    Overlay overlay_;
+    // The sound of the class's attack; null for classes whose attack makes none here.
+    const char* attackSound_ = nullptr;
+};
