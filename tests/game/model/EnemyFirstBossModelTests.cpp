@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/model/PlayerModel.h"
+#include "game/model/PlayerSpyModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
 #include "tests/game/model/EnemyTestRoom.h"
@@ -147,6 +148,21 @@ TEST(EnemyFirstBossModelTest, GoesBackToPatrolWhenThePlayerIsGone) {
     EXPECT_EQ(b.enemy->aiState, AI_STATE_PATROL);
     EXPECT_EQ(b.enemy->moveX, 0);
     EXPECT_EQ(b.enemy->moveY, 0);
+}
+
+TEST(EnemyFirstBossModelTest, NoticesAStealthedSpyWithinTenTiles) {
+    for (const float distance : {9.5f, 10.5f}) {
+        EnemyTestRoom room = EnemyTestRoom::open(16, 16);
+        auto* boss = room.add(EnemyFirstBossModel::create(
+            room.room.get(), 0, CompassDirection::NORTH, {5.5f, 2.5f}, {}, {}));
+        const Vector2f at{5.5f, 2.5f + distance};
+        auto* spy = room.add(PlayerSpyModel::create(room.room.get(), CompassDirection::SOUTH, at));
+        spy->lastPosition = at;
+        spy->enterStealth();
+        boss->aiUpdate();
+        EXPECT_EQ(boss->aiState, distance < 10.0f ? AI_STATE_ATTACK : AI_STATE_PATROL);
+        EXPECT_EQ(spy->stealthed, distance >= 10.0f);
+    }
 }
 
 }  // namespace
