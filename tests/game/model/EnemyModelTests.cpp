@@ -7,6 +7,8 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyFirstBossModel.h"
+#include "game/model/EnemyRangerModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerModel.h"
@@ -500,6 +502,51 @@ TEST(EnemyModelTest, CopiesAreDeepAndHaveNoListeners) {
         copy->update();
     }
     EXPECT_EQ(copy->position, enemy->position);
+}
+
+// Two runs of the same room from the same start end in bit-identical enemies.
+TEST(EnemyModelTest, RoomsWithEnemiesStepDeterministically) {
+    auto run = [] {
+        EnemyTestRoom room({
+            "################",
+            "#..............#",
+            "#..##......##..#",
+            "#..............#",
+            "#......##......#",
+            "#..............#",
+            "#..##......##..#",
+            "#..............#",
+            "################",
+        });
+        DungeonRoomStateModel* r = room.room.get();
+        room.add(EnemyBerserkerModel::create(r, 1, CompassDirection::WEST, {13.5f, 1.5f}, {},
+                                             Route{{13.5f, 1.5f}, {13.5f, 7.5f}}));
+        room.add(EnemyRangerModel::create(r, 2, CompassDirection::SOUTH, {7.5f, 7.5f}, {}, {}));
+        room.add(EnemyFirstBossModel::create(r, 1, CompassDirection::EAST, {2.5f, 4.5f}, {}, {}));
+        PlayerModel* player = placePlayer(room, {8.5f, 1.5f});
+        player->health = player->maxHealth = 1000000;  // takes the blows and runs on
+        for (int i = 0; i < 900; i++) {
+            // The player runs back and forth along the bottom row.
+            if (i % 240 == 0) {
+                player->stopMoving();
+                (i / 240) % 2 == 0 ? player->startMovingLeft() : player->startMovingRight();
+            }
+            room.step();
+        }
+        std::vector<float> state;
+        for (EnemyModel* enemy : room.all<EnemyModel>(GAME_OBJECT_TYPE_ENEMY)) {
+            state.insert(state.end(), {enemy->position.x, enemy->position.y, enemy->velocity.x,
+                                       enemy->velocity.y, static_cast<float>(enemy->health),
+                                       static_cast<float>(enemy->aiState)});
+        }
+        state.push_back(static_cast<float>(room.room->objectCount()));
+        state.push_back(static_cast<float>(player->health));
+        return state;
+    };
+    const std::vector<float> first = run();
+    EXPECT_EQ(first, run());
+    EXPECT_EQ(first.size(), 3u * 6u + 2u);
+    EXPECT_LT(first.back(), 1000000.0f);  // the enemies did fight
 }
 
 }  // namespace
