@@ -1,19 +1,43 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ViewTestFixture.h"
+#include "game/model/DungeonRoomStateModel.h"
+#include "game/model/PlayerSpeedsterModel.h"
 #include "game/view/DamageNumberEffect.h"
 #include "game/view/DeathEffect.h"
 #include "game/view/DungeonDoorOpenEffect.h"
+#include "game/view/HealthPickupEffect.h"
+#include "game/view/KeyPickupEffect.h"
+#include "game/view/RainbowTrailEffect.h"
+#include "game/view/SparkleEffect.h"
 
 namespace {
 
 constexpr Rgba BLACK = {0, 0, 0, 255};
 
-using EffectTest = ViewTest;
+class EffectTest : public ViewTest {
+  protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        std::vector<DungeonTile> tiles(64, DungeonTile{TILE_TYPE_FLOOR, Atom::fromString("f")});
+        room = DungeonRoomStateModel::create(Atom::fromString("room"), 8, 8, tiles, "none");
+        player = PlayerSpeedsterModel::create(room.get(), CompassDirection::EAST, {4, 4});
+    }
+
+    // Announces the player's death as the model does.
+    void killPlayer() {
+        PlayerEventData data{player.get(), 5};
+        player->eventDispatcher.dispatchEvent(PLAYER_EVENT_DEATH, &data);
+    }
+
+    std::unique_ptr<DungeonRoomStateModel> room;
+    std::unique_ptr<PlayerModel> player;
+};
 
 TEST_F(EffectTest, DamageNumbersShowTheSignedAmountInItsColour) {
     struct Case {
@@ -188,6 +212,132 @@ TEST_F(EffectTest, ShardsOfTheLowSetFlyDownAndTheHighSetUp) {
     for (const TexturedVertex& vertex : effect->shardVertices(1.0f)) {
         EXPECT_TRUE(std::isfinite(vertex.x) && std::isfinite(vertex.s));
     }
+}
+
+TEST_F(EffectTest, KeyStarIsDimOutsideAndBrightInsideInTheKeysColour) {
+    struct Case {
+        int32_t keyId;
+        float red, green, blue;
+    };
+    const Case cases[] = {
+        {12, 1, 1, 1}, {-3, 1, 1, 1}, {0, 0x63 / 255.0f, 0xBB / 255.0f, 0xDE / 255.0f}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.keyId);
+        auto effect = KeyPickupEffect::create(test.keyId, player.get(), player->position);
+        KeyPickupEffect::Vertices vertices = effect->starVertices(0.5f);
+        // Vertex 1 belongs to the outer star, vertex 10 to the inner one: (x, y, r, g, b, a).
+        EXPECT_FLOAT_EQ(vertices[1 * 6 + 2], test.red / 2);
+        EXPECT_FLOAT_EQ(vertices[1 * 6 + 4], test.blue / 2);
+        EXPECT_FLOAT_EQ(vertices[1 * 6 + 5], 1.0f);
+        EXPECT_FLOAT_EQ(vertices[10 * 6 + 2], test.red);
+        EXPECT_FLOAT_EQ(vertices[10 * 6 + 3], test.green);
+        EXPECT_FLOAT_EQ(vertices[10 * 6 + 5], 1.0f);
+    }
+    // From the axes to the diagonals: at the start the points on the axes are long.
+    auto effect = KeyPickupEffect::create(1, player.get(), player->position);
+    KeyPickupEffect::Vertices start = effect->starVertices(0.0f);
+    KeyPickupEffect::Vertices end = effect->starVertices(1.0f);
+    EXPECT_FLOAT_EQ(start[1 * 6], 1.0f);     // vertex 1 at 0°, radius 1
+    EXPECT_NEAR(start[2 * 6], 0.0f, 1e-6f);  // vertex 2 at 45°, radius 0
+    EXPECT_NEAR(end[1 * 6], 0.0f, 1e-6f);
+    EXPECT_NEAR(end[2 * 6], std::sqrt(0.5f), 1e-6f);
+}
+
+TEST_F(EffectTest, FollowingEffectsStayWhereThePlayerDiedAndLetGoOfIt) {
+    showWorld(64, 64, 8, 8);
+    const size_t registrations = player->eventDispatcher.registrationCount();
+    auto flash = HealthPickupEffect::create(player.get(), player->position);
+    auto sparkle = SparkleEffect::create(player.get(), player->position, 2);
+    player->position = {5, 5};
+    flash->draw(0.1, identity);
+    sparkle->draw(0.1, identity);
+    EXPECT_EQ(flash->follower.position(), (Vector2f{5, 5}));
+    EXPECT_EQ(sparkle->position(), (Vector2f{5, 5}));
+
+    killPlayer();
+    EXPECT_EQ(player->eventDispatcher.registrationCount(), registrations);
+    player->position = {1, 1};
+    flash->draw(0.1, identity);
+    EXPECT_EQ(flash->follower.player(), nullptr);
+    EXPECT_EQ(flash->follower.position(), (Vector2f{5, 5}));
+    flash->draw(0.175, identity);
+    EXPECT_TRUE(flash->finished);
+
+    // A follower whose player is destroyed lets go of it as well.
+    auto key = KeyPickupEffect::create(1, player.get(), player->position);
+    player.reset();
+    EXPECT_EQ(key->follower.player(), nullptr);
+    key->draw(0.1, identity);
+}
+
+TEST_F(EffectTest, RainbowRibbonFlipsItsColoursWhenTheDashTurnsBack) {
+    showWorld(64, 64, 8, 8);
+    auto trail = RainbowTrailEffect::create(player.get(), resources.get());
+    ASSERT_NE(trail->texture, nullptr);
+    EXPECT_EQ(trail->drawOrder, -1);
+    EXPECT_EQ(trail->pointCount, 1u);
+    // Three frames east, then two back west.
+    const float xs[] = {4.25f, 4.5f, 4.75f, 4.5f, 4.25f};
+    for (float x : xs) {
+        player->position.x = x;
+        trail->draw(0.01, identity);
+    }
+    ASSERT_EQ(trail->pointCount, 6u);
+    const bool flipped[] = {false, false, false, false, true, true};
+    for (uint32_t k = 0; k < 6; k++) {
+        EXPECT_EQ(trail->points[k].flipped, flipped[k]) << k;
+    }
+    // Heading east the ribbon's edge A lies to the right of the motion (south), and point 0
+    // was laid across the start with the first direction.
+    EXPECT_FLOAT_EQ(trail->points[0].edgeA.y, 4.0f - 0.4375f);
+    EXPECT_FLOAT_EQ(trail->points[0].edgeA.x, 4.0f);
+    EXPECT_FLOAT_EQ(trail->points[1].edgeB.y, 4.0f + 0.4375f);
+    EXPECT_FALSE(surface->isBlank());
+
+    // Flipped points swap their edges' texture sides.
+    std::vector<TexturedColoredVertex> vertices = trail->ribbonVertices();
+    ASSERT_EQ(vertices.size(), 12u);
+    EXPECT_FLOAT_EQ(vertices[2 * 1].y, trail->points[1].edgeA.y);
+    EXPECT_FLOAT_EQ(vertices[2 * 5].y, trail->points[5].edgeB.y);
+    EXPECT_FLOAT_EQ(vertices[2 * 5].s, 0.0f);
+}
+
+TEST_F(EffectTest, RainbowRibbonStopsGrowingAtFortyPointsAndFadesOut) {
+    auto trail = RainbowTrailEffect::create(player.get(), resources.get());
+    showWorld(64, 64, 8, 8);
+    for (int frame = 0; frame < 60; frame++) {
+        player->position.x += 0.01f;
+        trail->draw(0.001, identity);
+    }
+    EXPECT_EQ(trail->pointCount, 40u);
+    // Each point fades over 0.1875 s from when it was laid; all are gone by the end.
+    std::vector<TexturedColoredVertex> vertices = trail->ribbonVertices();
+    // Point 39 was laid in frame 39.
+    EXPECT_NEAR(vertices.back().a, 1.0f - (0.060f - 0.039f) / 0.1875f, 1e-4f);
+    EXPECT_NEAR(vertices.front().a, 1.0f - 0.060f / 0.1875f, 1e-4f);
+    trail->draw(0.3125, identity);
+    EXPECT_TRUE(trail->finished);
+    for (const TexturedColoredVertex& vertex : trail->ribbonVertices()) {
+        EXPECT_FLOAT_EQ(vertex.a, 0.0f);
+    }
+}
+
+TEST_F(EffectTest, SparkleStartsAsHexagonsAndEndsWithLongPoints) {
+    auto sparkle = SparkleEffect::create(nullptr, {3, 3}, 2.0f);
+    EXPECT_EQ(sparkle->drawOrder, 1);
+    // The pink star is the last of seven: inner corners at even vertices, points at odd ones.
+    const size_t pink = 6 * 12 * 6;
+    SparkleEffect::Vertices start = sparkle->starVertices();
+    float startInner = std::hypot(start[pink] / 0.875f, start[pink + 1]);
+    float startOuter = std::hypot(start[pink + 6] / 0.875f, start[pink + 7]);
+    EXPECT_NEAR(startInner, 0.25f * 2, 1e-5f);
+    EXPECT_NEAR(startOuter, 0.25f * 2, 1e-5f);
+    EXPECT_FLOAT_EQ(start[pink + 2], 239.0f / 255.0f);
+    sparkle->draw(2.0, identity);
+    SparkleEffect::Vertices end = sparkle->starVertices();
+    EXPECT_NEAR(std::hypot(end[pink] / 0.875f, end[pink + 1]), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::hypot(end[pink + 6] / 0.875f, end[pink + 7]), 1.25f * 2, 1e-5f);
+    EXPECT_TRUE(sparkle->finished);
 }
 
 }  // namespace
