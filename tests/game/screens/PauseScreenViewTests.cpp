@@ -1,25 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ViewTestFixture.h"
+#include "ScreenTestFixture.h"
 #include "game/screens/PauseScreenView.h"
 #include "shell/Shell.h"
 
 namespace {
-
-// Pixels in rows [bottom, top) that are clearly orange, or clearly white.
-int countPixels(const OffscreenSurface& surface, int bottom, int top, bool orange) {
-    std::vector<uint8_t> pixels = surface.readPixels();
-    int count = 0;
-    for (int y = bottom; y < top; y++) {
-        for (int x = 0; x < surface.width; x++) {
-            const uint8_t* p = &pixels[(static_cast<size_t>(y) * surface.width + x) * 4];
-            bool isOrange = p[0] > 200 && p[1] > 90 && p[1] < 160 && p[2] < 60;
-            bool isWhite = p[0] > 200 && p[1] > 200 && p[2] > 200;
-            count += (orange ? isOrange : isWhite) ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 class PauseScreenViewTest : public ViewTest {
   protected:
@@ -61,18 +46,18 @@ TEST_F(PauseScreenViewTest, DimsTheSceneAndHighlightsTheSelectedItem) {
         Rgba pixel = surface->pixel(x, y);
         EXPECT_NEAR(pixel[0], 0.8 * 0.25 * 255, 3) << x << "," << y;
     }
-    EXPECT_GT(countPixels(*surface, RESUME_ROWS[0], RESUME_ROWS[1], true), 10);
-    EXPECT_EQ(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], true), 0);
-    EXPECT_GT(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], false), 10);
+    EXPECT_GT(countPixels(*surface, RESUME_ROWS[0], RESUME_ROWS[1], ORANGE_PIXEL), 10);
+    EXPECT_EQ(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], ORANGE_PIXEL), 0);
+    EXPECT_GT(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], WHITE_PIXEL), 10);
     // The title is white.
-    EXPECT_GT(countPixels(*surface, 213, 226, false), 10);
+    EXPECT_GT(countPixels(*surface, 213, 226, WHITE_PIXEL), 10);
 
     // The view follows the owner's selection.
     selection = 1;
     paintScene();
     view->draw();
-    EXPECT_EQ(countPixels(*surface, RESUME_ROWS[0], RESUME_ROWS[1], true), 0);
-    EXPECT_GT(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], true), 10);
+    EXPECT_EQ(countPixels(*surface, RESUME_ROWS[0], RESUME_ROWS[1], ORANGE_PIXEL), 0);
+    EXPECT_GT(countPixels(*surface, END_GAME_ROWS[0], END_GAME_ROWS[1], ORANGE_PIXEL), 10);
 
     view.reset();
     EXPECT_EQ(resources->referenceCount("bitmapfont", "font.json"), 0u);

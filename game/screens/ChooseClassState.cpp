@@ -1,0 +1,151 @@
+#include "game/screens/ChooseClassState.h"
+
+#include <GL/glew.h>
+
+#include "audio/AudioManager.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/MenuText.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/GLTexture.h"
+#include "graphics/GLTextureAtlas.h"
+
+namespace {
+
+constexpr int32_t CLASS_COUNT = 5;
+constexpr int32_t ITEM_BACK = 5;
+
+struct ClassItem {
+    const char* name;
+    float nameY;
+    const char* description;
+    float descriptionY;
+};
+// In the order of the player classes.
+constexpr ClassItem CLASSES[CLASS_COUNT] = {
+    {"Berserker", 0.75f, "Simple melee attack, easy to play", 0.65625f},
+    {"Ranger", 0.5f, "Shoot from a distance, lock with special action", 0.40625f},
+    {"Spy", 0.25f, "Stealth for extra damage with a sneak attack", 0.15625f},
+    {"Duelist", 0.0f, "Block to absorb damage and counterattack", -0.09375f},
+    {"Speedster", -0.25f, "Dash into enemies to attack them", -0.34375f},
+};
+constexpr float NAME_SIZE = 0.09375f;
+constexpr float DESCRIPTION_SIZE = 0.046875f;
+constexpr float BACK_SIZE = 0.125f;
+constexpr float BACK_Y = -0.75f;
+
+}  // namespace
+
+std::unique_ptr<ChooseClassState> ChooseClassState::create(GameSession* session) {
+    return std::make_unique<ChooseClassState>(session);
+}
+
+ChooseClassState::ChooseClassState(GameSession* session)
+    : MenuScreenState(session),
+      vertexBuffer_(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW),
+      indexBuffer_(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW) {
+    itemCount = CLASS_COUNT + 1;
+}
+
+void ChooseClassState::activate() {
+    selectedIndex = session->playerClass;
+    MenuScreenState::activate();
+}
+
+void ChooseClassState::selectItem(int32_t index) {
+    if (index >= 0 && index < CLASS_COUNT) {
+        session->playerClass = index;
+        if (session->preferenceIsTrue("seen_instructions")) {
+            transition("continue");
+        } else {
+            AudioManager::play("menu_ok");
+            session->instructionsBeforeGame = true;
+            transition("instructions");
+        }
+    } else if (index == ITEM_BACK || index == -1) {
+        AudioManager::play("menu_back");
+        transition("back");
+    }
+}
+
+void ChooseClassState::draw() {
+    beginDrawing();
+    if (font == nullptr) {
+        return;
+    }
+
+    // Every text of the page as one list of coloured glyph quads, each centred on x = 0.
+    auto forEachText = [this](auto&& emit) {
+        for (int32_t index = 0; index < CLASS_COUNT; index++) {
+            Color4f color = index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE;
+            emit(CLASSES[index].name, NAME_SIZE, CLASSES[index].nameY, color);
+            emit(CLASSES[index].description, DESCRIPTION_SIZE, CLASSES[index].descriptionY, color);
+        }
+        emit("Back", BACK_SIZE, BACK_Y,
+             selectedIndex == ITEM_BACK ? MenuText::ORANGE : MenuText::WHITE);
+    };
+    auto getVertices = [this](const char* text, float size, float y, Color4f color,
+                              TexturedColoredVertex* vertices, GLushort* indexes,
+                              unsigned int* vertexCount, unsigned int* indexCount) {
+        Vector2f offset = {-font->measureString(text) * size / 2.0f, y};
+        font->getStringVerticesWithColor(
+            text, size, offset, {0.0f, 0.0f}, color, GL_UNSIGNED_SHORT, *vertexCount,
+            vertices == nullptr ? nullptr : vertices + *vertexCount,
+            indexes == nullptr ? nullptr : indexes + *indexCount, vertexCount, indexCount);
+    };
+
+    unsigned int vertexCount = 0;
+    unsigned int indexCount = 0;
+    forEachText([&](const char* text, float size, float y, Color4f color) {
+        getVertices(text, size, y, color, nullptr, nullptr, &vertexCount, &indexCount);
+    });
+    if (vertexCount == 0 || font->atlas == nullptr || font->atlas->texture == nullptr) {
+        return;
+    }
+
+    vertexBuffer_.bind();
+    indexBuffer_.bind();
+    vertexBuffer_.respecify(vertexCount * sizeof(TexturedColoredVertex), nullptr, GL_STREAM_DRAW);
+    indexBuffer_.respecify(indexCount * sizeof(GLushort), nullptr, GL_STREAM_DRAW);
+    auto* vertices =
+        static_cast<TexturedColoredVertex*>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    auto* indexes = static_cast<GLushort*>(glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY));
+    if (vertices != nullptr && indexes != nullptr) {
+        unsigned int filledVertices = 0;
+        unsigned int filledIndexes = 0;
+        forEachText([&](const char* text, float size, float y, Color4f color) {
+            getVertices(text, size, y, color, vertices, indexes, &filledVertices, &filledIndexes);
+        });
+    }
+    bool mapped = vertices != nullptr && indexes != nullptr;
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+
+    if (mapped) {
+        constexpr GLsizei STRIDE = sizeof(TexturedColoredVertex);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(2, GL_FLOAT, STRIDE, bufferOffset(offsetof(TexturedColoredVertex, x)));
+        glTexCoordPointer(2, GL_FLOAT, STRIDE, bufferOffset(offsetof(TexturedColoredVertex, s)));
+        glColorPointer(4, GL_FLOAT, STRIDE, bufferOffset(offsetof(TexturedColoredVertex, r)));
+        font->atlas->texture->activate();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+        font->atlas->texture->deactivate();
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+    vertexBuffer_.unbind();
+    indexBuffer_.unbind();
+}
+
+int32_t ChooseClassState::itemAtHeight(float y) const {
+    // Bands a quarter of the height apart from the top down, "Back" below them all.
+    constexpr float BAND_TOPS[CLASS_COUNT] = {0.625f, 0.375f, 0.125f, -0.125f, -0.375f};
+    for (int32_t index = 0; index < CLASS_COUNT; index++) {
+        if (y > BAND_TOPS[index]) {
+            return index;
+        }
+    }
+    return ITEM_BACK;
+}

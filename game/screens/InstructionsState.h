@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "game/screens/MenuScreenState.h"
+
+// How to play, shown once on the way from the class choice into the first game ("Play"), and
+// from the splash menu whenever asked ("Back"). Showing it records the preference
+// "seen_instructions".
+class InstructionsState : public MenuScreenState {
+  public:
+    static std::unique_ptr<InstructionsState> create(GameSession* session);
+    explicit InstructionsState(GameSession* session);
+
+    // 0 records "seen_instructions" and goes on: "start_game" on the way into a game, "back"
+    // otherwise. -1 does the same only when not on the way into a game.
+    void selectItem(int32_t index) override;
+
+  protected:
+    void draw() override;
+    int32_t itemAtHeight(float y) const override;
+};

@@ -1,0 +1,195 @@
+#include "game/screens/MenuScreenState.h"
+
+#include <GL/glew.h>
+
+#include "audio/AudioManager.h"
+#include "framework/ScreenManager.h"
+#include "game/screens/GameSession.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/Matrix.h"
+#include "shell/GamepadDevice.h"
+#include "shell/Shell.h"
+#include "shell/Target.h"
+
+namespace {
+
+constexpr uint32_t KEY_RETURN = 40;
+constexpr uint32_t KEY_ESCAPE = 41;
+
+const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
+
+}  // namespace
+
+std::unique_ptr<MenuScreenState> MenuScreenState::create(GameSession* session) {
+    return std::make_unique<MenuScreenState>(session);
+}
+
+MenuScreenState::MenuScreenState(GameSession* session) : session(session) {}
+
+void MenuScreenState::activate() {
+    backgrounded = false;
+    session->inputController->eventDispatcher.registerForEvent<&MenuScreenState::actionDown>(
+        ACTION_DOWN, this);
+    EventDispatcher& dispatcher = screenManager()->eventDispatcher;
+    dispatcher.registerForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
+    dispatcher.registerForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"), this);
+    dispatcher.registerForEvent<&MenuScreenState::keyDown>(Atom::fromString("key_down"), this);
+    dispatcher.registerForEvent<&MenuScreenState::keyUp>(Atom::fromString("key_up"), this);
+    dispatcher.registerForEvent<&MenuScreenState::keyModifiersChanged>(
+        Atom::fromString("key_modifiers_changed"), this);
+    dispatcher.registerForEvent<&MenuScreenState::gamepadButtonDown>(
+        Atom::fromString("gamepad_button_down"), this);
+    dispatcher.registerForEvent<&MenuScreenState::gamepadButtonUp>(
+        Atom::fromString("gamepad_button_up"), this);
+    dispatcher.registerForEvent<&MenuScreenState::gamepadAxisMove>(
+        Atom::fromString("gamepad_axis_move"), this);
+    dispatcher.registerForEvent<&MenuScreenState::windowBackgrounded>(
+        Atom::fromString("backgrounded"), this);
+    dispatcher.registerForEvent<&MenuScreenState::windowForegrounded>(
+        Atom::fromString("foregrounded"), this);
+    font = session->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json");
+    Shell::redisplay();
+}
+
+void MenuScreenState::deactivate() {
+    session->inputController->eventDispatcher.unregisterForEvent<&MenuScreenState::actionDown>(
+        ACTION_DOWN, this);
+    EventDispatcher& dispatcher = screenManager()->eventDispatcher;
+    dispatcher.unregisterForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"),
+                                                               this);
+    dispatcher.unregisterForEvent<&MenuScreenState::keyDown>(Atom::fromString("key_down"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::keyUp>(Atom::fromString("key_up"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::keyModifiersChanged>(
+        Atom::fromString("key_modifiers_changed"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::gamepadButtonDown>(
+        Atom::fromString("gamepad_button_down"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::gamepadButtonUp>(
+        Atom::fromString("gamepad_button_up"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::gamepadAxisMove>(
+        Atom::fromString("gamepad_axis_move"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::windowBackgrounded>(
+        Atom::fromString("backgrounded"), this);
+    dispatcher.unregisterForEvent<&MenuScreenState::windowForegrounded>(
+        Atom::fromString("foregrounded"), this);
+    if (font != nullptr) {
+        session->resourceManager->releaseResource("bitmapfont", "font.json");
+        font = nullptr;
+    }
+}
+
+void MenuScreenState::selectItem(int32_t) {}
+
+void MenuScreenState::beginDrawing() {
+    glClear(GL_COLOR_BUFFER_BIT);
+    float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    Matrix projection;
+    projection.applyOrtho(-aspect, aspect, -1.0f, 1.0f, -1.0f, 1.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void MenuScreenState::draw() {
+    beginDrawing();
+}
+
+int32_t MenuScreenState::itemAtHeight(float) const {
+    return NO_ITEM;
+}
+
+bool MenuScreenState::mouseDown(Atom, void* eventData) {
+    const auto* mouse = static_cast<const MouseEventData*>(eventData);
+    if (mouse->button != 0) {
+        return true;
+    }
+    float height = static_cast<float>(g_windowHeight);
+    int32_t item = itemAtHeight((height - mouse->y) / height * 2.0f - 1.0f);
+    if (item != NO_ITEM) {
+        selectItem(item);
+    }
+    return true;
+}
+
+void MenuScreenState::transition(const char* name) {
+    screenManager()->transition(name);
+}
+
+bool MenuScreenState::drawEvent(Atom, void*) {
+    draw();
+    return true;
+}
+
+bool MenuScreenState::actionDown(Atom, void* eventData) {
+    Atom action = *static_cast<const Atom*>(eventData);
+    if (action == Atom::fromString("up")) {
+        if (itemCount > 1) {
+            AudioManager::play("menu_select");
+            selectedIndex = (itemCount + selectedIndex - 1) % itemCount;
+            Shell::redisplay();
+        }
+    } else if (action == Atom::fromString("down")) {
+        if (itemCount > 1) {
+            AudioManager::play("menu_select");
+            selectedIndex = (selectedIndex + 1) % itemCount;
+            Shell::redisplay();
+        }
+    } else if (action == Atom::fromString("attack")) {
+        selectItem(selectedIndex);
+    }
+    return true;
+}
+
+bool MenuScreenState::keyDown(Atom, void* eventData) {
+    const auto* key = static_cast<const KeyEventData*>(eventData);
+    if (key->keyCode == KEY_RETURN) {
+        selectItem(selectedIndex);
+        return true;
+    }
+    if (key->keyCode == KEY_ESCAPE) {
+        selectItem(-1);
+        return true;
+    }
+    return session->inputController->keyDown(key->keyCode);
+}
+
+bool MenuScreenState::keyUp(Atom, void* eventData) {
+    return session->inputController->keyUp(static_cast<const KeyEventData*>(eventData)->keyCode);
+}
+
+bool MenuScreenState::keyModifiersChanged(Atom, void* eventData) {
+    session->inputController->keyModifiersChanged(
+        static_cast<const KeyEventData*>(eventData)->modifiers);
+    return true;
+}
+
+bool MenuScreenState::gamepadButtonDown(Atom, void* eventData) {
+    const auto* button = static_cast<const GamepadButtonEventData*>(eventData);
+    return session->inputController->gamepadButtonDown(button->device->vendorID,
+                                                       button->device->productID, button->buttonID);
+}
+
+bool MenuScreenState::gamepadButtonUp(Atom, void* eventData) {
+    const auto* button = static_cast<const GamepadButtonEventData*>(eventData);
+    return session->inputController->gamepadButtonUp(button->device->vendorID,
+                                                     button->device->productID, button->buttonID);
+}
+
+bool MenuScreenState::gamepadAxisMove(Atom, void* eventData) {
+    const auto* axis = static_cast<const GamepadAxisEventData*>(eventData);
+    return session->inputController->gamepadAxisMoved(axis->device->vendorID,
+                                                      axis->device->productID, axis->axisID,
+                                                      axis->value, axis->lastValue);
+}
+
+bool MenuScreenState::windowBackgrounded(Atom, void*) {
+    backgrounded = true;
+    return true;
+}
+
+bool MenuScreenState::windowForegrounded(Atom, void*) {
+    backgrounded = false;
+    Shell::redisplay();
+    return true;
+}

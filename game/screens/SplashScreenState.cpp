@@ -1,0 +1,98 @@
+#include "game/screens/SplashScreenState.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/AudioManager.h"
+#include "game/model/PlayerModel.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/MenuText.h"
+
+namespace {
+
+enum : int32_t { ITEM_START_GAME, ITEM_INSTRUCTIONS, ITEM_PREFERENCES, ITEM_QUIT, ITEM_COUNT };
+
+struct Item {
+    const char* text;
+    float y;
+};
+constexpr Item ITEMS[ITEM_COUNT] = {
+    {"Start game", 0.1875f},
+    {"Instructions", -0.0625f},
+    {"Preferences", -0.3125f},
+    {"Quit", -0.8125f},
+};
+
+}  // namespace
+
+std::unique_ptr<SplashScreenState> SplashScreenState::create(GameSession* session) {
+    return std::make_unique<SplashScreenState>(session);
+}
+
+SplashScreenState::SplashScreenState(GameSession* session) : MenuScreenState(session) {
+    itemCount = ITEM_COUNT;
+}
+
+void SplashScreenState::selectItem(int32_t index) {
+    switch (index) {
+        case ITEM_START_GAME:
+            if (session->inputSession != nullptr) {
+                // The recording starts with the class it was made with, when it names a valid
+                // one.
+                const std::vector<uint8_t>& startData = session->inputSession->replayStartData;
+                if (startData.size() >= 4) {
+                    int32_t recordedClass =
+                        static_cast<int32_t>(startData[0] | startData[1] << 8 | startData[2] << 16 |
+                                             static_cast<uint32_t>(startData[3]) << 24);
+                    if (recordedClass >= PLAYER_CLASS_BERSERKER &&
+                        recordedClass <= PLAYER_CLASS_SPEEDSTER) {
+                        session->playerClass = recordedClass;
+                    }
+                }
+                transition("start_playback");
+            } else {
+                AudioManager::play("menu_ok");
+                transition("start_game");
+            }
+            break;
+        case ITEM_INSTRUCTIONS:
+            AudioManager::play("menu_ok");
+            session->instructionsBeforeGame = false;
+            transition("instructions");
+            break;
+        case ITEM_PREFERENCES:
+            AudioManager::play("menu_ok");
+            transition("preferences");
+            break;
+        case ITEM_QUIT:
+        case -1:
+            std::exit(0);
+        default:
+            break;
+    }
+}
+
+void SplashScreenState::draw() {
+    beginDrawing();
+    MenuText::drawCentered(font, "DRIFTMOOR", 0.25f, 0.625f, MenuText::WHITE);
+    for (int32_t index = 0; index < ITEM_COUNT; index++) {
+        MenuText::drawCentered(font, ITEMS[index].text, 0.125f, ITEMS[index].y,
+                               index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
+    }
+}
+
+int32_t SplashScreenState::itemAtHeight(float y) const {
+    if (y > 0.375f) {
+        return NO_ITEM;
+    }
+    if (y > 0.125f) {
+        return ITEM_START_GAME;
+    }
+    if (y > -0.125f) {
+        return ITEM_INSTRUCTIONS;
+    }
+    if (y > -0.375f) {
+        return ITEM_PREFERENCES;
+    }
+    return ITEM_QUIT;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "game/screens/MenuScreenState.h"
+
+// The first screen: "Start game", "Instructions", "Preferences" and "Quit". With a recorded
+// input session loaded, "Start game" plays it back with the class it was recorded with.
+class SplashScreenState : public MenuScreenState {
+  public:
+    static std::unique_ptr<SplashScreenState> create(GameSession* session);
+    explicit SplashScreenState(GameSession* session);
+
+    // 0 start (transition "start_game", or "start_playback" with an input session loaded),
+    // 1 "instructions", 2 "preferences", 3 and -1 end the process with status 0.
+    void selectItem(int32_t index) override;
+
+  protected:
+    void draw() override;
+    int32_t itemAtHeight(float y) const override;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "game/screens/MenuScreenState.h"
+
+// Shown when the dungeon is complete: "You win!" and "Done", which returns to the splash menu.
+class WinGameState : public MenuScreenState {
+  public:
+    static std::unique_ptr<WinGameState> create(GameSession* session);
+    explicit WinGameState(GameSession* session);
+
+    // Any item: "done".
+    void selectItem(int32_t index) override;
+
+  protected:
+    void draw() override;
+    // Any button anywhere: "done", silently.
+    bool mouseDown(Atom eventID, void* eventData) override;
+};
