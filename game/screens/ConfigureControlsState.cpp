@@ -1,0 +1,513 @@
+#include "game/screens/ConfigureControlsState.h"
+
+#include <GL/glew.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "audio/AudioManager.h"
+#include "framework/ScreenManager.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/MenuText.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/Matrix.h"
+#include "shell/Gamepad.h"
+#include "shell/Shell.h"
+#include "shell/Target.h"
+
+namespace {
+
+constexpr uint32_t KEY_RETURN = 40;
+constexpr uint32_t KEY_ESCAPE = 41;
+
+struct ActionInfo {
+    const char* actionID;
+    const char* displayName;
+    // Played when a binding of the action is made or removed.
+    const char* sound;
+};
+constexpr ActionInfo ACTIONS[ConfigureControlsState::ACTION_COUNT] = {
+    {"left", "Left", "dash"},
+    {"right", "Right", "dash"},
+    {"down", "Down", "dash"},
+    {"up", "Up", "dash"},
+    {"attack", "Attack", "sword_swing"},
+    {"special", "Special", "sneak"},
+    {"pause", "Pause", "pause"},
+};
+
+// The action boxes: an outer and an inner quad each, the frame between them drawn.
+constexpr size_t BOX_VERTEX_COUNT = 8;
+constexpr size_t BOX_INDEX_COUNT = 24;
+constexpr float BOX_BOTTOM = 0.78125f;
+constexpr float BOX_TOP = 0.96875f;
+constexpr float BOX_GAP = 0.03125f;
+constexpr float BOX_LINE = 0.015625f;
+
+struct BoxVertex {
+    float x, y;
+    float r, g, b, a;
+};
+static_assert(sizeof(BoxVertex) == 24);
+
+std::vector<GLubyte> boxIndexes() {
+    std::vector<GLubyte> indexes;
+    for (size_t box = 0; box < ConfigureControlsState::ACTION_COUNT; box++) {
+        auto h = static_cast<GLubyte>(box * BOX_VERTEX_COUNT);
+        for (int corner :
+             {0, 4, 3, 3, 4, 7, 0, 1, 4, 4, 1, 5, 1, 2, 5, 5, 2, 6, 7, 6, 3, 3, 6, 2}) {
+            indexes.push_back(static_cast<GLubyte>(h + corner));
+        }
+    }
+    return indexes;
+}
+
+constexpr float STRIP_GAP = 0.03125f;
+
+constexpr Color4f STATUS_COLOR = {0.5f, 1.0f, 0.25f, 1.0f};
+constexpr Color4f SELECTED_COLOR = {0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Color4f SELECTED_TRIGGERED_COLOR = {1.0f, 1.0f, 0.0f, 1.0f};
+
+float windowAspect() {
+    return static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+}
+
+// The scale that stretches a strip across the window.
+float stripScale(const GamepadDetailView& view, float aspect) {
+    return 2.0f * aspect / view.width;
+}
+
+// The position (from 1) of the first attached pad of this model, as the player counts pads.
+int padNumber(int32_t vendorID, int32_t productID) {
+    for (unsigned index = 0; index < Gamepad::numDevices(); index++) {
+        const GamepadDevice* device = Gamepad::deviceAtIndex(index);
+        if (device != nullptr && device->vendorID == vendorID && device->productID == productID) {
+            return static_cast<int>(index) + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ConfigureControlsState> ConfigureControlsState::create(GameSession* session) {
+    return std::make_unique<ConfigureControlsState>(session);
+}
+
+ConfigureControlsState::ConfigureControlsState(GameSession* session)
+    : session_(session),
+      vertexBuffer_(GL_ARRAY_BUFFER, ACTION_COUNT * BOX_VERTEX_COUNT * sizeof(BoxVertex), nullptr,
+                    GL_DYNAMIC_DRAW),
+      indexBuffer_(GL_ELEMENT_ARRAY_BUFFER, ACTION_COUNT * BOX_INDEX_COUNT, boxIndexes().data(),
+                   GL_STATIC_DRAW) {}
+
+const char* ConfigureControlsState::keyName(uint32_t keyCode) {
+    static const char* const LETTERS[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                          "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                          "S", "T", "U", "V", "W", "X", "Y", "Z"};
+    static const char* const DIGITS[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    static const char* const PUNCTUATION[] = {
+        "Enter", "Escape", "Delete", "Tab", "Spacebar", "-", "=", "[", "]",
+        "\\",    nullptr,  ";",      "\"",  "~",        ",", ".", "/", nullptr};
+    static const char* const FUNCTION_KEYS[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                "F7", "F8", "F9", "F10", "F11", "F12"};
+    static const char* const NAVIGATION[] = {nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             "Insert",
+                                             "Home",
+                                             "Page up",
+                                             "Forward delete",
+                                             "End",
+                                             "Page down",
+                                             "Right arrow",
+                                             "Left arrow",
+                                             "Down arrow",
+                                             "Up arrow",
+                                             "Num lock",
+                                             "Keypad /",
+                                             "Keypad *",
+                                             "Keypad -",
+                                             "Keypad +",
+                                             "Keypad enter",
+                                             "Keypad 1",
+                                             "Keypad 2",
+                                             "Keypad 3",
+                                             "Keypad 4",
+                                             "Keypad 5",
+                                             "Keypad 6",
+                                             "Keypad 7",
+                                             "Keypad 8",
+                                             "Keypad 9",
+                                             "Keypad 0",
+                                             "Keypad .",
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             "Keypad =",
+                                             "F13",
+                                             "F14",
+                                             "F15"};
+    const char* name = nullptr;
+    if (keyCode >= 4 && keyCode <= 29) {
+        name = LETTERS[keyCode - 4];
+    } else if (keyCode >= 30 && keyCode <= 39) {
+        name = DIGITS[keyCode - 30];
+    } else if (keyCode >= 40 && keyCode <= 57) {
+        name = PUNCTUATION[keyCode - 40];
+    } else if (keyCode >= 58 && keyCode <= 69) {
+        name = FUNCTION_KEYS[keyCode - 58];
+    } else if (keyCode >= 70 && keyCode <= 106) {
+        name = NAVIGATION[keyCode - 70];
+    }
+    return name != nullptr ? name : "unknown key";
+}
+
+void ConfigureControlsState::activate() {
+    selectedAction = NO_ACTION;
+    backgrounded = false;
+    font_ = session_->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json");
+    statusMessage.clear();
+
+    EventDispatcher& dispatcher = screenManager()->eventDispatcher;
+    dispatcher.registerForEvent<&ConfigureControlsState::draw>(Atom::fromString("draw"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::mouseDown>(Atom::fromString("mouse_down"),
+                                                                    this);
+    dispatcher.registerForEvent<&ConfigureControlsState::keyDown>(Atom::fromString("key_down"),
+                                                                  this);
+    dispatcher.registerForEvent<&ConfigureControlsState::keyUp>(Atom::fromString("key_up"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::keyModifiersChanged>(
+        Atom::fromString("key_modifiers_changed"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::windowBackgrounded>(
+        Atom::fromString("backgrounded"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::windowForegrounded>(
+        Atom::fromString("foregrounded"), this);
+
+    // Deliver what the driver holds now while no strip handler listens, so that every device
+    // gets exactly one strip below.
+    Gamepad::detectDevices();
+    Gamepad::processEvents();
+
+    dispatcher.registerForEvent<&ConfigureControlsState::gamepadAttached>(
+        Atom::fromString("gamepad_attach"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::gamepadDetached>(
+        Atom::fromString("gamepad_detach"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::gamepadButtonDown>(
+        Atom::fromString("gamepad_button_down"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::gamepadButtonUp>(
+        Atom::fromString("gamepad_button_up"), this);
+    dispatcher.registerForEvent<&ConfigureControlsState::gamepadAxisMove>(
+        Atom::fromString("gamepad_axis_move"), this);
+
+    for (unsigned index = 0; index < Gamepad::numDevices(); index++) {
+        if (const GamepadDevice* device = Gamepad::deviceAtIndex(index)) {
+            detailViews.push_back(GamepadDetailView::create(device));
+        }
+    }
+    Shell::redisplay();
+}
+
+void ConfigureControlsState::deactivate() {
+    EventDispatcher& dispatcher = screenManager()->eventDispatcher;
+    dispatcher.unregisterForEvent<&ConfigureControlsState::draw>(Atom::fromString("draw"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::mouseDown>(
+        Atom::fromString("mouse_down"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::keyDown>(Atom::fromString("key_down"),
+                                                                    this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::keyUp>(Atom::fromString("key_up"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::keyModifiersChanged>(
+        Atom::fromString("key_modifiers_changed"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::windowBackgrounded>(
+        Atom::fromString("backgrounded"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::windowForegrounded>(
+        Atom::fromString("foregrounded"), this);
+    if (font_ != nullptr) {
+        session_->resourceManager->releaseResource("bitmapfont", "font.json");
+        font_ = nullptr;
+    }
+    dispatcher.unregisterForEvent<&ConfigureControlsState::gamepadAttached>(
+        Atom::fromString("gamepad_attach"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::gamepadDetached>(
+        Atom::fromString("gamepad_detach"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::gamepadButtonDown>(
+        Atom::fromString("gamepad_button_down"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::gamepadButtonUp>(
+        Atom::fromString("gamepad_button_up"), this);
+    dispatcher.unregisterForEvent<&ConfigureControlsState::gamepadAxisMove>(
+        Atom::fromString("gamepad_axis_move"), this);
+    // Strips never outlive the screen's time on top: their devices may go away unseen.
+    detailViews.clear();
+}
+
+bool ConfigureControlsState::keyDown(Atom, void* eventData) {
+    uint32_t keyCode = static_cast<const KeyEventData*>(eventData)->keyCode;
+    if (keyCode == KEY_RETURN || keyCode == KEY_ESCAPE) {
+        leave();
+        return true;
+    }
+    if (selectedAction != NO_ACTION) {
+        const ActionInfo& action = ACTIONS[selectedAction];
+        Atom actionID = Atom::fromString(action.actionID);
+        InputMap& map = *session_->inputMap;
+        if (map.isKeyBound(actionID, keyCode)) {
+            map.unbindKey(actionID, keyCode);
+            setStatusMessage("%s unbound from %s", action.displayName, keyName(keyCode));
+        } else {
+            map.bindKey(actionID, keyCode);
+            setStatusMessage("%s bound to %s", action.displayName, keyName(keyCode));
+        }
+        finishBinding();
+    }
+    // A key just bound triggers its action at once.
+    return session_->inputController->keyDown(keyCode);
+}
+
+bool ConfigureControlsState::keyUp(Atom, void* eventData) {
+    return session_->inputController->keyUp(static_cast<const KeyEventData*>(eventData)->keyCode);
+}
+
+bool ConfigureControlsState::keyModifiersChanged(Atom, void* eventData) {
+    session_->inputController->keyModifiersChanged(
+        static_cast<const KeyEventData*>(eventData)->modifiers);
+    return true;
+}
+
+bool ConfigureControlsState::mouseDown(Atom, void* eventData) {
+    const auto* mouse = static_cast<const MouseEventData*>(eventData);
+    if (mouse->button != 0) {
+        return true;
+    }
+    float height = static_cast<float>(g_windowHeight);
+    float aspect = windowAspect();
+    float x = mouse->x / height * 2.0f - aspect;
+    float y = (height - mouse->y) / height * 2.0f - 1.0f;
+
+    if (y < -0.675f) {
+        // The whole band along the bottom, not only the word "Done".
+        leave();
+    } else if (y > 0.75f) {
+        float boxWidth = 2.0f * aspect / ACTION_COUNT;
+        int32_t box = ACTION_COUNT - 1;
+        for (int32_t index = 0; index < ACTION_COUNT - 1; index++) {
+            if (x < static_cast<float>(index + 1) * boxWidth - aspect) {
+                box = index;
+                break;
+            }
+        }
+        selectedAction = box == selectedAction ? NO_ACTION : box;
+        statusMessage.clear();
+    } else if (y < 0.0f && selectedAction != NO_ACTION) {
+        float top = 0.0f;
+        for (const auto& view : detailViews) {
+            float scale = stripScale(*view, aspect);
+            float bottom = top - scale * GamepadDetailView::HEIGHT;
+            if (y >= bottom && y <= top) {
+                toggleGamepadBinding(*view, (x + aspect) / scale);
+                break;
+            }
+            top = bottom - STRIP_GAP;
+        }
+    }
+    return true;
+}
+
+void ConfigureControlsState::toggleGamepadBinding(const GamepadDetailView& view, float x) {
+    GamepadDetailView::MappableElement element = view.mappableElementAtPosition(x);
+    const ActionInfo& action = ACTIONS[selectedAction];
+    Atom actionID = Atom::fromString(action.actionID);
+    InputMap& map = *session_->inputMap;
+    int32_t vendor = view.device->vendorID;
+    int32_t product = view.device->productID;
+    int pad = padNumber(vendor, product);
+    int shownNumber = static_cast<int>(element.index) + 1;
+    if (!element.isAxis) {
+        if (map.isButtonBound(actionID, vendor, product, element.index)) {
+            map.unbindButton(actionID, vendor, product, element.index);
+            setStatusMessage("%s unbound from gamepad %d button %d", action.displayName, pad,
+                             shownNumber);
+        } else {
+            map.bindButton(actionID, vendor, product, element.index);
+            setStatusMessage("%s bound to gamepad %d button %d", action.displayName, pad,
+                             shownNumber);
+        }
+    } else if (map.isAxisBound(actionID, vendor, product, element.index)) {
+        map.unbindAxis(actionID, vendor, product, element.index);
+        setStatusMessage("%s unbound from gamepad %d axis %d", action.displayName, pad,
+                         shownNumber);
+    } else {
+        auto direction = static_cast<float>(element.direction);
+        map.bindAxis(actionID, vendor, product, element.index, 0.5f * direction,
+                     0.375f * direction);
+        setStatusMessage("%s bound to gamepad %d axis %d %s", action.displayName, pad, shownNumber,
+                         element.direction == -1 ? "negative" : "positive");
+    }
+    finishBinding();
+}
+
+void ConfigureControlsState::finishBinding() {
+    AudioManager::play(ACTIONS[selectedAction].sound);
+    selectedAction = NO_ACTION;
+}
+
+void ConfigureControlsState::leave() {
+    AudioManager::play("menu_back");
+    session_->saveControlBindings();
+    screenManager()->transition("done");
+}
+
+void ConfigureControlsState::setStatusMessage(const char* format, ...) {
+    char message[128];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof(message), format, arguments);
+    va_end(arguments);
+    statusMessage = message;
+}
+
+bool ConfigureControlsState::windowBackgrounded(Atom, void*) {
+    backgrounded = true;
+    return true;
+}
+
+bool ConfigureControlsState::windowForegrounded(Atom, void*) {
+    backgrounded = false;
+    Shell::redisplay();
+    return true;
+}
+
+bool ConfigureControlsState::gamepadAttached(Atom, void* eventData) {
+    detailViews.push_back(GamepadDetailView::create(static_cast<const GamepadDevice*>(eventData)));
+    return true;
+}
+
+bool ConfigureControlsState::gamepadDetached(Atom, void* eventData) {
+    for (auto view = detailViews.begin(); view != detailViews.end(); ++view) {
+        if ((*view)->device == eventData) {
+            detailViews.erase(view);
+            break;
+        }
+    }
+    return true;
+}
+
+bool ConfigureControlsState::gamepadButtonDown(Atom, void* eventData) {
+    const auto* button = static_cast<const GamepadButtonEventData*>(eventData);
+    return session_->inputController->gamepadButtonDown(
+        button->device->vendorID, button->device->productID, button->buttonID);
+}
+
+bool ConfigureControlsState::gamepadButtonUp(Atom, void* eventData) {
+    const auto* button = static_cast<const GamepadButtonEventData*>(eventData);
+    return session_->inputController->gamepadButtonUp(button->device->vendorID,
+                                                      button->device->productID, button->buttonID);
+}
+
+bool ConfigureControlsState::gamepadAxisMove(Atom, void* eventData) {
+    const auto* axis = static_cast<const GamepadAxisEventData*>(eventData);
+    return session_->inputController->gamepadAxisMoved(axis->device->vendorID,
+                                                       axis->device->productID, axis->axisID,
+                                                       axis->value, axis->lastValue);
+}
+
+bool ConfigureControlsState::draw(Atom, void*) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    float aspect = windowAspect();
+    Matrix projection;
+    projection.applyOrtho(-aspect, aspect, -1.0f, 1.0f, -1.0f, 1.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+
+    // The gamepad strips, each across the window's width, stacked down from the middle.
+    Matrix strip = Matrix::identity().translated(-aspect, 0.0f, 0.0f);
+    for (const auto& view : detailViews) {
+        float scale = stripScale(*view, aspect);
+        strip.translate(0.0f, -GamepadDetailView::HEIGHT * scale, 0.0f);
+        view->draw(strip.scaled(scale, scale, 1.0f));
+        strip.translate(0.0f, -STRIP_GAP, 0.0f);
+    }
+    glLoadIdentity();
+
+    bool triggered[ACTION_COUNT];
+    for (int32_t index = 0; index < ACTION_COUNT; index++) {
+        triggered[index] =
+            session_->inputController->isActionTriggered(Atom::fromString(ACTIONS[index].actionID));
+    }
+    drawActionBoxes(aspect);
+
+    for (int32_t index = 0; index < ACTION_COUNT; index++) {
+        bool selected = index == selectedAction;
+        Color4f color = selected && triggered[index] ? SELECTED_TRIGGERED_COLOR
+                        : selected                   ? SELECTED_COLOR
+                        : triggered[index]           ? MenuText::ORANGE
+                                                     : MenuText::WHITE;
+        float centerX = static_cast<float>(index) * 2.0f * aspect / ACTION_COUNT - aspect +
+                        aspect / ACTION_COUNT;
+        MenuText::drawCenteredAt(font_, ACTIONS[index].displayName, 0.04296875f, centerX,
+                                 0.853515625f, color);
+    }
+    MenuText::drawCentered(font_, statusMessage, 0.046875f, 0.6328125f, STATUS_COLOR);
+
+    bool padAttached = !detailViews.empty();
+    if (selectedAction == NO_ACTION) {
+        MenuText::drawCentered(font_, "Click an action above to bind it.", 0.0625f, 0.46875f,
+                               MenuText::WHITE);
+        MenuText::drawCentered(font_, "Bound controls highlight when pressed.", 0.046875f,
+                               0.3515625f, MenuText::WHITE);
+    } else {
+        char prompt[128];
+        std::snprintf(prompt, sizeof(prompt), "Press a key to bind to %s.",
+                      ACTIONS[selectedAction].displayName);
+        MenuText::drawCentered(font_, prompt, 0.0625f, 0.46875f, MenuText::WHITE);
+        if (padAttached) {
+            MenuText::drawCentered(font_, "Click a gamepad button or axis to bind to it.",
+                                   0.046875f, 0.3515625f, MenuText::WHITE);
+            MenuText::drawCentered(font_, "When binding an axis, click left or right side.",
+                                   0.046875f, 0.2578125f, MenuText::WHITE);
+        }
+    }
+    if (!padAttached) {
+        MenuText::drawCentered(font_, "Connect a USB gamepad to configure it.", 0.0625f, -0.03125f,
+                               MenuText::WHITE);
+    }
+    MenuText::drawCentered(font_, "Done", 0.125f, -0.8125f, MenuText::WHITE);
+
+    // Redraw continuously while in front, so pads and triggered actions show live.
+    if (!backgrounded) {
+        Shell::redisplay();
+    }
+    return true;
+}
+
+void ConfigureControlsState::drawActionBoxes(float aspect) {
+    BoxVertex vertices[ACTION_COUNT * BOX_VERTEX_COUNT];
+    BoxVertex* out = vertices;
+    float boxWidth = 2.0f * aspect / ACTION_COUNT;
+    for (int32_t index = 0; index < ACTION_COUNT; index++) {
+        float x0 = static_cast<float>(index) * boxWidth - aspect + BOX_GAP;
+        float x1 = static_cast<float>(index + 1) * boxWidth - aspect - BOX_GAP;
+        // Green when selected, white otherwise.
+        float green = 1.0f;
+        float other = index == selectedAction ? 0.0f : 1.0f;
+        auto quad = [&](float left, float bottom, float right, float top) {
+            *out++ = {left, bottom, other, green, other, 1.0f};
+            *out++ = {right, bottom, other, green, other, 1.0f};
+            *out++ = {right, top, other, green, other, 1.0f};
+            *out++ = {left, top, other, green, other, 1.0f};
+        };
+        quad(x0, BOX_BOTTOM, x1, BOX_TOP);
+        quad(x0 + BOX_LINE, BOX_BOTTOM + BOX_LINE, x1 - BOX_LINE, BOX_TOP - BOX_LINE);
+    }
+    vertexBuffer_.bind();
+    indexBuffer_.bind();
+    vertexBuffer_.update(0, sizeof(vertices), vertices);
+    glVertexPointer(2, GL_FLOAT, sizeof(BoxVertex), bufferOffset(0));
+    glColorPointer(4, GL_FLOAT, sizeof(BoxVertex), bufferOffset(8));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDrawElements(GL_TRIANGLES, ACTION_COUNT * BOX_INDEX_COUNT, GL_UNSIGNED_BYTE, nullptr);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    vertexBuffer_.unbind();
+    indexBuffer_.unbind();
+}

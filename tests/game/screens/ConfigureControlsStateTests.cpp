@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+#include <linux/input.h>
+
+#include <chrono>
+#include <thread>
+
+#include "FakeGamepadDevices.h"
+#include "ScreenTestFixture.h"
+#include "game/screens/ConfigureControlsState.h"
+#include "shell/Gamepad.h"
+#include "shell/Shell.h"
+#include "shell/Target.h"
+
+namespace {
+
+constexpr uint32_t USAGE_RETURN = 40;
+constexpr uint32_t USAGE_ESCAPE = 41;
+constexpr uint32_t USAGE_SPACEBAR = 44;
+constexpr uint32_t USAGE_F5 = 62;
+
+constexpr uint16_t VENDOR = 0x1234;
+constexpr uint16_t PRODUCT = 0x5678;
+
+using Sounds = std::vector<std::string>;
+
+const Atom LEFT = Atom::fromString("left");
+const Atom RIGHT = Atom::fromString("right");
+const Atom ATTACK = Atom::fromString("attack");
+
+// Twelve buttons and two axes.
+FakeDeviceDescription twelveButtonPad(const std::string& name) {
+    FakeDeviceDescription pad = FakeDeviceFolder::gamepad(name, VENDOR, PRODUCT);
+    pad.keys.clear();
+    for (unsigned button = 0; button < 12; button++) {
+        pad.keys.insert(BTN_GAMEPAD + button);
+    }
+    return pad;
+}
+
+class ConfigureControlsTest : public ScreenTest {
+  protected:
+    void TearDown() override {
+        if (surface != nullptr && manager->currentScreen() != nullptr) {
+            manager->currentScreen()->deactivate();
+            manager->setScreen(nullptr);
+        }
+        if (gamepadsStarted_) {
+            Gamepad::shutdown();
+            for (auto* setter : {&Gamepad::deviceAttachFunc, &Gamepad::deviceRemoveFunc}) {
+                setter(nullptr, nullptr);
+            }
+            Gamepad::buttonDownFunc(nullptr, nullptr);
+            Gamepad::buttonUpFunc(nullptr, nullptr);
+            Gamepad::axisMoveFunc(nullptr, nullptr);
+        }
+        ScreenTest::TearDown();
+    }
+
+    // Starts the gamepad driver on the fake folder, delivering through the application target.
+    void startGamepads() {
+        Shell::cancelTimer(Target::startGamepads(&folder));
+        gamepadsStarted_ = true;
+    }
+
+    ConfigureControlsState* showControls() {
+        return show(ConfigureControlsState::create(session.get()), {"done"});
+    }
+
+    // A click at (x, y) in the projection's coordinates.
+    void clickAt(float x, float y) {
+        float aspect = static_cast<float>(WINDOW_WIDTH) / WINDOW_HEIGHT;
+        click((x + aspect) / 2.0f * WINDOW_HEIGHT, (1.0f - y) / 2.0f * WINDOW_HEIGHT);
+    }
+    void clickActionBox(int index) {
+        float aspect = static_cast<float>(WINDOW_WIDTH) / WINDOW_HEIGHT;
+        clickAt((index + 0.5f) * 2.0f * aspect / 7.0f - aspect, 0.85f);
+    }
+    // A click at `position` (view units) along strip `strip`.
+    void clickStrip(const ConfigureControlsState& screen, size_t strip, float position) {
+        float aspect = static_cast<float>(WINDOW_WIDTH) / WINDOW_HEIGHT;
+        float top = 0.0f;
+        for (size_t index = 0; index < strip; index++) {
+            float scale = 2.0f * aspect / screen.detailViews[index]->width;
+            top -= scale * GamepadDetailView::HEIGHT + 0.03125f;
+        }
+        float scale = 2.0f * aspect / screen.detailViews[strip]->width;
+        clickAt(position * scale - aspect, top - scale * GamepadDetailView::HEIGHT / 2.0f);
+    }
+
+    // Delivers the driver's events until `condition` holds (or five seconds have passed).
+    static bool processGamepadsUntil(const std::function<bool()>& condition) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            Gamepad::detectDevices();
+            Gamepad::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
+    }
+
+    FakeDeviceFolder folder;
+
+  private:
+    bool gamepadsStarted_ = false;
+};
+
+TEST(ConfigureControlsKeyNames, NamesEveryKeyTheWayPlayersKnowThem) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {4, "A"},
+        {29, "Z"},
+        {30, "1"},
+        {38, "9"},
+        {39, "0"},
+        {40, "Enter"},
+        {44, "Spacebar"},
+        {49, "\\"},
+        {50, "unknown key"},
+        {52, "\""},
+        {53, "~"},
+        {56, "/"},
+        {57, "unknown key"},
+        {58, "F1"},
+        {62, "F5"},
+        {69, "F12"},
+        {70, "unknown key"},
+        {72, "unknown key"},
+        {73, "Insert"},
+        {76, "Forward delete"},
+        {80, "Left arrow"},
+        {82, "Up arrow"},
+        {88, "Keypad enter"},
+        {89, "Keypad 1"},
+        {98, "Keypad 0"},
+        {99, "Keypad ."},
+        {100, "unknown key"},
+        {102, "unknown key"},
+        {103, "Keypad ="},
+        {104, "F13"},
+        {106, "F15"},
+        {0, "unknown key"},
+        {3, "unknown key"},
+        {107, "unknown key"},
+        {0xffffffff, "unknown key"},
+    };
+    for (auto [keyCode, name] : cases) {
+        EXPECT_STREQ(ConfigureControlsState::keyName(keyCode), name) << keyCode;
+    }
+}
+
+TEST_F(ConfigureControlsTest, BindsAKeyAndLightsTheActionWhileItIsHeld) {
+    auto* controls = showControls();
+    clickActionBox(0);
+    EXPECT_EQ(controls->selectedAction, 0);
+    EXPECT_EQ(soundsDuring([&] { keyDown(USAGE_F5); }), Sounds{"dash"});
+    EXPECT_EQ(controls->statusMessage, "Left bound to F5");
+    EXPECT_EQ(controls->selectedAction, ConfigureControlsState::NO_ACTION);
+    EXPECT_TRUE(session->inputMap->isKeyBound(LEFT, USAGE_F5));
+    // The new binding works at once.
+    EXPECT_TRUE(session->inputController->isActionTriggered(LEFT));
+
+    // The action names are one line across the top; only "Left" is lit, in orange.
+    const float namesY = 0.853515625f;
+    const float namesSize = 0.04296875f;
+    draw();
+    EXPECT_GT(countInLine(namesY, namesSize, ORANGE_PIXEL), 0);
+    keyUp(USAGE_F5);
+    draw();
+    EXPECT_EQ(countInLine(namesY, namesSize, ORANGE_PIXEL), 0);
+    // Selected: green, and yellow while triggered too.
+    clickActionBox(0);
+    draw();
+    EXPECT_GT(countInLine(namesY, namesSize, GREEN_PIXEL), 0);
+    EXPECT_EQ(countInLine(namesY, namesSize, YELLOW_PIXEL), 0);
+    session->inputController->triggerAction(LEFT);
+    draw();
+    EXPECT_GT(countInLine(namesY, namesSize, YELLOW_PIXEL), 0);
+}
+
+TEST_F(ConfigureControlsTest, PressingABoundKeyUnbindsIt) {
+    auto* controls = showControls();
+    clickActionBox(4);
+    EXPECT_EQ(soundsDuring([&] { pressKey(USAGE_SPACEBAR); }), Sounds{"sword_swing"});
+    EXPECT_EQ(controls->statusMessage, "Attack unbound from Spacebar");
+    EXPECT_FALSE(session->inputMap->isKeyBound(ATTACK, USAGE_SPACEBAR));
+    EXPECT_EQ(controls->selectedAction, ConfigureControlsState::NO_ACTION);
+
+    // Without a selection keys only drive the controller.
+    size_t bindings = session->inputMap->keyboardBindings.size();
+    EXPECT_EQ(soundsDuring([&] { keyDown(USAGE_F5); }), Sounds{});
+    EXPECT_EQ(session->inputMap->keyboardBindings.size(), bindings);
+    EXPECT_EQ(controls->statusMessage, "Attack unbound from Spacebar");
+}
+
+TEST_F(ConfigureControlsTest, ASecondClickOnABoxDeselectsIt) {
+    auto* controls = showControls();
+    clickActionBox(6);
+    pressKey(USAGE_F5);
+    EXPECT_EQ(controls->statusMessage, "Pause bound to F5");
+    for (int expected : {6, ConfigureControlsState::NO_ACTION, 2}) {
+        clickActionBox(expected == ConfigureControlsState::NO_ACTION ? 6 : expected);
+        EXPECT_EQ(controls->selectedAction, expected);
+        EXPECT_EQ(controls->statusMessage, "");
+    }
+}
+
+TEST_F(ConfigureControlsTest, LeavingSavesTheBindings) {
+    bool bound = false;
+    for (auto leave : {std::function<void()>([&] { pressKey(USAGE_RETURN); }),
+                       std::function<void()>([&] { pressKey(USAGE_ESCAPE); }),
+                       std::function<void()>([&] { clickAt(1.5f, -0.7f); })}) {
+        showControls();
+        // Each round flips the binding of F5 to "right".
+        clickActionBox(1);
+        pressKey(USAGE_F5);
+        bound = !bound;
+        EXPECT_EQ(GameSession::create()->inputMap->isKeyBound(RIGHT, USAGE_F5), !bound);
+        EXPECT_EQ(soundsDuring(leave), Sounds{"menu_back"});
+        EXPECT_EQ(transitionTaken(), "done");
+        // The next start uses the saved bindings.
+        EXPECT_EQ(GameSession::create()->inputMap->isKeyBound(RIGHT, USAGE_F5), bound);
+    }
+}
+
+TEST_F(ConfigureControlsTest, WithoutAGamepadClicksBelowTheMiddleDoNothing) {
+    auto* controls = showControls();
+    EXPECT_TRUE(controls->detailViews.empty());
+    clickActionBox(3);
+    clickAt(0.0f, -0.1f);
+    EXPECT_EQ(controls->selectedAction, 3);
+    EXPECT_EQ(controls->statusMessage, "");
+    draw();
+    // "Connect a USB gamepad to configure it."
+    EXPECT_GT(countInLine(-0.03125f, 0.0625f, WHITE_PIXEL), 20);
+}
+
+TEST_F(ConfigureControlsTest, BindsGamepadButtonsAndAxisDirections) {
+    folder.plug("event0", twelveButtonPad("first"));
+    folder.plug("event1", twelveButtonPad("second of the same model"));
+    startGamepads();
+    auto* controls = showControls();
+    ASSERT_EQ(controls->detailViews.size(), 2u);
+    ASSERT_EQ(controls->detailViews[0]->device->numButtons, 12u);
+    ASSERT_EQ(controls->detailViews[0]->device->numAxes, 2u);
+
+    // The third button cell of the first pad.
+    clickActionBox(0);
+    EXPECT_EQ(soundsDuring([&] { clickStrip(*controls, 0, 2.5f * 0.0390625f); }), Sounds{"dash"});
+    EXPECT_EQ(controls->statusMessage, "Left bound to gamepad 1 button 3");
+    EXPECT_TRUE(session->inputMap->isButtonBound(LEFT, VENDOR, PRODUCT, 2));
+    EXPECT_EQ(controls->selectedAction, ConfigureControlsState::NO_ACTION);
+
+    // The left half of the first axis, on the second pad: the pads share their bindings and the
+    // message names the first of them.
+    const float firstAxis = 12 * 0.0390625f;
+    clickActionBox(1);
+    clickStrip(*controls, 1, firstAxis + 0.25f * 0.1015625f);
+    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 axis 1 negative");
+    const InputMap::GamepadMap* map = session->inputMap->gamepadMap(VENDOR, PRODUCT);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->axisBindings.size(), 1u);
+    EXPECT_EQ(map->axisBindings[0].axisID, 0u);
+    EXPECT_FLOAT_EQ(map->axisBindings[0].triggerThreshold, -0.5f);
+    EXPECT_FLOAT_EQ(map->axisBindings[0].releaseThreshold, -0.375f);
+
+    // The same axis again, either half: unbound.
+    clickActionBox(1);
+    clickStrip(*controls, 0, firstAxis + 0.75f * 0.1015625f);
+    EXPECT_EQ(controls->statusMessage, "Right unbound from gamepad 1 axis 1");
+    EXPECT_FALSE(session->inputMap->isAxisBound(RIGHT, VENDOR, PRODUCT, 0));
+    // The right half of the second axis binds its positive direction.
+    clickActionBox(1);
+    clickStrip(*controls, 0, firstAxis + 1.75f * 0.1015625f);
+    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 axis 2 positive");
+
+    // A click in the gap between the strips does nothing.
+    clickActionBox(0);
+    float aspect = static_cast<float>(WINDOW_WIDTH) / WINDOW_HEIGHT;
+    float stripHeight = 2.0f * aspect / controls->detailViews[0]->width * GamepadDetailView::HEIGHT;
+    clickAt(0.0f, -stripHeight - 0.015625f);
+    EXPECT_EQ(controls->selectedAction, 0);
+    EXPECT_EQ(controls->statusMessage, "");
+    EXPECT_FALSE(session->inputMap->isButtonBound(LEFT, VENDOR, PRODUCT, 0));
+}
+
+TEST_F(ConfigureControlsTest, StripsFollowPadsComingAndGoingAndShowThemLive) {
+    startGamepads();
+    auto* controls = showControls();
+    EXPECT_TRUE(controls->detailViews.empty());
+    std::shared_ptr<FakeInputDevice> pad = folder.plug("event3", twelveButtonPad("late"));
+    ASSERT_TRUE(processGamepadsUntil([&] { return controls->detailViews.size() == 1; }));
+
+    // The strip lies just below the middle of the window; a pressed button lights up there.
+    float aspect = static_cast<float>(WINDOW_WIDTH) / WINDOW_HEIGHT;
+    float stripHeight = 2.0f * aspect / controls->detailViews[0]->width * GamepadDetailView::HEIGHT;
+    auto litInStrip = [&] {
+        draw();
+        return countPixels(*surface, rowAt(-stripHeight), rowAt(0.0f), ORANGE_PIXEL);
+    };
+    int idle = litInStrip();
+    pad->send(EV_KEY, BTN_GAMEPAD, 1);
+    ASSERT_TRUE(
+        processGamepadsUntil([&] { return controls->detailViews[0]->device->buttonStates[0]; }));
+    EXPECT_GT(litInStrip(), idle);
+
+    folder.unplug("event3");
+    ASSERT_TRUE(processGamepadsUntil([&] { return controls->detailViews.empty(); }));
+    EXPECT_EQ(litInStrip(), 0);
+}
+
+TEST(GamepadDetailViewElements, MapsPositionsAlongTheStrip) {
+    GamepadDevice pad;
+    pad.numButtons = 3;
+    pad.numAxes = 2;
+    GamepadDevice axesOnly;
+    axesOnly.numAxes = 2;
+    struct Case {
+        const GamepadDevice* device;
+        float x;
+        bool isAxis;
+        uint32_t index;
+        int32_t direction;
+    };
+    const float axes = 3 * 0.0390625f;
+    const Case cases[] = {
+        {&pad, -1.0f, false, 0, 0},
+        {&pad, 0.0f, false, 0, 0},
+        {&pad, 0.0390625f, false, 1, 0},
+        {&pad, axes - 0.001f, false, 2, 0},
+        {&pad, axes, true, 0, -1},
+        {&pad, axes + 0.06f, true, 0, 1},
+        {&pad, axes + 0.1015625f + 0.01f, true, 1, -1},
+        {&pad, 5.0f, false, 2, 0},
+        {&axesOnly, -1.0f, true, 0, -1},
+        {&axesOnly, 0.2f, true, 1, 1},
+        {&axesOnly, 5.0f, true, 1, 1},
+    };
+    // Geometry only: no buffers are drawn, but the view makes them, so it needs OpenGL.
+    if (OffscreenSurface::shared() == nullptr) {
+        GTEST_SKIP() << "no OpenGL context (no X display?)";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        auto view = GamepadDetailView::create(c.device);
+        GamepadDetailView::MappableElement element = view->mappableElementAtPosition(c.x);
+        EXPECT_EQ(element.isAxis, c.isAxis);
+        EXPECT_EQ(element.index, c.index);
+        if (c.isAxis) {
+            EXPECT_EQ(element.direction, c.direction);
+        }
+    }
+    EXPECT_FLOAT_EQ(GamepadDetailView(&pad).width, 3 * 0.0390625f + 0.0078125f + 2 * 0.1015625f);
+}
+
+}  // namespace
