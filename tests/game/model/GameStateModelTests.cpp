@@ -474,3 +474,30 @@ TEST_F(GameState, TheHashSeesEveryKindOfChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameStateOfTheGamesDungeon, EveryRoomIsBuiltAndPlaysQuietly) {
+    ScopedWorkingDirectory folder(kGameResources);
+    ASSERT_TRUE(folder.changed());
+    std::unique_ptr<ResourceManager> manager = makeDungeonResourceManager();
+    const char* path = "dungeons/dungeon0/dungeon0.json";
+    auto* dungeon = manager->referenceResource<DungeonModel>("dungeon", path);
+    ASSERT_NE(dungeon, nullptr);
+    testing::internal::CaptureStderr();
+    {
+        auto game = GameStateModel::create(*dungeon, PLAYER_CLASS_DUELIST, *manager);
+        EXPECT_EQ(game->roomStates.size(), dungeon->roomCount());
+        ASSERT_NE(game->currentRoomState, nullptr);
+        EXPECT_EQ(game->currentRoomState->name, dungeon->startRoom);
+        GameStateController controller(game.get());
+        for (int step = 0; step < 240; step++) {
+            controller.update();
+        }
+        EXPECT_NE(game->player, nullptr);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    manager->releaseResource("dungeon", path);
+}
+
+}  // namespace
