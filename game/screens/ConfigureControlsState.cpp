@@ -111,43 +111,14 @@ const char* ConfigureControlsState::keyName(uint32_t keyCode) {
         "\\",    nullptr,  ";",      "\"",  "~",        ",", ".", "/", nullptr};
     static const char* const FUNCTION_KEYS[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
                                                 "F7", "F8", "F9", "F10", "F11", "F12"};
-    static const char* const NAVIGATION[] = {nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             "Insert",
-                                             "Home",
-                                             "Page up",
-                                             "Forward delete",
-                                             "End",
-                                             "Page down",
-                                             "Right arrow",
-                                             "Left arrow",
-                                             "Down arrow",
-                                             "Up arrow",
-                                             "Num lock",
-                                             "Keypad /",
-                                             "Keypad *",
-                                             "Keypad -",
-                                             "Keypad +",
-                                             "Keypad enter",
-                                             "Keypad 1",
-                                             "Keypad 2",
-                                             "Keypad 3",
-                                             "Keypad 4",
-                                             "Keypad 5",
-                                             "Keypad 6",
-                                             "Keypad 7",
-                                             "Keypad 8",
-                                             "Keypad 9",
-                                             "Keypad 0",
-                                             "Keypad .",
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             "Keypad =",
-                                             "F13",
-                                             "F14",
-                                             "F15"};
+    static const char* const NAVIGATION[] = {
+        "Insert",      "Home",       "Page up",    "Forward delete", "End",     "Page down",
+        "Right arrow", "Left arrow", "Down arrow", "Up arrow",       "Num lock"};
+    static const char* const KEYPAD[] = {"Keypad /",     "Keypad *", "Keypad -", "Keypad +",
+                                         "Keypad enter", "Keypad 1", "Keypad 2", "Keypad 3",
+                                         "Keypad 4",     "Keypad 5", "Keypad 6", "Keypad 7",
+                                         "Keypad 8",     "Keypad 9", "Keypad 0", "Keypad ."};
+    static const char* const LAST_KEYS[] = {"Keypad =", "F13", "F14", "F15"};
     const char* name = nullptr;
     if (keyCode >= 4 && keyCode <= 29) {
         name = LETTERS[keyCode - 4];
@@ -157,8 +128,12 @@ const char* ConfigureControlsState::keyName(uint32_t keyCode) {
         name = PUNCTUATION[keyCode - 40];
     } else if (keyCode >= 58 && keyCode <= 69) {
         name = FUNCTION_KEYS[keyCode - 58];
-    } else if (keyCode >= 70 && keyCode <= 106) {
-        name = NAVIGATION[keyCode - 70];
+    } else if (keyCode >= 73 && keyCode <= 83) {
+        name = NAVIGATION[keyCode - 73];
+    } else if (keyCode >= 84 && keyCode <= 99) {
+        name = KEYPAD[keyCode - 84];
+    } else if (keyCode >= 103 && keyCode <= 106) {
+        name = LAST_KEYS[keyCode - 103];
     }
     return name != nullptr ? name : "unknown key";
 }
