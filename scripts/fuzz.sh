@@ -1,0 +1,53 @@
+#!/bin/sh
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs one target, or every target in turn, for the given number of seconds each.
+#
+#   scripts/fuzz.sh TARGET|all [SECONDS]      e.g. scripts/fuzz.sh VorbisDecode 600
+#
+# Each target starts from its seed corpus in fuzz/corpus/TARGET and keeps what it discovers in
+# build/fuzz/corpus/TARGET; crashes are written to build/fuzz/findings/TARGET and the run's log
+# to build/fuzz/logs/TARGET.log. Ends with status 1 when any target found a fault.
+set -eu
+cd "$(dirname "$0")/.."
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 TARGET|all [SECONDS]" >&2
+    exit 2
+fi
+which=$1
+seconds=${2:-60}
+build=build/fuzz
+
+if [ "$which" = all ]; then
+    targets=$(for source in fuzz/*.cpp; do basename "$source" .cpp; done)
+else
+    if [ ! -f "fuzz/$which.cpp" ]; then
+        echo "No fuzz target $which (one of: $(cd fuzz && ls *.cpp | sed 's/\.cpp$//' | tr '\n' ' '))" >&2
+        exit 2
+    fi
+    targets=$which
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_FUZZ=ON -DDRIFTMOOR_TESTS=OFF \
+    -DDRIFTMOOR_BENCH=OFF >/dev/null
+cmake --build "$build" -j2 $(for target in $targets; do printf ' --target fuzz_%s' "$target"; done)
+
+failed=0
+for target in $targets; do
+    corpus=$build/corpus/$target
+    findings=$build/findings/$target
+    mkdir -p "$corpus" "$findings" "$build/logs"
+    seeds=fuzz/corpus/$target
+    [ -d "$seeds" ] || seeds=
+    echo "== $target: $seconds s"
+    if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
+        >"$build/logs/$target.log" 2>&1; then
+        grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" |
+            sed "s/^stat::number_of_executed_units: */   executions: /"
+    else
+        echo "   FAULT: see $build/logs/$target.log and $findings/" >&2
+        failed=1
+    fi
+done
+exit $failed
