@@ -192,4 +192,16 @@ TEST_F(EntityViewTest, RoomOfTheShippedTileSetCoversTheScreenAndOneWithoutAtlasD
     EXPECT_EQ(worldPixel(4.5f, 4.5f), BLACK);
 }
 
+TEST_F(EntityViewTest, RoomsBeyondSixteenBitIndexesStillDrawEveryTile) {
+    // 20000 tiles: 80000 vertexes, more than 16-bit indexes can reach.
+    auto room = floorRoom(200, 100, "tiles/cavern.json");
+    auto view = DungeonRoomView::create(room.get(), resources.get());
+    EXPECT_EQ(view->vertexCount, 80000u);
+    EXPECT_EQ(view->indexType, GLenum{GL_UNSIGNED_INT});
+    showWorld(200, 100, 200, 100);
+    view->draw(identity);
+    EXPECT_NE(worldPixel(0.5f, 0.5f), BLACK);
+    EXPECT_NE(worldPixel(199.5f, 99.5f), BLACK);
+}
+
 }  // namespace
