@@ -1,0 +1,327 @@
+// Frames per second of drawing a busy room at 1920 × 1080 off-screen: a 40 × 30 room of the
+// shipped cavern tiles with walls and pillars, 30 creatures (the player and 29 enemies), shots,
+// sword swings, doors, keys, apples, gems and a staircase, and a steady stream of effects
+// (damage numbers, death puffs, shattering doors, heal flashes, key stars, rainbow ribbons and
+// sparkles), each frame finished before the next starts.
+//
+// The baseline clears the same off-screen buffer and finishes the frame, so the ratio of the two
+// is the cost of the scene on this machine in this run. Run from the repository root under an
+// X server (xvfb-run); the figure to look at is the "fps" counter.
+
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+// X11 names its atom type Atom as the game does; here it goes by another name.
+#define Atom X11Atom
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#undef Atom
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/ResourceManager.h"
+#include "game/model/DungeonDoorModel.h"
+#include "game/model/DungeonKeyModel.h"
+#include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyRangerModel.h"
+#include "game/model/HealPowerupModel.h"
+#include "game/model/PlayerSpeedsterModel.h"
+#include "game/model/ProjectileModel.h"
+#include "game/model/RankUpPowerupModel.h"
+#include "game/model/StaircaseModel.h"
+#include "game/model/SwordSwingModel.h"
+#include "game/screens/GameSession.h"
+#include "game/view/DamageNumberEffect.h"
+#include "game/view/DeathEffect.h"
+#include "game/view/DungeonDoorOpenEffect.h"
+#include "game/view/DungeonDoorView.h"
+#include "game/view/DungeonKeyView.h"
+#include "game/view/DungeonRoomView.h"
+#include "game/view/EnemyView.h"
+#include "game/view/GameplayCamera.h"
+#include "game/view/HealPowerupView.h"
+#include "game/view/HealthPickupEffect.h"
+#include "game/view/KeyPickupEffect.h"
+#include "game/view/PlayerView.h"
+#include "game/view/ProjectileView.h"
+#include "game/view/RainbowTrailEffect.h"
+#include "game/view/RankUpPowerupView.h"
+#include "game/view/SparkleEffect.h"
+#include "game/view/StaircaseView.h"
+#include "game/view/SwordSwingView.h"
+#include "graphics/GLGraphics.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr uint32_t kRoomWidth = 40;
+constexpr uint32_t kRoomHeight = 30;
+constexpr double kFrameInterval = 1.0 / 60.0;
+
+// A current OpenGL context drawing into a 1920 × 1080 off-screen colour buffer; false without
+// an X display.
+bool makeOffscreenContext() {
+    static bool made = [] {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return false;
+        }
+        int attributes[] = {GLX_RGBA,
+                            GLX_DOUBLEBUFFER,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_ALPHA_SIZE,
+                            8,
+                            None};
+        XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
+        if (visual == nullptr) {
+            return false;
+        }
+        Window root = RootWindow(display, visual->screen);
+        XSetWindowAttributes windowAttributes = {};
+        windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+        Window window = XCreateWindow(display, root, 0, 0, 16, 16, 0, visual->depth, InputOutput,
+                                      visual->visual, CWColormap, &windowAttributes);
+        GLXContext context = glXCreateContext(display, visual, nullptr, True);
+        XFree(visual);
+        if (context == nullptr) {
+            return false;
+        }
+        glXMakeCurrent(display, window, context);
+        GLGraphics::init(0);
+        GLuint framebuffer = 0, renderbuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreenWidth, kScreenHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  renderbuffer);
+        glViewport(0, 0, kScreenWidth, kScreenHeight);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }();
+    return made;
+}
+
+// The resource manager with the game's own loaders, reading from the Resources folder.
+std::unique_ptr<ResourceManager> gameResources() {
+    std::error_code error;
+    std::filesystem::current_path("Resources", error);
+    auto manager = ResourceManager::create();
+    ResourceManager* raw = manager.get();
+    using namespace GameSessionLoaders;
+    manager->addTypeHandler("png_flip", loadPNGFlip, unloadPNG, raw);
+    manager->addTypeHandler("texture", loadTexture, unloadTexture, raw);
+    manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, raw);
+    manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, raw);
+    return manager;
+}
+
+// Walls around the edge and a pillar every sixth tile, floor elsewhere.
+std::unique_ptr<DungeonRoomStateModel> busyRoom() {
+    std::vector<DungeonTile> tiles(kRoomWidth * kRoomHeight);
+    for (uint32_t k = 0; k < tiles.size(); k++) {
+        uint32_t x = k % kRoomWidth, y = k / kRoomWidth;
+        bool wall = x == 0 || y == 0 || x == kRoomWidth - 1 || y == kRoomHeight - 1 ||
+                    (x % 6 == 3 && y % 6 == 3);
+        tiles[k] = {wall ? TILE_TYPE_WALL : TILE_TYPE_FLOOR,
+                    Atom::fromString(wall ? "wall" : "floor")};
+    }
+    return DungeonRoomStateModel::create(Atom::fromString("bench"), kRoomWidth, kRoomHeight, tiles,
+                                         "tiles/cavern.json");
+}
+
+class Scene {
+  public:
+    explicit Scene(ResourceManager& resources) : resources_(resources) {
+        room_ = busyRoom();
+        DungeonRoomStateModel* room = room_.get();
+        // Everything within the 25 × 14 tiles the camera shows around the player at (20, 15).
+        auto player = PlayerSpeedsterModel::create(room, CompassDirection::EAST, {20, 15});
+        player_ = player.get();
+        objects_.push_back(std::move(player));
+        for (int i = 0; i < 29; i++) {
+            Vector2f at{8.5f + static_cast<float>(i % 10) * 2.5f,
+                        9.5f + static_cast<float>(i / 10) * 4.0f};
+            auto facing = static_cast<CompassDirection>(i % 8);
+            std::unique_ptr<EnemyModel> enemy;
+            if (i % 2 == 0) {
+                enemy = EnemyBerserkerModel::create(room, i % 3, facing, at, {}, {});
+            } else {
+                enemy = EnemyRangerModel::create(room, i % 3, facing, at, {}, {});
+            }
+            enemy->health = enemy->maxHealth / 2;
+            objects_.push_back(std::move(enemy));
+        }
+        for (int i = 0; i < 12; i++) {
+            objects_.push_back(ProjectileModel::create(room, i % 2 == 0, 1,
+                                                       {9.0f + static_cast<float>(i) * 2.0f, 14.0f},
+                                                       {0.6f, 0.8f}, 0.1f, 10.0f, 0.0f));
+        }
+        for (int i = 0; i < 4; i++) {
+            auto* owner = static_cast<MovingEntityModel*>(objects_[1 + i].get());
+            auto swing =
+                SwordSwingModel::create(room, owner, true, 1, 20, 0.0f, 0.375f, 1.0f, 1.0f);
+            swing->position = owner->position;
+            swing->progress = 0.5f;
+            swing->stepCount = 10;
+            objects_.push_back(std::move(swing));
+        }
+        objects_.push_back(DungeonDoorModel::create(room, 1, {14, 17, 20, 21}));
+        objects_.push_back(DungeonDoorModel::create(room, 3, {27, 28, 10, 12}));
+        objects_.push_back(DungeonKeyModel::create(room, 2, {12.5f, 19.5f}));
+        objects_.push_back(HealPowerupModel::create(room, 2, {24.5f, 19.5f}));
+        objects_.push_back(RankUpPowerupModel::create(room, {26.5f, 19.5f}));
+        objects_.push_back(StaircaseModel::create(room, true, {30.5f, 19.5f}));
+
+        roomView_ = DungeonRoomView::create(room, &resources_);
+        for (const auto& object : objects_) {
+            views_.push_back(viewFor(object.get()));
+        }
+        camera_ = GameplayCamera::create(player_);
+    }
+
+    void drawFrame() {
+        replaceFinishedEffects();
+        // Keep the player moving so ribbons grow.
+        player_->position.x = 20.0f + 2.0f * static_cast<float>((frame_ % 60)) / 60.0f;
+        frame_++;
+        glClear(GL_COLOR_BUFFER_BIT);
+        const float aspect = static_cast<float>(kScreenWidth) / kScreenHeight;
+        Matrix projection;
+        projection.applyOrtho(-aspect, aspect, -1, 1, -1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection.m);
+        camera_->update();
+        Matrix viewMatrix = camera_->getMatrix();
+        roomView_->draw(viewMatrix);
+        for (const auto& view : views_) {
+            view->draw(kFrameInterval, viewMatrix);
+        }
+        for (const auto& effect : effects_) {
+            effect->draw(kFrameInterval, viewMatrix);
+        }
+        glFinish();
+    }
+
+  private:
+    std::unique_ptr<GameObjectView> viewFor(GameObjectModel* object) {
+        switch (object->type) {
+            case GAME_OBJECT_TYPE_PLAYER:
+                return PlayerView::create(static_cast<PlayerModel*>(object));
+            case GAME_OBJECT_TYPE_ENEMY:
+                return EnemyView::create(static_cast<EnemyModel*>(object));
+            case GAME_OBJECT_TYPE_SWORD_SWING:
+                return SwordSwingView::create(static_cast<SwordSwingModel*>(object));
+            case GAME_OBJECT_TYPE_PROJECTILE:
+                return ProjectileView::create(static_cast<ProjectileModel*>(object));
+            case GAME_OBJECT_TYPE_DUNGEON_DOOR:
+                return DungeonDoorView::create(static_cast<DungeonDoorModel*>(object), &resources_);
+            case GAME_OBJECT_TYPE_DUNGEON_KEY:
+                return DungeonKeyView::create(static_cast<DungeonKeyModel*>(object), &resources_);
+            case GAME_OBJECT_TYPE_HEAL_POWERUP:
+                return HealPowerupView::create(static_cast<HealPowerupModel*>(object), &resources_);
+            case GAME_OBJECT_TYPE_RANK_UP_POWERUP:
+                return RankUpPowerupView::create(static_cast<RankUpPowerupModel*>(object),
+                                                 &resources_);
+            default:
+                return StaircaseView::create(static_cast<StaircaseModel*>(object), &resources_);
+        }
+    }
+
+    // Twenty effects alive at any time, of every kind, spread over the screen.
+    void replaceFinishedEffects() {
+        std::erase_if(effects_, [](const auto& effect) { return effect->finished; });
+        while (effects_.size() < 20) {
+            const int kind = next_++ % 8;
+            const Vector2f at{10.0f + static_cast<float>(next_ % 20),
+                              10.0f + static_cast<float>(next_ % 9)};
+            switch (kind) {
+                case 0:
+                    effects_.push_back(
+                        DamageNumberEffect::create(-(next_ % 30), next_ % 2 == 0, &resources_, at));
+                    break;
+                case 1:
+                    effects_.push_back(DeathEffect::create(&resources_, at));
+                    break;
+                case 2:
+                    effects_.push_back(DungeonDoorOpenEffect::create(
+                        next_ % 8, &resources_, {at.x, at.x + 3, at.y, at.y + 1}));
+                    break;
+                case 3:
+                    effects_.push_back(HealthPickupEffect::create(player_, player_->position));
+                    break;
+                case 4:
+                    effects_.push_back(
+                        KeyPickupEffect::create(next_ % 8, player_, player_->position));
+                    break;
+                case 5:
+                    effects_.push_back(RainbowTrailEffect::create(player_, &resources_));
+                    break;
+                default:
+                    effects_.push_back(
+                        SparkleEffect::create(nullptr, at, 0.5f + static_cast<float>(next_ % 5)));
+                    break;
+            }
+        }
+    }
+
+    ResourceManager& resources_;
+    std::unique_ptr<DungeonRoomStateModel> room_;
+    std::vector<std::unique_ptr<GameObjectModel>> objects_;
+    PlayerModel* player_ = nullptr;
+    std::unique_ptr<DungeonRoomView> roomView_;
+    std::vector<std::unique_ptr<GameObjectView>> views_;
+    std::vector<std::unique_ptr<VisualEffect>> effects_;
+    std::unique_ptr<GameplayCamera> camera_;
+    int frame_ = 0;
+    int next_ = 0;
+};
+
+void reportFramesPerSecond(benchmark::State& state) {
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Baseline_ClearAndFinish(benchmark::State& state) {
+    if (!makeOffscreenContext()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+    reportFramesPerSecond(state);
+}
+BENCHMARK(BM_Baseline_ClearAndFinish)->UseRealTime();
+
+void BM_BusyRoom(benchmark::State& state) {
+    if (!makeOffscreenContext()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    {
+        Scene scene(*resources);
+        for (auto _ : state) {
+            scene.drawFrame();
+        }
+    }
+    reportFramesPerSecond(state);
+}
+BENCHMARK(BM_BusyRoom)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

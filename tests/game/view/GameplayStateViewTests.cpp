@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ViewTestFixture.h"
+#include "game/model/DungeonDoorModel.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyBerserkerModel.h"
+#include "game/model/GameStateModel.h"
+#include "game/model/PlayerBerserkerModel.h"
+#include "game/model/RoomExitModel.h"
+#include "game/view/DamageNumberEffect.h"
+#include "game/view/DeathEffect.h"
+#include "game/view/DungeonDoorOpenEffect.h"
+#include "game/view/EnemyView.h"
+#include "game/view/GameplayStateView.h"
+#include "game/view/HealthPickupEffect.h"
+#include "game/view/PlayerView.h"
+#include "game/view/SparkleEffect.h"
+
+namespace {
+
+// A game whose current room is made here: 8 × 8 cavern tiles with the player in the middle, an
+// enemy and a door.
+class GameplayViewTest : public ViewTest {
+  protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        // A game of an empty dungeon (which reports its missing start room) gets its current
+        // room from the test.
+        dungeon = DungeonModel::create();
+        testing::internal::CaptureStderr();
+        game = GameStateModel::create(*dungeon, PLAYER_CLASS_BERSERKER, *resources);
+        testing::internal::GetCapturedStderr();
+        std::vector<DungeonTile> tiles(64, DungeonTile{TILE_TYPE_FLOOR, Atom::fromString("f")});
+        room = DungeonRoomStateModel::create(Atom::fromString("room"), 8, 8, tiles,
+                                             "tiles/cavern.json");
+        auto newPlayer =
+            PlayerBerserkerModel::create(room.get(), CompassDirection::NORTH, {4.0f, 4.0f});
+        player = newPlayer.get();
+        room->addObject(std::move(newPlayer));
+        auto newEnemy = EnemyBerserkerModel::create(room.get(), 0, CompassDirection::SOUTH,
+                                                    {6.0f, 6.0f}, {}, {});
+        enemy = newEnemy.get();
+        room->addObject(std::move(newEnemy));
+        auto newDoor = DungeonDoorModel::create(room.get(), 2, {1, 4, 7, 8});
+        door = newDoor.get();
+        room->addObject(std::move(newDoor));
+        game->currentRoomState = room.get();
+        game->player = player;
+    }
+
+    void TearDown() override {
+        view.reset();
+        game.reset();
+        room.reset();
+        ViewTest::TearDown();
+    }
+
+    void makeView() {
+        view =
+            GameplayStateView::create(game.get(), GameplayCamera::create(player), resources.get());
+    }
+
+    template <class Effect>
+    std::vector<Effect*> viewsOf() const {
+        std::vector<Effect*> found;
+        for (const auto& each : view->views) {
+            if (auto* effect = dynamic_cast<Effect*>(each.get())) {
+                found.push_back(effect);
+            }
+        }
+        return found;
+    }
+
+    std::unique_ptr<DungeonModel> dungeon;
+    std::unique_ptr<GameStateModel> game;
+    std::unique_ptr<DungeonRoomStateModel> room;
+    PlayerModel* player = nullptr;
+    EnemyModel* enemy = nullptr;
+    DungeonDoorModel* door = nullptr;
+    std::unique_ptr<GameplayStateView> view;
+};
+
+TEST_F(GameplayViewTest, EveryObjectGetsTheViewOfItsTypeAndRoomExitsNone) {
+    makeView();
+    ASSERT_EQ(view->views.size(), 3u);
+    // Sorted by draw order: the door (−1) first, then the player and the enemy in room order.
+    EXPECT_EQ(view->views[0]->model, door);
+    EXPECT_NE(dynamic_cast<PlayerView*>(view->views[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<EnemyView*>(view->views[2].get()), nullptr);
+
+    room->addObject(RoomExitModel::create(room.get(), Atom::fromString("north"), {0, 8, 8, 9}));
+    EXPECT_EQ(view->views.size(), 3u);
+    auto second =
+        EnemyBerserkerModel::create(room.get(), 1, CompassDirection::EAST, {2, 2}, {}, {});
+    EnemyModel* added = second.get();
+    room->addObject(std::move(second));
+    ASSERT_EQ(view->views.size(), 4u);
+    EXPECT_EQ(view->views[3]->model, added);
+
+    // Leaving the room takes the view along and with it every handler on the object.
+    const size_t baseline =
+        EnemyBerserkerModel::create(room.get(), 0, CompassDirection::EAST, {2, 2}, {}, {})
+            ->eventDispatcher.registrationCount();
+    std::unique_ptr<GameObjectModel> removed = room->removeObject(added);
+    EXPECT_EQ(view->viewForObject(added), nullptr);
+    EXPECT_EQ(view->views.size(), 3u);
+    EXPECT_EQ(removed->eventDispatcher.registrationCount(), baseline);
+    view->draw(0.01);
+}
+
+TEST_F(GameplayViewTest, ViewsOfEqualDrawOrderKeepTheOrderTheyCameIn) {
+    makeView();
+    view->views.clear();
+    const int32_t orders[] = {0, 1, 0, -1, 2, 0, -1};
+    std::vector<GameObjectView*> inserted;
+    for (int32_t order : orders) {
+        auto each = GameObjectView::create(nullptr);
+        each->drawOrder = order;
+        inserted.push_back(each.get());
+        view->insertView(std::move(each));
+    }
+    const size_t expected[] = {3, 6, 0, 2, 5, 1, 4};
+    ASSERT_EQ(view->views.size(), 7u);
+    for (size_t index = 0; index < 7; index++) {
+        EXPECT_EQ(view->views[index].get(), inserted[expected[index]]) << index;
+    }
+}
+
+TEST_F(GameplayViewTest, CameraFollowsThePlayerUntilItDies) {
+    makeView();
+    player->position = {5.0f, 3.0f};
+    view->draw(0.01);
+    EXPECT_EQ(view->camera->position, (Vector2f{5.0f, 3.0f}));
+    // Scaled by 1/7 about the camera: the player lands in the middle of the screen.
+    Vector2f onScreen = view->camera->getMatrix().multiplyVector2f({5.0f, 3.0f});
+    EXPECT_FLOAT_EQ(onScreen.x, 0.0f);
+    EXPECT_FLOAT_EQ(view->camera->getMatrix().multiplyVector2f({5.0f, 10.0f}).y, 1.0f);
+
+    PlayerEventData death{player, 7};
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_DEATH, &death);
+    EXPECT_EQ(view->camera->playerModel, nullptr);
+    player->position = {1.0f, 1.0f};
+    view->draw(0.01);
+    EXPECT_EQ(view->camera->position, (Vector2f{5.0f, 3.0f}));
+    // The player's departure changes nothing either.
+    room->removeObject(player);
+    view->draw(0.01);
+    EXPECT_EQ(view->camera->position, (Vector2f{5.0f, 3.0f}));
+}
+
+TEST_F(GameplayViewTest, EventsOfThePlayerEnemiesAndDoorsBecomeEffects) {
+    makeView();
+    const size_t before = view->views.size();
+    PlayerEventData hit{player, 3};
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_HIT, &hit);
+    PlayerEventData healed{player, 5};
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_HEALED, &healed);
+    EnemyEventData enemyHit{enemy, 0};
+    enemy->eventDispatcher.dispatchEvent(ENEMY_EVENT_HIT, &enemyHit);
+    std::vector<DamageNumberEffect*> numbers = viewsOf<DamageNumberEffect>();
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_STREQ(numbers[0]->text, "-3");
+    EXPECT_TRUE(numbers[0]->isPlayer);
+    EXPECT_STREQ(numbers[1]->text, "+5");
+    EXPECT_STREQ(numbers[2]->text, "0");
+    EXPECT_FALSE(numbers[2]->isPlayer);
+    EXPECT_EQ(numbers[2]->position, enemy->position);
+    EXPECT_EQ(viewsOf<HealthPickupEffect>().size(), 1u);
+
+    EnemyEventData enemyDeath{enemy, 4};
+    enemy->eventDispatcher.dispatchEvent(ENEMY_EVENT_DEATH, &enemyDeath);
+    enemy->eventDispatcher.dispatchEvent(ENEMY_EVENT_HIT, &enemyHit);  // no longer watched
+    EXPECT_EQ(viewsOf<DeathEffect>().size(), 1u);
+    EXPECT_EQ(viewsOf<DamageNumberEffect>().size(), 4u);
+
+    door->eventDispatcher.dispatchEvent(DUNGEON_DOOR_EVENT_UNLOCKED, door);
+    door->eventDispatcher.dispatchEvent(DUNGEON_DOOR_EVENT_UNLOCKED, door);
+    std::vector<DungeonDoorOpenEffect*> shards = viewsOf<DungeonDoorOpenEffect>();
+    ASSERT_EQ(shards.size(), 1u);
+    EXPECT_EQ(shards[0]->keyId, 2);
+    EXPECT_EQ(shards[0]->pieceCount, 13u);
+    EXPECT_EQ(view->views.size(), before + 7);
+
+    // Effects end on their own.
+    view->draw(0.5);
+    view->draw(0.5);
+    view->draw(0.01);
+    EXPECT_EQ(view->views.size(), before);
+}
+
+TEST_F(GameplayViewTest, DisposingTheViewLeavesNoHandlerOnAnyModel) {
+    const size_t playerBefore = player->eventDispatcher.registrationCount();
+    const size_t enemyBefore = enemy->eventDispatcher.registrationCount();
+    const size_t doorBefore = door->eventDispatcher.registrationCount();
+    const size_t roomBefore = room->eventDispatcher.registrationCount();
+    const size_t gameBefore = game->eventDispatcher.registrationCount();
+    makeView();
+    // Effects that follow the player register on it as well.
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_DASH, player);
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_RANK_UP, player);
+    PlayerEventData key{player, 1};
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_GOT_KEY, &key);
+    game->eventDispatcher.dispatchEvent(GAME_STATE_EVENT_DUNGEON_COMPLETE);
+    view->draw(0.01);
+    EXPECT_GT(player->eventDispatcher.registrationCount(), playerBefore);
+    view.reset();
+    EXPECT_EQ(player->eventDispatcher.registrationCount(), playerBefore);
+    EXPECT_EQ(enemy->eventDispatcher.registrationCount(), enemyBefore);
+    EXPECT_EQ(door->eventDispatcher.registrationCount(), doorBefore);
+    EXPECT_EQ(room->eventDispatcher.registrationCount(), roomBefore);
+    EXPECT_EQ(game->eventDispatcher.registrationCount(), gameBefore);
+}
+
+TEST_F(GameplayViewTest, PlayersDeathLeavesAPuffAndStopsTheViewListening) {
+    makeView();
+    const size_t watched = player->eventDispatcher.registrationCount();
+    PlayerEventData death{player, 6};
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_DEATH, &death);
+    EXPECT_EQ(viewsOf<DeathEffect>().size(), 1u);
+    ASSERT_EQ(viewsOf<DamageNumberEffect>().size(), 1u);
+    EXPECT_STREQ(viewsOf<DamageNumberEffect>()[0]->text, "-6");
+    // The gameplay view's six handlers and the camera's two are gone.
+    EXPECT_EQ(player->eventDispatcher.registrationCount(), watched - 8);
+    PlayerEventData hit{player, 2};
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_HIT, &hit);
+    EXPECT_EQ(viewsOf<DamageNumberEffect>().size(), 1u);
+}
+
+TEST_F(GameplayViewTest, FadeMixesTheColoursOverItsDurationAndStays) {
+    makeView();
+    showWorld(64, 48, 1, 1);
+    view->playFadeEffect(0xFFFFFFFF, 0x000000FF, 0.75);
+    struct Step {
+        double interval;
+        uint32_t color;
+    };
+    const Step steps[] = {{0.0, 0xFFFFFFFF},
+                          {0.375, 0x7F7F7FFF},
+                          {0.0, 0x7F7F7FFF},
+                          {0.375, 0x000000FF},
+                          {1.0, 0x000000FF}};
+    for (const Step& step : steps) {
+        view->draw(step.interval);
+        EXPECT_EQ(view->fadeColor(), step.color) << view->time;
+        Rgba centre = surface->pixel(32, 24);
+        EXPECT_EQ(centre[0], step.color >> 24);
+        EXPECT_EQ(centre[2], (step.color >> 8) & 0xFF);
+        EXPECT_EQ(surface->pixel(0, 0), centre) << "covers the screen";
+    }
+    // A fade without duration shows its target at once.
+    view->playFadeEffect(0x000000FF, 0xFF0000FF, 0.0);
+    view->draw(0.0);
+    EXPECT_EQ(view->fadeColor(), 0xFF0000FFu);
+}
+
+TEST_F(GameplayViewTest, CompletingTheDungeonShowersSparklesAroundTheCamera) {
+    makeView();
+    showWorld(64, 48, 1, 1);
+    const float aspect = 64.0f / 48.0f;
+    game->eventDispatcher.dispatchEvent(GAME_STATE_EVENT_DUNGEON_COMPLETE);
+    std::vector<SparkleEffect*> sparkles = viewsOf<SparkleEffect>();
+    ASSERT_EQ(sparkles.size(), 1u);
+    EXPECT_EQ(sparkles[0]->size, 6.0f);
+    EXPECT_EQ(sparkles[0]->drawOrder, 2);
+    EXPECT_EQ(sparkles[0]->position(), view->camera->position);
+
+    // Paused: nothing more.
+    view->draw(0.0);
+    EXPECT_EQ(view->sparkleCount, 1u);
+    view->draw(0.1);
+    // 180 per second of view time.
+    EXPECT_NEAR(static_cast<double>(view->sparkleCount), 1 + 0.1 * 180, 1);
+    for (SparkleEffect* sparkle : viewsOf<SparkleEffect>()) {
+        EXPECT_LE(std::abs(sparkle->position().x - 4.0f), 8 * aspect);
+        EXPECT_LE(std::abs(sparkle->position().y - 4.0f), 8.0f);
+        EXPECT_GE(sparkle->size, 0.5f);
+        EXPECT_LE(sparkle->size, 6.0f);
+    }
+    view->draw(2.0);
+    EXPECT_EQ(view->sparkleCount, 226u);
+    view->draw(2.0);
+    EXPECT_EQ(view->sparkleCount, 226u);
+    view->draw(0.01);
+    EXPECT_TRUE(viewsOf<SparkleEffect>().empty());
+}
+
+TEST_F(GameplayViewTest, DrawsTheRoomAndThePlayerInTheMiddleOfTheScreen) {
+    makeView();
+    // 1280 × 720 in miniature: 14 tiles from bottom to top, about 24.9 across.
+    showWorld(128, 72, 1, 1);
+    view->draw(0.01);
+    EXPECT_EQ(surface->pixel(64, 36), (Rgba{0xEF, 0x6F, 0x1F, 0xFF}));
+    // The cavern floor around the player, the black outside of the room beyond its edge
+    // (4 tiles to the left of the player, at 72 / 14 pixels per tile).
+    EXPECT_NE(surface->pixel(64 - 15, 36), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(surface->pixel(64 - 23, 36), (Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace
