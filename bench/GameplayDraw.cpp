@@ -4,9 +4,11 @@
 // (damage numbers, death puffs, shattering doors, heal flashes, key stars, rainbow ribbons and
 // sparkles), each frame finished before the next starts.
 //
-// The baseline clears the same off-screen buffer and finishes the frame, so the ratio of the two
-// is the cost of the scene on this machine in this run. Run from the repository root under an
-// X server (xvfb-run); the figure to look at is the "fps" counter.
+// Two baselines in the same run: clearing the off-screen buffer and finishing the frame, and
+// covering the screen once with the tile texture (the least any room could cost, as the tiles
+// fill the screen). Software rendering is bound by the pixels it fills, so the second ratio is
+// the one that tells how much the scene adds beyond filling the screen once. Run from the
+// repository root under an X server (xvfb-run); the figure to look at is the "fps" counter.
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,7 @@
 #include "game/view/StaircaseView.h"
 #include "game/view/SwordSwingView.h"
 #include "graphics/GLGraphics.h"
+#include "graphics/GLTexture.h"
 
 namespace {
 
@@ -191,7 +194,12 @@ class Scene {
         camera_ = GameplayCamera::create(player_);
     }
 
-    void drawFrame() {
+    // Parts to draw: the room's tiles, the objects' views, the effects.
+    static constexpr int kTiles = 1;
+    static constexpr int kObjects = 2;
+    static constexpr int kEffects = 4;
+
+    void drawFrame(int parts = kTiles | kObjects | kEffects) {
         replaceFinishedEffects();
         // Keep the player moving so ribbons grow.
         player_->position.x = 20.0f + 2.0f * static_cast<float>((frame_ % 60)) / 60.0f;
@@ -204,12 +212,18 @@ class Scene {
         glLoadMatrixf(projection.m);
         camera_->update();
         Matrix viewMatrix = camera_->getMatrix();
-        roomView_->draw(viewMatrix);
-        for (const auto& view : views_) {
-            view->draw(kFrameInterval, viewMatrix);
+        if (parts & kTiles) {
+            roomView_->draw(viewMatrix);
         }
-        for (const auto& effect : effects_) {
-            effect->draw(kFrameInterval, viewMatrix);
+        if (parts & kObjects) {
+            for (const auto& view : views_) {
+                view->draw(kFrameInterval, viewMatrix);
+            }
+        }
+        if (parts & kEffects) {
+            for (const auto& effect : effects_) {
+                effect->draw(kFrameInterval, viewMatrix);
+            }
         }
         glFinish();
     }
@@ -306,6 +320,41 @@ void BM_Baseline_ClearAndFinish(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_ClearAndFinish)->UseRealTime();
 
+void BM_Baseline_OneTexturedScreen(benchmark::State& state) {
+    if (!makeOffscreenContext()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    auto* texture = resources->referenceResource<GLTexture>("texture", "tiles/cavern_texture.json");
+    if (texture == nullptr) {
+        state.SkipWithError("no tile texture (run from the repository root)");
+        return;
+    }
+    const float corners[16] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor4f(1, 1, 1, 1);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 16, corners);
+        glTexCoordPointer(2, GL_FLOAT, 16, corners + 2);
+        texture->activate();
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        texture->deactivate();
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFinish();
+    }
+    resources->releaseResource("texture", "tiles/cavern_texture.json");
+    reportFramesPerSecond(state);
+}
+BENCHMARK(BM_Baseline_OneTexturedScreen)->UseRealTime();
+
 void BM_BusyRoom(benchmark::State& state) {
     if (!makeOffscreenContext()) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
@@ -315,12 +364,13 @@ void BM_BusyRoom(benchmark::State& state) {
     {
         Scene scene(*resources);
         for (auto _ : state) {
-            scene.drawFrame();
+            scene.drawFrame(static_cast<int>(state.range(0)));
         }
     }
     reportFramesPerSecond(state);
 }
-BENCHMARK(BM_BusyRoom)->UseRealTime();
+// The whole scene, then the tiles, the objects and the effects alone.
+BENCHMARK(BM_BusyRoom)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 
 }  // namespace
 
