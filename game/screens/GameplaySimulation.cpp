@@ -1,0 +1,217 @@
+#include "game/screens/GameplaySimulation.h"
+
+#include "game/model/GameStateController.h"
+#include "game/model/GameStateModel.h"
+#include "game/model/PlayerModel.h"
+#include "input/InputController.h"
+#include "input/InputPlayback.h"
+#include "input/InputRecorder.h"
+
+namespace {
+
+const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
+const Atom ACTION_UP = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP");
+const Atom LEFT = Atom::fromString("left");
+const Atom RIGHT = Atom::fromString("right");
+const Atom DOWN = Atom::fromString("down");
+const Atom UP = Atom::fromString("up");
+const Atom ATTACK = Atom::fromString("attack");
+const Atom SPECIAL = Atom::fromString("special");
+const Atom PAUSE = Atom::fromString("pause");
+
+}  // namespace
+
+std::unique_ptr<GameplaySimulation> GameplaySimulation::create(const Setup& setup) {
+    if (setup.dungeon == nullptr || setup.resourceManager == nullptr ||
+        setup.inputController == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<GameplaySimulation>(new GameplaySimulation(setup));
+}
+
+GameplaySimulation::GameplaySimulation(const Setup& setup)
+    : inputController_(setup.inputController) {
+    gameStateModel_ =
+        GameStateModel::create(*setup.dungeon, setup.playerClass, *setup.resourceManager);
+    gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::playerDied>(
+        GAME_STATE_EVENT_PLAYER_DIED, this);
+    gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::dungeonCompleted>(
+        GAME_STATE_EVENT_DUNGEON_COMPLETE, this);
+    gameStateController_ = GameStateController::create(gameStateModel_.get());
+
+    // The recorder listens before the player does, so every action is on file before it acts.
+    // The start data is the player class, little-endian.
+    const uint32_t playerClass = static_cast<uint32_t>(setup.playerClass);
+    const uint8_t startData[4] = {
+        static_cast<uint8_t>(playerClass), static_cast<uint8_t>(playerClass >> 8),
+        static_cast<uint8_t>(playerClass >> 16), static_cast<uint8_t>(playerClass >> 24)};
+    if (!setup.recordPath.empty()) {
+        inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startData,
+                                                             sizeof startData, setup.recordPath);
+    } else if (setup.recordToMemory) {
+        inputRecorder_ =
+            InputRecorder::createWithMemwriteOutput(inputController_, startData, sizeof startData);
+    } else if (setup.playbackSession != nullptr) {
+        inputPlayback_ = std::make_unique<InputPlayback>(inputController_, setup.playbackSession);
+    }
+
+    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionDown>(ACTION_DOWN,
+                                                                                        this);
+    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionUp>(ACTION_UP,
+                                                                                      this);
+}
+
+GameplaySimulation::~GameplaySimulation() {
+    inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionDown>(
+        ACTION_DOWN, this);
+    inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionUp>(ACTION_UP,
+                                                                                        this);
+    inputRecorder_.reset();
+    inputPlayback_.reset();
+    gameStateController_.reset();
+    gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::playerDied>(
+        GAME_STATE_EVENT_PLAYER_DIED, this);
+    gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::dungeonCompleted>(
+        GAME_STATE_EVENT_DUNGEON_COMPLETE, this);
+}
+
+bool GameplaySimulation::playable() const {
+    return gameStateModel_->currentRoomState != nullptr;
+}
+
+bool GameplaySimulation::playbackComplete() const {
+    return inputPlayback_ != nullptr && inputPlayback_->isComplete();
+}
+
+void GameplaySimulation::step() {
+    if (!playable() || ended_) {
+        return;
+    }
+    if (deathPending_) {
+        deathCounter_++;
+        if (deathCounter_ >= RESTART_DELAY_STEPS) {
+            gameStateModel_->restartRoom();
+            deathPending_ = false;
+            eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED);
+        }
+    }
+    if (inputPlayback_ != nullptr) {
+        inputPlayback_->step();
+        // "End game" may have been chosen by a played-back action.
+        if (ended_) {
+            return;
+        }
+    }
+    gameStateController_->update();
+    if (inputRecorder_ != nullptr) {
+        inputRecorder_->nextFrame();
+    }
+    frameCount_++;
+}
+
+void GameplaySimulation::pause() {
+    if (paused_) {
+        return;
+    }
+    paused_ = true;
+    pauseSelection_ = 0;
+    eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSED);
+}
+
+void GameplaySimulation::resume() {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_RESUMED);
+}
+
+void GameplaySimulation::choosePauseItem() {
+    if (pauseSelection_ == 0) {
+        resume();
+    } else {
+        endGame();
+    }
+}
+
+void GameplaySimulation::endGame() {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_GAME_ENDED);
+}
+
+bool GameplaySimulation::playerDied(Atom, void*) {
+    deathPending_ = true;
+    deathCounter_ = 0;
+    return true;
+}
+
+bool GameplaySimulation::dungeonCompleted(Atom, void*) {
+    dungeonComplete_ = true;
+    return true;
+}
+
+bool GameplaySimulation::actionDown(Atom, void* eventData) {
+    const Atom action = *static_cast<const Atom*>(eventData);
+    if (paused_) {
+        if (action == UP || action == DOWN) {
+            pauseSelection_ = (pauseSelection_ + 1) % 2;
+            eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED);
+        } else if (action == ATTACK) {
+            choosePauseItem();
+        } else if (action == PAUSE) {
+            resume();
+        }
+        return true;
+    }
+    if (action == PAUSE) {
+        pause();
+        return true;
+    }
+    PlayerModel* player = gameStateModel_->player;
+    if (deathPending_ || player == nullptr) {
+        return false;
+    }
+    if (action == LEFT) {
+        player->startMovingLeft();
+    } else if (action == RIGHT) {
+        player->startMovingRight();
+    } else if (action == DOWN) {
+        player->startMovingDown();
+    } else if (action == UP) {
+        player->startMovingUp();
+    } else if (action == ATTACK) {
+        player->startAttack();
+    } else if (action == SPECIAL) {
+        player->startSpecialAction();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool GameplaySimulation::actionUp(Atom, void* eventData) {
+    const Atom action = *static_cast<const Atom*>(eventData);
+    PlayerModel* player = gameStateModel_->player;
+    if (deathPending_ || player == nullptr) {
+        return false;
+    }
+    if (action == LEFT) {
+        player->stopMovingLeft();
+    } else if (action == RIGHT) {
+        player->stopMovingRight();
+    } else if (action == DOWN) {
+        player->stopMovingDown();
+    } else if (action == UP) {
+        player->stopMovingUp();
+    } else if (action == ATTACK) {
+        player->stopAttack();
+    } else if (action == SPECIAL) {
+        player->stopSpecialAction();
+    } else {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/Atom.h"
+#include "framework/BurlObject.h"
+#include "framework/EventDispatcher.h"
+
+class DungeonModel;
+class GameStateController;
+class GameStateModel;
+class InputController;
+class InputPlayback;
+class InputRecorder;
+class ResourceManager;
+struct InputSession;
+
+// The pause menu opened; no data.
+inline const Atom GAMEPLAY_SIMULATION_EVENT_PAUSED =
+    Atom::fromString("GAMEPLAY_SIMULATION_EVENT_PAUSED");
+// The pause menu closed and the game goes on; no data.
+inline const Atom GAMEPLAY_SIMULATION_EVENT_RESUMED =
+    Atom::fromString("GAMEPLAY_SIMULATION_EVENT_RESUMED");
+// "up" or "down" moved the pause menu's selection; no data.
+inline const Atom GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED =
+    Atom::fromString("GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED");
+// "End game" was chosen on the pause menu; no data. The simulation steps no more afterwards. The
+// listener must not destroy the simulation from inside this event: it arrives in the middle of
+// an input dispatch or of a step.
+inline const Atom GAMEPLAY_SIMULATION_EVENT_GAME_ENDED =
+    Atom::fromString("GAMEPLAY_SIMULATION_EVENT_GAME_ENDED");
+// The room was restarted after the player's death (after the game state's room-changed event);
+// no data.
+inline const Atom GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED =
+    Atom::fromString("GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED");
+
+// One game as the gameplay screen plays it, without window, drawing or sound: the game state and
+// its controller, the player's commands from the input controller's actions, the pause menu's
+// choices, the delay between a death and the room's restart, and the recording or playback of
+// the input. The gameplay screen drives it from its run loop and dresses it with fades, sounds
+// and music; a tool can drive the same steps without a window, so a session replays the same
+// way through either.
+//
+// The pause menu lives here because it decides which actions reach the player: a recorded
+// "pause" followed by "down" must move the menu, not the player, whoever plays the session back.
+class GameplaySimulation : public BurlObject {
+  public:
+    // Steps between the death and the room's restart (1.5 s).
+    static constexpr uint32_t RESTART_DELAY_STEPS = 180;
+
+    struct Setup {
+        // Neither is owned; both must outlive the simulation.
+        const DungeonModel* dungeon = nullptr;
+        ResourceManager* resourceManager = nullptr;
+        // A PlayerClass number.
+        int32_t playerClass = 0;
+        // The actions arrive here; not owned.
+        InputController* inputController = nullptr;
+        // Records into this file when set; a file that cannot be created leaves recording off.
+        std::string recordPath;
+        // Without a record path: records into memory when set (see recorder()).
+        bool recordToMemory = false;
+        // Without recording: the session played back, not owned.
+        const InputSession* playbackSession = nullptr;
+    };
+
+    // Null when the dungeon, the resource manager or the input controller is missing.
+    static std::unique_ptr<GameplaySimulation> create(const Setup& setup);
+    ~GameplaySimulation() override;
+    GameplaySimulation(const GameplaySimulation&) = delete;
+    GameplaySimulation& operator=(const GameplaySimulation&) = delete;
+
+    // One step of 1/120 s of game time: the room restart when due, the playback's records for this
+    // step, one update of the current room, the recorder's step count. Does nothing when the game
+    // cannot be played or was ended from the pause menu.
+    void step();
+
+    // False when the dungeon's start room is missing: there is no room and no player to step.
+    bool playable() const;
+    // The player died and the room has not been restarted yet.
+    bool deathPending() const { return deathPending_; }
+    // The player took the exit that completes the dungeon.
+    bool dungeonComplete() const { return dungeonComplete_; }
+    // "End game" was chosen on the pause menu.
+    bool ended() const { return ended_; }
+    // Every record of the played-back session has been applied (false without playback).
+    bool playbackComplete() const;
+    // Steps taken so far.
+    uint32_t frameCount() const { return frameCount_; }
+
+    // The pause menu: 0 "Resume", 1 "End game".
+    bool paused() const { return paused_; }
+    int32_t* pauseSelection() { return &pauseSelection_; }
+    // Open the menu with "Resume" selected / close it. Redundant calls do nothing.
+    void pause();
+    void resume();
+    // Acts on the selected item, as Return does.
+    void choosePauseItem();
+    void endGame();
+
+    // The game; its stateHash() tells whether two runs agree.
+    GameStateModel* gameStateModel() const { return gameStateModel_.get(); }
+    GameStateController* gameStateController() const { return gameStateController_.get(); }
+    InputRecorder* recorder() const { return inputRecorder_.get(); }
+    InputPlayback* playback() const { return inputPlayback_.get(); }
+
+    EventDispatcher eventDispatcher;
+
+  private:
+    explicit GameplaySimulation(const Setup& setup);
+
+    bool playerDied(Atom eventID, void* eventData);
+    bool dungeonCompleted(Atom eventID, void* eventData);
+    bool actionDown(Atom eventID, void* eventData);
+    bool actionUp(Atom eventID, void* eventData);
+
+    InputController* inputController_;
+    std::unique_ptr<GameStateModel> gameStateModel_;
+    std::unique_ptr<GameStateController> gameStateController_;
+    std::unique_ptr<InputRecorder> inputRecorder_;
+    std::unique_ptr<InputPlayback> inputPlayback_;
+    bool deathPending_ = false;
+    uint32_t deathCounter_ = 0;
+    bool dungeonComplete_ = false;
+    bool ended_ = false;
+    bool paused_ = false;
+    int32_t pauseSelection_ = 0;
+    uint32_t frameCount_ = 0;
+};

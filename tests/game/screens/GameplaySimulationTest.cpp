@@ -1,0 +1,251 @@
+#include "game/screens/GameplaySimulation.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/model/DungeonModel.h"
+#include "game/model/GameStateController.h"
+#include "game/model/GameStateModel.h"
+#include "game/model/PlayerModel.h"
+#include "game/screens/GameSession.h"
+#include "input/InputPlayback.h"
+#include "input/InputRecorder.h"
+#include "input/InputSession.h"
+
+namespace {
+
+const char* const DUNGEON = "dungeons/dungeon0/dungeon0.json";
+
+class GameplaySimulationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() /
+                ("gameplay_simulation_" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_ / ".config");
+        setenv("HOME", home_.c_str(), 1);
+        previousDirectory_ = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
+        session_ = GameSession::create();
+        ASSERT_NE(session_, nullptr);
+        dungeon_ = session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON);
+        ASSERT_NE(dungeon_, nullptr);
+    }
+
+    void TearDown() override {
+        if (dungeon_ != nullptr) {
+            session_->resourceManager->releaseResource("dungeon", DUNGEON);
+        }
+        session_.reset();
+        std::filesystem::current_path(previousDirectory_);
+        std::filesystem::remove_all(home_);
+    }
+
+    GameplaySimulation::Setup setup(int32_t playerClass) {
+        GameplaySimulation::Setup setup;
+        setup.dungeon = dungeon_;
+        setup.resourceManager = session_->resourceManager.get();
+        setup.playerClass = playerClass;
+        setup.inputController = session_->inputController.get();
+        return setup;
+    }
+
+    InputController& controller() { return *session_->inputController; }
+
+    std::filesystem::path home_;
+    std::filesystem::path previousDirectory_;
+    std::unique_ptr<GameSession> session_;
+    DungeonModel* dungeon_ = nullptr;
+};
+
+// Live input at given steps: the action goes down (or up) before that step.
+struct ScriptedAction {
+    uint32_t step;
+    const char* action;
+    bool down;
+};
+
+TEST_F(GameplaySimulationTest, RecordedSessionPlaysBackToTheSameStates) {
+    const std::vector<ScriptedAction> script = {
+        {5, "right", true},      {60, "up", true},     {61, "attack", true},
+        {63, "attack", false},   {90, "right", false}, {120, "special", true},
+        {121, "special", false}, {150, "left", true},  {150, "up", false},
+        {240, "left", false},    {241, "down", true},  {330, "down", false},
+    };
+    constexpr uint32_t STEPS = 400;
+    constexpr uint32_t CHECK_INTERVAL = 25;
+    for (int32_t playerClass = PLAYER_CLASS_BERSERKER; playerClass <= PLAYER_CLASS_SPEEDSTER;
+         playerClass++) {
+        SCOPED_TRACE(playerClass);
+        std::vector<uint64_t> recorded;
+        std::vector<uint8_t> recording;
+        {
+            GameplaySimulation::Setup live = setup(playerClass);
+            live.recordToMemory = true;
+            auto simulation = GameplaySimulation::create(live);
+            ASSERT_NE(simulation, nullptr);
+            ASSERT_TRUE(simulation->playable());
+            size_t next = 0;
+            for (uint32_t step = 0; step < STEPS; step++) {
+                for (; next < script.size() && script[next].step == step; next++) {
+                    const Atom action = Atom::fromString(script[next].action);
+                    if (script[next].down) {
+                        controller().triggerAction(action);
+                    } else {
+                        controller().releaseAction(action);
+                    }
+                }
+                simulation->step();
+                if (step % CHECK_INTERVAL == 0 || step == STEPS - 1) {
+                    recorded.push_back(simulation->gameStateModel()->stateHash());
+                }
+            }
+            EXPECT_EQ(simulation->frameCount(), STEPS);
+            const InputRecorder* recorder = simulation->recorder();
+            ASSERT_NE(recorder, nullptr);
+            recording.assign(recorder->memoryData(),
+                             recorder->memoryData() + recorder->memoryLength());
+        }
+        controller().reset();
+
+        auto session = InputSession::loadData(recording.data(), recording.size());
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(session->replayStartData.size(), 4u);
+        EXPECT_EQ(session->replayStartData[0], static_cast<uint8_t>(playerClass));
+        EXPECT_EQ(session->events.size(), script.size());
+
+        GameplaySimulation::Setup replay = setup(playerClass);
+        replay.playbackSession = session.get();
+        auto simulation = GameplaySimulation::create(replay);
+        ASSERT_NE(simulation, nullptr);
+        size_t checked = 0;
+        for (uint32_t step = 0; step < STEPS; step++) {
+            simulation->step();
+            if (step % CHECK_INTERVAL == 0 || step == STEPS - 1) {
+                ASSERT_EQ(simulation->gameStateModel()->stateHash(), recorded[checked++])
+                    << "first difference by step " << step;
+            }
+        }
+        EXPECT_TRUE(simulation->playbackComplete());
+        controller().reset();
+    }
+}
+
+TEST_F(GameplaySimulationTest, DeathIgnoresCommandsThenRestartsTheRoomAfter180Steps) {
+    auto simulation = GameplaySimulation::create(setup(PLAYER_CLASS_BERSERKER));
+    ASSERT_NE(simulation, nullptr);
+    int restarts = 0;
+    simulation->eventDispatcher.registerForEvent(
+        GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED,
+        [](Atom, void*, void* context) {
+            ++*static_cast<int*>(context);
+            return true;
+        },
+        &restarts);
+    for (int i = 0; i < 10; i++) {
+        simulation->step();
+    }
+    PlayerModel* dying = simulation->gameStateModel()->player;
+    dying->takeDamage(1000, CompassDirection::SOUTH);
+    EXPECT_TRUE(simulation->deathPending());
+    // Commands are not taken between the death and the restart.
+    controller().triggerAction(Atom::fromString("left"));
+    EXPECT_EQ(dying->moveX, 0);
+    simulation->step();  // removes the dead player
+    EXPECT_EQ(simulation->gameStateModel()->player, nullptr);
+    // The room restarts in the 180th step after the death.
+    for (uint32_t i = 2; i < GameplaySimulation::RESTART_DELAY_STEPS; i++) {
+        simulation->step();
+        ASSERT_TRUE(simulation->deathPending()) << i;
+    }
+    EXPECT_EQ(restarts, 0);
+    simulation->step();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(simulation->deathPending());
+    ASSERT_NE(simulation->gameStateModel()->player, nullptr);
+    EXPECT_EQ(simulation->gameStateModel()->player->health, PlayerModel::STARTING_HEALTH);
+    // The key held through the restart does not steer the new player.
+    EXPECT_EQ(simulation->gameStateModel()->player->moveX, 0);
+    controller().reset();
+}
+
+TEST_F(GameplaySimulationTest, PauseMenuTakesTheActionsWhilePaused) {
+    auto simulation = GameplaySimulation::create(setup(PLAYER_CLASS_BERSERKER));
+    ASSERT_NE(simulation, nullptr);
+    std::vector<std::string> events;
+    for (Atom event : {GAMEPLAY_SIMULATION_EVENT_PAUSED, GAMEPLAY_SIMULATION_EVENT_RESUMED,
+                       GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED,
+                       GAMEPLAY_SIMULATION_EVENT_GAME_ENDED}) {
+        simulation->eventDispatcher.registerForEvent(
+            event,
+            [](Atom eventID, void*, void* context) {
+                static_cast<std::vector<std::string>*>(context)->push_back(eventID.c_str());
+                return true;
+            },
+            &events);
+    }
+    PlayerModel* player = simulation->gameStateModel()->player;
+    const Atom pause = Atom::fromString("pause");
+    const Atom left = Atom::fromString("left");
+    const Atom down = Atom::fromString("down");
+    const Atom attack = Atom::fromString("attack");
+
+    controller().triggerAction(pause);
+    EXPECT_TRUE(simulation->paused());
+    controller().triggerAction(left);  // moves nothing while paused
+    EXPECT_EQ(player->moveX, 0);
+    controller().releaseAction(left);
+    controller().triggerAction(down);
+    EXPECT_EQ(*simulation->pauseSelection(), 1);
+    controller().releaseAction(down);
+    controller().triggerAction(down);
+    EXPECT_EQ(*simulation->pauseSelection(), 0);
+    controller().releaseAction(down);
+    controller().releaseAction(pause);
+    controller().triggerAction(pause);  // "pause" again resumes
+    EXPECT_FALSE(simulation->paused());
+    controller().releaseAction(pause);
+
+    controller().triggerAction(left);
+    EXPECT_EQ(player->moveX, -1);
+    controller().triggerAction(pause);
+    // Releases still reach the player while paused.
+    controller().releaseAction(left);
+    EXPECT_EQ(player->moveX, 0);
+    controller().triggerAction(down);
+    controller().triggerAction(attack);  // "End game"
+    EXPECT_TRUE(simulation->ended());
+    const uint32_t frames = simulation->frameCount();
+    simulation->step();
+    EXPECT_EQ(simulation->frameCount(), frames);
+
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "GAMEPLAY_SIMULATION_EVENT_PAUSED",
+                          "GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED",
+                          "GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED",
+                          "GAMEPLAY_SIMULATION_EVENT_RESUMED",
+                          "GAMEPLAY_SIMULATION_EVENT_PAUSED",
+                          "GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED",
+                          "GAMEPLAY_SIMULATION_EVENT_GAME_ENDED",
+                      }));
+    controller().reset();
+}
+
+TEST_F(GameplaySimulationTest, MissingStartRoomIsNotPlayable) {
+    const Atom startRoom = dungeon_->startRoom;
+    dungeon_->startRoom = Atom::fromString("no such room");
+    auto simulation = GameplaySimulation::create(setup(PLAYER_CLASS_BERSERKER));
+    dungeon_->startRoom = startRoom;
+    ASSERT_NE(simulation, nullptr);
+    EXPECT_FALSE(simulation->playable());
+    simulation->step();
+    EXPECT_EQ(simulation->frameCount(), 0u);
+    EXPECT_EQ(simulation->gameStateModel()->player, nullptr);
+    controller().reset();
+}
+
+}  // namespace
