@@ -40,15 +40,14 @@ FakeDeviceDescription twelveButtonPad(const std::string& name) {
 class ConfigureControlsTest : public ScreenTest {
   protected:
     void TearDown() override {
-        if (surface != nullptr && manager->currentScreen() != nullptr) {
-            manager->currentScreen()->deactivate();
-            manager->setScreen(nullptr);
+        // The strips go before the devices they show.
+        if (surface != nullptr) {
+            leaveCurrentScreen();
         }
         if (gamepadsStarted_) {
             Gamepad::shutdown();
-            for (auto* setter : {&Gamepad::deviceAttachFunc, &Gamepad::deviceRemoveFunc}) {
-                setter(nullptr, nullptr);
-            }
+            Gamepad::deviceAttachFunc(nullptr, nullptr);
+            Gamepad::deviceRemoveFunc(nullptr, nullptr);
             Gamepad::buttonDownFunc(nullptr, nullptr);
             Gamepad::buttonUpFunc(nullptr, nullptr);
             Gamepad::axisMoveFunc(nullptr, nullptr);

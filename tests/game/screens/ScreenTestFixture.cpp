@@ -60,15 +60,20 @@ void ScreenTest::TearDown() {
     if (surface == nullptr) {
         return;
     }
-    if (manager->currentScreen() != nullptr) {
-        manager->currentScreen()->deactivate();
-    }
+    leaveCurrentScreen();
     Target::screenManager = nullptr;
     EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
     AudioManager::globalShutdown();
     std::filesystem::current_path(previousFolder_);
     setenv("HOME", previousHome_.c_str(), 1);
     std::filesystem::remove_all(home_);
+}
+
+void ScreenTest::leaveCurrentScreen() {
+    if (!left_ && manager->currentScreen() != nullptr) {
+        manager->currentScreen()->deactivate();
+        left_ = true;
+    }
 }
 
 void ScreenTest::showScreen(Screen* screen, std::initializer_list<const char*> transitions) {

@@ -70,6 +70,8 @@ class ScreenTest : public testing::Test {
     }
 
     std::string readPreferencesFile() const;
+    // Deactivates the current screen for the end of the test (once).
+    void leaveCurrentScreen();
 
     OffscreenSurface* surface = nullptr;
     std::unique_ptr<GameSession> session;
@@ -83,6 +85,7 @@ class ScreenTest : public testing::Test {
     };
     std::vector<std::unique_ptr<Placeholder>> placeholders_;
     std::vector<std::unique_ptr<Screen>> screens_;
+    bool left_ = false;
     std::filesystem::path home_;
     std::string previousHome_;
     std::filesystem::path previousFolder_;
