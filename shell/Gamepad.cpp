@@ -104,6 +104,7 @@ float scaleAxis(const input_absinfo& info, int32_t value) {
 void readDevice(GamepadDevice* device) {
     GamepadDevicePrivate& device_ = *device->privateData;
     input_event event;
+    double lastTimestamp = 0.0;
     for (;;) {
         GamepadDeviceHandle::ReadResult result = device_.handle->readEvent(event);
         if (result == GamepadDeviceHandle::ReadResult::stopped) {
@@ -114,6 +115,7 @@ void readDevice(GamepadDevice* device) {
         }
         double timestamp = static_cast<double>(event.input_event_sec) +
                            static_cast<double>(event.input_event_usec) * 1e-6;
+        lastTimestamp = timestamp;
         if (event.type == EV_ABS && event.code < AXIS_CODE_COUNT &&
             device_.axisMap[event.code] != -1) {
             auto axis = static_cast<unsigned>(device_.axisMap[event.code]);
@@ -145,7 +147,7 @@ void readDevice(GamepadDevice* device) {
         }
     }
     if (removed) {
-        queueEvent({EVENT_REMOVE, device, std::move(removed)});
+        queueEvent({EVENT_REMOVE, device, std::move(removed), lastTimestamp});
     }
 }
 
@@ -323,6 +325,18 @@ void processEvents() {
                 }
                 break;
             case EVENT_REMOVE:
+                // A pad pulled out with buttons held never sends their release: release them
+                // here, so nothing stays pressed on its behalf.
+                for (unsigned button = 0; button < device->buttonStates.size(); button++) {
+                    if (!device->buttonStates[button]) {
+                        continue;
+                    }
+                    device->buttonStates[button] = false;
+                    if (driver.buttonUp.callback != nullptr) {
+                        driver.buttonUp.callback(device, button, event.timestamp,
+                                                 driver.buttonUp.context);
+                    }
+                }
                 if (driver.remove.callback != nullptr) {
                     driver.remove.callback(device, driver.remove.context);
                 }

@@ -224,13 +224,21 @@ TEST_F(GamepadTest, UnplugRemovesOnTheNextPassAndReplugGivesANewDevice) {
     ASSERT_EQ(deliveries.size(), 1u);
     unsigned firstID = deliveries[0].deviceID;
 
-    pad->send(EV_KEY, BTN_SOUTH, 1);
+    pad->send(EV_KEY, BTN_SOUTH, 1, 7.0);
+    pad->send(EV_KEY, BTN_EAST, 1, 7.5);
+    pad->send(EV_KEY, BTN_EAST, 0, 8.0);
     folder.unplug("event4");
-    // The button press still arrives, then the removal; the record is released afterwards.
-    ASSERT_TRUE(waitForDeliveries(3));
-    EXPECT_EQ(deliveries[1].kind, "down");
-    EXPECT_EQ(deliveries[2].kind, "remove");
-    EXPECT_EQ(deliveries[2].deviceID, firstID);
+    // The presses still arrive; the button held when the pad went away is released before the
+    // removal, and the record is released afterwards.
+    ASSERT_TRUE(waitForDeliveries(6));
+    std::vector<std::string> kinds;
+    for (size_t index = 1; index < deliveries.size(); index++) {
+        kinds.push_back(deliveries[index].kind + " " + std::to_string(deliveries[index].id));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"down 0", "down 1", "up 1", "up 0", "remove 0"}));
+    EXPECT_FALSE(deliveries[4].stateAtDelivery);
+    EXPECT_DOUBLE_EQ(deliveries[4].timestamp, 8.0);
+    EXPECT_EQ(deliveries[5].deviceID, firstID);
     EXPECT_EQ(Gamepad::numDevices(), 0u);
 
     folder.plug("event4", FakeDeviceFolder::gamepad("pad", 0x45E, 0x28E));
