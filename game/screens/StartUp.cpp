@@ -1,46 +1,151 @@
-#include <GL/gl.h>
+#include <GL/glew.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
+#include <string>
 
-#include "framework/Atom.h"
-#include "framework/Screen.h"
+#include "audio/AudioManager.h"
+#include "framework/Ranrot.h"
 #include "framework/ScreenManager.h"
+#include "game/screens/ChooseClassState.h"
+#include "game/screens/ConfigureControlsState.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/GameplayState.h"
+#include "game/screens/InstructionsState.h"
+#include "game/screens/PreferencesState.h"
+#include "game/screens/SplashScreenState.h"
+#include "game/screens/WinGameState.h"
+#include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
 namespace {
 
-// Stands in for the game's screens until they exist: the window cleared to the game's colour.
-class PlaceholderScreen : public Screen {
-  public:
-    void activate() override {
-        screenManager()->eventDispatcher.registerForEvent<&PlaceholderScreen::draw>(
-            Atom::fromString("draw"), this);
-    }
-    void deactivate() override {
-        screenManager()->eventDispatcher.unregisterForEvent<&PlaceholderScreen::draw>(
-            Atom::fromString("draw"), this);
-    }
+// Textures every room and menu shares, loaded once for the whole run.
+const char* const PRELOADED_TEXTURES[] = {
+    "textures/apple.json",        "textures/cloud.json", "textures/door.json",
+    "textures/door_crystal.json", "textures/gem.json",   "textures/rainbow.json",
+    "textures/staircase.json",
+};
 
-  private:
-    bool draw(Atom, void*) {
-        glClearColor(0.08f, 0.10f, 0.18f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return true;
+// `path` made absolute against the current directory; empty for none.
+std::string startingDirectoryPath(const char* path) {
+    if (path == nullptr || path[0] == '\0') {
+        return "";
     }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string(path) : absolute.string();
+}
+
+void shutdownAudio() {
+    AudioManager::globalShutdown();
+}
+
+// Everything made here lives as long as the process.
+struct Game {
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<ScreenManager> screenManager;
+    std::unique_ptr<SplashScreenState> splash;
+    std::unique_ptr<ChooseClassState> chooseClass;
+    std::unique_ptr<InstructionsState> instructions;
+    std::unique_ptr<PreferencesState> preferences;
+    std::unique_ptr<ConfigureControlsState> configureControls;
+    std::unique_ptr<GameplayState> gameplay;
+    std::unique_ptr<WinGameState> win;
 };
 
 }  // namespace
 
 void Target::init(int, char**) {
-    printf("Driftmoor: the game screens are not built yet\n");
-    fflush(stdout);
-    static std::unique_ptr<ScreenManager> manager = ScreenManager::create();
-    static PlaceholderScreen placeholder;
-    Target::screenManager = manager.get();
-    manager->addScreen(&placeholder);
-    manager->setScreen(&placeholder);
-    Shell::redisplay();
+    sdrand(static_cast<uint32_t>(std::time(nullptr)));
+    stirrand(50);
+
+    // The paths of the command line mean what they meant where the game was started.
+    const std::string recordPath = startingDirectoryPath(Target::recordInputToFile);
+    const std::string playbackPath = startingDirectoryPath(Target::playInputFromFile);
+    const std::string exportPath = startingDirectoryPath(Target::exportPlaybackToDirectory);
+
+    // Every resource name from here on is relative to the resource folder. A failure is not
+    // reported here: the loads then fail with their own messages.
+    [[maybe_unused]] const int changed = chdir(Shell::getResourcePath());
+
+    static Game game;
+    game.session = GameSession::create();
+    GameSession& session = *game.session;
+    session.speed = Target::speed;
+    session.debugMode = Target::debugMode;
+    session.skipFrames = Target::skipFrames;
+    session.recordInputToFile = recordPath;
+    if (!playbackPath.empty()) {
+        session.inputSession = InputSession::loadFile(playbackPath);
+    }
+    session.exportPlaybackToDirectory = exportPath;
+
+    for (const char* texture : PRELOADED_TEXTURES) {
+        session.resourceManager->referenceResource("texture", texture);
+    }
+    session.resourceManager->referenceResource("bitmapfont", "font.json");
+
+    AudioManager::globalInit(session.audioHost());
+    std::atexit(shutdownAudio);
+
+    Target::startGamepads();
+
+    game.screenManager = ScreenManager::create();
+    ScreenManager& manager = *game.screenManager;
+    Target::screenManager = &manager;
+    game.splash = SplashScreenState::create(&session);
+    game.chooseClass = ChooseClassState::create(&session);
+    game.instructions = InstructionsState::create(&session);
+    game.preferences = PreferencesState::create(&session);
+    game.configureControls = ConfigureControlsState::create(&session);
+    game.gameplay = GameplayState::create(&session);
+    game.win = WinGameState::create(&session);
+    Screen* splash = game.splash.get();
+    Screen* chooseClass = game.chooseClass.get();
+    Screen* instructions = game.instructions.get();
+    Screen* preferences = game.preferences.get();
+    Screen* configureControls = game.configureControls.get();
+    Screen* gameplay = game.gameplay.get();
+    Screen* win = game.win.get();
+    for (Screen* screen :
+         {splash, chooseClass, instructions, preferences, configureControls, gameplay, win}) {
+        manager.addScreen(screen);
+    }
+
+    const struct {
+        Screen* from;
+        Screen* to;
+        const char* name;
+    } transitions[] = {
+        {splash, chooseClass, "start_game"},
+        {splash, gameplay, "start_playback"},
+        {splash, instructions, "instructions"},
+        {splash, preferences, "preferences"},
+        {chooseClass, gameplay, "continue"},
+        {chooseClass, splash, "back"},
+        {chooseClass, instructions, "instructions"},
+        {instructions, splash, "back"},
+        {instructions, gameplay, "start_game"},
+        {gameplay, splash, "game_over"},
+        {gameplay, win, "win"},
+        {preferences, configureControls, "configure_controls"},
+        {preferences, splash, "done"},
+        {configureControls, preferences, "done"},
+        {win, splash, "done"},
+    };
+    for (const auto& transition : transitions) {
+        manager.addTransition(transition.from, transition.to, transition.name);
+    }
+
+    manager.setScreen(splash);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    if (session.preferenceIsTrue("fullscreen")) {
+        Shell::enterFullScreen(Shell::getDisplayIndexFromWindow());
+    }
     Shell::mainLoop();
 }

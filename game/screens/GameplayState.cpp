@@ -1,0 +1,765 @@
+#include "game/screens/GameplayState.h"
+
+#include <GL/glew.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "framework/FixedIntervalRunLoop.h"
+#include "framework/ScreenManager.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/GameStateModel.h"
+#include "game/model/PlayerModel.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/GameplaySimulation.h"
+#include "game/screens/PauseScreenView.h"
+#include "game/view/GameplayCamera.h"
+#include "game/view/GameplayStateView.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/PNGImageIO.h"
+#include "input/InputController.h"
+#include "input/InputPlayback.h"
+#include "shell/GamepadDevice.h"
+#include "shell/Shell.h"
+#include "shell/Target.h"
+
+namespace {
+
+constexpr uint32_t KEY_RETURN = 40;
+constexpr uint32_t KEY_ESCAPE = 41;
+constexpr uint32_t KEY_F12 = 69;
+
+// Flipped on every draw while frames are skipped; kept across games.
+bool skipThisFrame = false;
+
+const Atom PLAYBACK_COMPLETE = Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE");
+
+void putLittleEndian(uint8_t* bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; i++) {
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+template <bool (GameplayState::*Method)(Atom, void*)>
+bool handlerThunk(Atom eventID, void* eventData, void* context) {
+    return (static_cast<GameplayState*>(context)->*Method)(eventID, eventData);
+}
+
+// The "y" of a click as -1 at the bottom edge of the window and 1 at the top.
+float clickHeight(const MouseEventData& mouse) {
+    const float height = static_cast<float>(g_windowHeight);
+    return (height - mouse.y) / height * 2.0f - 1.0f;
+}
+
+}  // namespace
+
+void makeWAVHeader(uint32_t dataSize, uint8_t header[44]) {
+    constexpr uint32_t CHANNELS = 2;
+    constexpr uint32_t BYTES_PER_SAMPLE = 2;
+    std::memcpy(header, "RIFF", 4);
+    putLittleEndian(header + 4, dataSize + 36, 4);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    putLittleEndian(header + 16, 16, 4);
+    putLittleEndian(header + 20, 1, 2);  // PCM
+    putLittleEndian(header + 22, CHANNELS, 2);
+    putLittleEndian(header + 24, AudioManager::OUTPUT_SAMPLE_RATE, 4);
+    putLittleEndian(header + 28, AudioManager::OUTPUT_SAMPLE_RATE * CHANNELS * BYTES_PER_SAMPLE, 4);
+    putLittleEndian(header + 32, CHANNELS * BYTES_PER_SAMPLE, 2);
+    putLittleEndian(header + 34, 8 * BYTES_PER_SAMPLE, 2);
+    std::memcpy(header + 36, "data", 4);
+    putLittleEndian(header + 40, dataSize, 4);
+}
+
+std::unique_ptr<GameplayState> GameplayState::create(GameSession* session) {
+    return std::make_unique<GameplayState>(session);
+}
+
+GameplayState::GameplayState(GameSession* session)
+    : font_(session->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json")),
+      session_(session) {}
+
+GameplayState::~GameplayState() {
+    runLoop_.reset();
+    view_.reset();
+    if (font_ != nullptr) {
+        session_->resourceManager->releaseResource("bitmapfont", "font.json");
+    }
+}
+
+// Activation and deactivation
+
+void GameplayState::registerWindowHandlers(bool registering) {
+    struct Handler {
+        const char* event;
+        EventCallback callback;
+    };
+    static const Handler handlers[] = {
+        {"draw", &handlerThunk<&GameplayState::draw>},
+        {"mouse_down", &handlerThunk<&GameplayState::mouseDown>},
+        {"mouse_dragged", &handlerThunk<&GameplayState::ignoreMouse>},
+        {"mouse_up", &handlerThunk<&GameplayState::ignoreMouse>},
+        {"key_down", &handlerThunk<&GameplayState::keyDown>},
+        {"key_up", &handlerThunk<&GameplayState::keyUp>},
+        {"key_modifiers_changed", &handlerThunk<&GameplayState::keyModifiersChanged>},
+        {"gamepad_button_down", &handlerThunk<&GameplayState::gamepadButtonDown>},
+        {"gamepad_button_up", &handlerThunk<&GameplayState::gamepadButtonUp>},
+        {"gamepad_axis_move", &handlerThunk<&GameplayState::gamepadAxisMoved>},
+        {"resized", &handlerThunk<&GameplayState::resized>},
+        {"backgrounded", &handlerThunk<&GameplayState::backgrounded>},
+        {"foregrounded", &handlerThunk<&GameplayState::foregrounded>},
+        {"fullscreened", &handlerThunk<&GameplayState::fullscreened>},
+        {"windowed", &handlerThunk<&GameplayState::windowed>},
+    };
+    EventDispatcher& dispatcher = screenManager()->eventDispatcher;
+    for (const Handler& handler : handlers) {
+        if (registering) {
+            dispatcher.registerForEvent(Atom::fromString(handler.event), handler.callback, this);
+        } else {
+            dispatcher.unregisterForEvent(Atom::fromString(handler.event), handler.callback, this);
+        }
+    }
+}
+
+void GameplayState::activate() {
+    registerWindowHandlers(true);
+    winFadeStarted_ = false;
+    winTimer_ = 0.0;
+    backgrounded_ = false;
+    exporting_ = false;
+    stepsSinceLastDraw_ = 0;
+    leaving_ = false;
+
+    dungeon_ = session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON_NAME);
+    if (dungeon_ != nullptr) {
+        GameplaySimulation::Setup setup;
+        setup.dungeon = dungeon_;
+        setup.resourceManager = session_->resourceManager.get();
+        setup.playerClass = session_->playerClass;
+        setup.inputController = session_->inputController.get();
+        setup.recordPath = session_->recordInputToFile;
+        setup.playbackSession = session_->inputSession.get();
+        simulation_ = GameplaySimulation::create(setup);
+    }
+    unplayable_ = simulation_ == nullptr || !simulation_->playable();
+    if (unplayable_) {
+        // Nothing to step: a message until any key takes the player back to the menu.
+        simulation_.reset();
+        Shell::setCursorVisible(true);
+        Shell::redisplay();
+        return;
+    }
+
+    EventDispatcher& game = simulation_->gameStateModel()->eventDispatcher;
+    game.registerForEvent<&GameplayState::playerDied>(GAME_STATE_EVENT_PLAYER_DIED, this);
+    game.registerForEvent<&GameplayState::roomChanged>(GAME_STATE_EVENT_ROOM_CHANGED, this);
+    game.registerForEvent<&GameplayState::dungeonCompleted>(GAME_STATE_EVENT_DUNGEON_COMPLETE,
+                                                            this);
+    EventDispatcher& simulation = simulation_->eventDispatcher;
+    simulation.registerForEvent<&GameplayState::roomRestarted>(
+        GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED, this);
+    simulation.registerForEvent<&GameplayState::paused>(GAMEPLAY_SIMULATION_EVENT_PAUSED, this);
+    simulation.registerForEvent<&GameplayState::resumed>(GAMEPLAY_SIMULATION_EVENT_RESUMED, this);
+    simulation.registerForEvent<&GameplayState::pauseSelectionChanged>(
+        GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED, this);
+    simulation.registerForEvent<&GameplayState::gameEnded>(GAMEPLAY_SIMULATION_EVENT_GAME_ENDED,
+                                                           this);
+
+    lastDrawTime_ = Shell::getCurrentTime();
+    createView();
+    pauseView_ =
+        PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection());
+
+    const float interval = (1.0f / 120.0f) / session_->speed;
+    runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
+                                            this, static_cast<double>(interval));
+
+    AudioManager::setPlaybackRate(session_->speed);
+    AudioManager::resumeMusic();
+    AudioManager::startMusic(MUSIC_NAME);
+
+    Shell::redisplay();
+    if (Shell::isFullScreen()) {
+        Shell::setCursorVisible(false);
+    }
+    if (simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty()) {
+        exportPlayback();
+    }
+}
+
+void GameplayState::deactivate() {
+    registerWindowHandlers(false);
+    pauseView_.reset();
+    view_.reset();
+    if (simulation_ != nullptr) {
+        EventDispatcher& game = simulation_->gameStateModel()->eventDispatcher;
+        game.unregisterForEvent<&GameplayState::playerDied>(GAME_STATE_EVENT_PLAYER_DIED, this);
+        game.unregisterForEvent<&GameplayState::roomChanged>(GAME_STATE_EVENT_ROOM_CHANGED, this);
+        game.unregisterForEvent<&GameplayState::dungeonCompleted>(GAME_STATE_EVENT_DUNGEON_COMPLETE,
+                                                                  this);
+        if (session_->debugMode) {
+            std::printf(
+                "Game ended after %u steps in state %016llX\n", simulation_->frameCount(),
+                static_cast<unsigned long long>(simulation_->gameStateModel()->stateHash()));
+            std::fflush(stdout);
+        }
+        // The simulation's own listeners go with it.
+        simulation_.reset();
+    }
+    if (dungeon_ != nullptr) {
+        session_->resourceManager->releaseResource("dungeon", DUNGEON_NAME);
+        dungeon_ = nullptr;
+    }
+    runLoop_.reset();
+    AudioManager::stopMusic();
+    AudioManager::setPlaybackRate(1.0f);
+    Shell::setCursorVisible(true);
+}
+
+void GameplayState::createView() {
+    GameStateModel* model = simulation_->gameStateModel();
+    view_ = GameplayStateView::create(model, GameplayCamera::create(model->player),
+                                      session_->resourceManager.get());
+}
+
+void GameplayState::runLoopStep(void* context) {
+    GameplayState* self = static_cast<GameplayState*>(context);
+    self->simulation_->step();
+}
+
+bool GameplayState::leaveIfEnded() {
+    if (unplayable_ || (simulation_ != nullptr && simulation_->ended())) {
+        if (!leaving_) {
+            leaving_ = true;
+            screenManager()->transition("game_over");
+        }
+        return true;
+    }
+    return false;
+}
+
+// The game's events
+
+bool GameplayState::playerDied(Atom, void*) {
+    AudioManager::stopMusic();
+    view_->playFadeEffect(0x00000000, 0x000000FF, 1.5);
+    return true;
+}
+
+bool GameplayState::roomChanged(Atom, void*) {
+    // The draw in progress resumes the loop, so setting up the new room is not simulated.
+    runLoop_->pause();
+    Shell::redisplay();
+    view_.reset();
+    createView();
+    return true;
+}
+
+bool GameplayState::dungeonCompleted(Atom, void*) {
+    AudioManager::play("level_complete");
+    AudioManager::stopMusic();
+    winFadeStarted_ = false;
+    winTimer_ = 0.0;
+    view_->playFadeEffect(0xFFFFFF00, 0xFFFFFFFF, 1.25);
+    return true;
+}
+
+bool GameplayState::roomRestarted(Atom, void*) {
+    view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
+    AudioManager::startMusic(MUSIC_NAME);
+    return true;
+}
+
+bool GameplayState::paused(Atom, void*) {
+    runLoop_->pause();
+    AudioManager::setPlaybackRate(1.0f);
+    AudioManager::pauseMusic();
+    AudioManager::play("pause");
+    Shell::setCursorVisible(true);
+    Shell::redisplay();
+    return true;
+}
+
+bool GameplayState::resumed(Atom, void*) {
+    lastDrawTime_ = Shell::getCurrentTime();
+    runLoop_->resume();
+    AudioManager::setPlaybackRate(session_->speed);
+    AudioManager::resumeMusic();
+    Shell::redisplay();
+    if (Shell::isFullScreen()) {
+        Shell::setCursorVisible(false);
+    }
+    return true;
+}
+
+bool GameplayState::pauseSelectionChanged(Atom, void*) {
+    AudioManager::play("menu_select");
+    Shell::redisplay();
+    return true;
+}
+
+bool GameplayState::gameEnded(Atom, void*) {
+    // The screen is left once the call that chose "End game" has returned.
+    AudioManager::play("menu_back");
+    Shell::redisplay();
+    return true;
+}
+
+// The window's events
+
+bool GameplayState::mouseDown(Atom, void* eventData) {
+    const MouseEventData& mouse = *static_cast<const MouseEventData*>(eventData);
+    if (unplayable_) {
+        return leaveIfEnded();
+    }
+    if (!simulation_->paused() || mouse.button != 0) {
+        return false;
+    }
+    const float y = clickHeight(mouse);
+    if (y > -0.0625f && y <= 0.0625f) {
+        simulation_->resume();
+    } else if (y > -0.1875f && y <= -0.0625f) {
+        simulation_->endGame();
+    }
+    leaveIfEnded();
+    return true;
+}
+
+bool GameplayState::ignoreMouse(Atom, void*) {
+    return false;
+}
+
+bool GameplayState::keyDown(Atom, void* eventData) {
+    const KeyEventData& key = *static_cast<const KeyEventData*>(eventData);
+    if (unplayable_) {
+        return leaveIfEnded();
+    }
+    InputController& controller = *session_->inputController;
+    bool handled;
+    if (simulation_->paused()) {
+        if (key.keyCode == KEY_RETURN) {
+            simulation_->choosePauseItem();
+            handled = true;
+        } else if (key.keyCode == KEY_ESCAPE) {
+            simulation_->resume();
+            handled = true;
+        } else {
+            handled = controller.keyDown(key.keyCode);
+        }
+    } else {
+        handled = controller.keyDown(key.keyCode);
+        // A bound key wakes the loop, unless it just opened the pause menu.
+        if (handled && !simulation_->paused()) {
+            runLoop_->resume();
+            Shell::redisplay();
+        }
+        if (key.keyCode == KEY_ESCAPE) {
+            simulation_->pause();
+            handled = true;
+        } else if (key.keyCode == KEY_F12 && simulation_->playback() != nullptr) {
+            takeScreenshot();
+            handled = true;
+        }
+    }
+    leaveIfEnded();
+    return handled;
+}
+
+bool GameplayState::keyUp(Atom, void* eventData) {
+    const KeyEventData& key = *static_cast<const KeyEventData*>(eventData);
+    return session_->inputController->keyUp(key.keyCode);
+}
+
+bool GameplayState::keyModifiersChanged(Atom, void* eventData) {
+    const KeyEventData& key = *static_cast<const KeyEventData*>(eventData);
+    session_->inputController->keyModifiersChanged(key.modifiers);
+    return true;
+}
+
+bool GameplayState::gamepadButtonDown(Atom, void* eventData) {
+    const GamepadButtonEventData& button = *static_cast<const GamepadButtonEventData*>(eventData);
+    const bool handled = session_->inputController->gamepadButtonDown(
+        button.device->vendorID, button.device->productID, button.buttonID);
+    leaveIfEnded();
+    return handled;
+}
+
+bool GameplayState::gamepadButtonUp(Atom, void* eventData) {
+    const GamepadButtonEventData& button = *static_cast<const GamepadButtonEventData*>(eventData);
+    return session_->inputController->gamepadButtonUp(button.device->vendorID,
+                                                      button.device->productID, button.buttonID);
+}
+
+bool GameplayState::gamepadAxisMoved(Atom, void* eventData) {
+    const GamepadAxisEventData& axis = *static_cast<const GamepadAxisEventData*>(eventData);
+    const bool handled = session_->inputController->gamepadAxisMoved(
+        axis.device->vendorID, axis.device->productID, axis.axisID, axis.value, axis.lastValue);
+    leaveIfEnded();
+    return handled;
+}
+
+bool GameplayState::resized(Atom, void*) {
+    Shell::redisplay();
+    return true;
+}
+
+bool GameplayState::backgrounded(Atom, void*) {
+    backgrounded_ = true;
+    if (runLoop_ != nullptr) {
+        runLoop_->pause();
+    }
+    AudioManager::pauseMusic();
+    return true;
+}
+
+bool GameplayState::foregrounded(Atom, void*) {
+    backgrounded_ = false;
+    if (simulation_ == nullptr || !simulation_->paused()) {
+        lastDrawTime_ = Shell::getCurrentTime();
+        if (runLoop_ != nullptr) {
+            runLoop_->resume();
+        }
+        AudioManager::resumeMusic();
+        Shell::redisplay();
+    }
+    return true;
+}
+
+bool GameplayState::fullscreened(Atom, void*) {
+    if (Shell::isFullScreen() && simulation_ != nullptr && !simulation_->paused()) {
+        Shell::setCursorVisible(false);
+    }
+    return true;
+}
+
+bool GameplayState::windowed(Atom, void*) {
+    Shell::setCursorVisible(true);
+    return true;
+}
+
+// The frame
+
+bool GameplayState::draw(Atom, void*) {
+    if (unplayable_) {
+        drawUnplayableMessage();
+        return true;
+    }
+    if (leaveIfEnded()) {
+        return true;
+    }
+    const bool offscreen = exporting_ || multisampleFramebuffer_ != 0;
+    if (session_->skipFrames && !offscreen) {
+        skipThisFrame = !skipThisFrame;
+        if (skipThisFrame) {
+            if (!simulation_->dungeonComplete()) {
+                runLoop_->run();
+            }
+            if (leaveIfEnded()) {
+                return true;
+            }
+            Shell::redisplay();
+            return true;
+        }
+    }
+
+    const double now = Shell::getCurrentTime();
+    double interval;
+    if (exporting_) {
+        interval = stepsSinceLastDraw_ / 120.0;
+        stepsSinceLastDraw_ = 0;
+    } else if (simulation_->paused() || backgrounded_) {
+        interval = 0.0;
+    } else {
+        interval = (now - lastDrawTime_) * static_cast<double>(session_->speed);
+    }
+    lastDrawTime_ = now;
+
+    if (simulation_->dungeonComplete()) {
+        winTimer_ += interval;
+        if (winFadeStarted_ && winTimer_ >= 0.75) {
+            // An export finishes its frames first; the game then moves on.
+            if (!exporting_) {
+                screenManager()->transition("win");
+                return true;
+            }
+        } else if (!winFadeStarted_ && winTimer_ >= 1.25) {
+            winFadeStarted_ = true;
+            winTimer_ = 0.0;
+            view_->playFadeEffect(0xFFFFFFFF, 0x000000FF, 0.75);
+        }
+    }
+
+    // While the player is dead the listener stays where it was last put.
+    if (const PlayerModel* player = simulation_->gameStateModel()->player) {
+        AudioManager::setListenerPosition(player->position);
+    }
+    AudioManager::singleThreadStreamMusic();
+
+    if (exporting_) {
+        if (runLoop_ == nullptr) {
+            return true;
+        }
+    } else if (!simulation_->dungeonComplete()) {
+        runLoop_->run();
+        if (leaveIfEnded()) {
+            return true;
+        }
+    }
+
+    drawFrame(interval);
+
+    if (backgrounded_ || simulation_->paused() || exporting_) {
+        runLoop_->pause();
+    } else {
+        runLoop_->resume();
+    }
+    if (backgrounded_) {
+        return true;  // drawing stops until the window is foregrounded
+    }
+    Shell::redisplay();
+    return true;
+}
+
+void GameplayState::drawFrame(double interval) {
+    view_->draw(interval);
+    if (simulation_->paused() && pauseView_ != nullptr) {
+        pauseView_->draw();
+    }
+    if (session_->debugMode) {
+        drawDebugOverlay();
+    }
+}
+
+void GameplayState::drawDebugOverlay() {
+    if (font_ == nullptr) {
+        return;
+    }
+    const float width = static_cast<float>(g_windowWidth);
+    const float height = static_cast<float>(g_windowHeight);
+    const float size = 32.0f / height;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    char line[64];
+    std::snprintf(line, sizeof line, "Frame %u", simulation_->frameCount());
+    font_->drawString_legacy(line, size, -width / height, -1.0f);
+    const float speed = session_->speed;
+    if (speed < 1.0f) {
+        std::snprintf(line, sizeof line, "Speed / %g", static_cast<double>(1.0f / speed));
+    } else {
+        std::snprintf(line, sizeof line, "Speed * %g", static_cast<double>(speed));
+    }
+    font_->drawString_legacy(line, size, -width / height, size - 1.0f);
+}
+
+void GameplayState::drawUnplayableMessage() {
+    const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-aspect, aspect, -1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (font_ == nullptr) {
+        return;
+    }
+    const struct {
+        const char* text;
+        float size;
+        float y;
+    } lines[] = {
+        {"This dungeon cannot be played", 0.09375f, 0.125f},
+        {dungeon_ == nullptr ? "Its file could not be loaded." : "Its start room is missing.",
+         0.0625f, -0.0625f},
+        {"Press any key to return to the menu", 0.0625f, -0.25f},
+    };
+    for (const auto& line : lines) {
+        const float width = font_->measureString(line.text) * line.size;
+        font_->drawString_legacy(line.text, line.size, -width / 2.0f, line.y);
+    }
+}
+
+// Exporting a playback, screenshots
+
+void GameplayState::exportPlayback() {
+    const std::string& folder = session_->exportPlaybackToDirectory;
+    beginScreenshotContext();
+    exporting_ = true;
+    AudioManager::setSpeakerOutput(false);
+    mkdir(folder.c_str(), 0777);
+    auto image =
+        BitmapImage::create(PIXEL_FORMAT_RGB, EXPORT_WIDTH, EXPORT_HEIGHT, EXPORT_WIDTH * 3);
+    const std::string audioPath = folder + "/audio.wav";
+    FILE* audio = std::fopen(audioPath.c_str(), "wb");
+    if (audio == nullptr || std::fseek(audio, 44, SEEK_SET) != 0) {
+        std::fprintf(stderr, "Warning: Couldn't create %s; exporting the frames without audio\n",
+                     audioPath.c_str());
+        if (audio != nullptr) {
+            std::fclose(audio);
+            audio = nullptr;
+        }
+    }
+
+    bool complete = false;
+    auto setComplete = [](Atom, void*, void* context) {
+        *static_cast<bool*>(context) = true;
+        return true;
+    };
+    InputPlayback* playback = simulation_->playback();
+    playback->eventDispatcher.registerForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
+
+    const double startTime = Shell::getCurrentTime();
+    std::vector<int16_t> samples(EXPORT_SAMPLE_FRAMES * 2);
+    constexpr uint32_t BYTES_PER_FRAME = EXPORT_SAMPLE_FRAMES * 4;
+    uint32_t dataSize = 0;
+    bool audioWritable = true;
+    uint32_t framesWritten = 0;
+    // Frames are numbered from 1; each shows two steps, 1/60 s of game time.
+    uint32_t frame = 0;
+    while (!complete && image != nullptr) {
+        const uint32_t stepsBefore = simulation_->frameCount();
+        simulation_->step();
+        simulation_->step();
+        if (simulation_->frameCount() == stepsBefore) {
+            break;  // the played-back actions ended the game
+        }
+        stepsSinceLastDraw_ = 2;
+        frame++;
+        const std::string path = folder + "/frame" + std::to_string(frame) + ".png";
+        if (saveScreenImage(path, image.get())) {
+            std::printf("Exported frame %u\n", frame);
+            framesWritten++;
+        } else {
+            std::printf("Frame %u failed!\n", frame);
+        }
+        std::fflush(stdout);
+        AudioManager::mixSamples(samples.data(), EXPORT_SAMPLE_FRAMES);
+        if (audio != nullptr && audioWritable && dataSize <= UINT32_MAX - 36 - BYTES_PER_FRAME) {
+            if (std::fwrite(samples.data(), BYTES_PER_FRAME, 1, audio) == 1) {
+                dataSize += BYTES_PER_FRAME;
+            } else {
+                std::fprintf(stderr,
+                             "Warning: Couldn't write to %s; the rest of the export has no audio\n",
+                             audioPath.c_str());
+                audioWritable = false;
+            }
+        }
+    }
+    playback->eventDispatcher.unregisterForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
+    image.reset();
+    if (audio != nullptr) {
+        // A failed write may have left part of a block behind: the file ends where the header
+        // says its data end.
+        std::fflush(audio);
+        if (ftruncate(fileno(audio), static_cast<off_t>(44 + dataSize)) != 0) {
+            std::fprintf(stderr, "Warning: Couldn't trim %s\n", audioPath.c_str());
+        }
+        uint8_t header[44];
+        makeWAVHeader(dataSize, header);
+        std::fseek(audio, 0, SEEK_SET);
+        std::fwrite(header, sizeof header, 1, audio);
+        std::fclose(audio);
+    }
+    std::printf("Exported %u frames (%.2f s of game time) in %.1f s\n", framesWritten, frame / 60.0,
+                Shell::getCurrentTime() - startTime);
+    if (framesWritten < frame) {
+        std::printf("%u frames failed\n", frame - framesWritten);
+    }
+    std::fflush(stdout);
+    exporting_ = false;
+    AudioManager::setSpeakerOutput(true);
+    // The game goes on live in the window.
+    endScreenshotContext();
+    lastDrawTime_ = Shell::getCurrentTime();
+    runLoop_->resume();
+}
+
+void GameplayState::beginScreenshotContext() {
+    savedWindowWidth_ = g_windowWidth;
+    savedWindowHeight_ = g_windowHeight;
+    g_windowWidth = EXPORT_WIDTH;
+    g_windowHeight = EXPORT_HEIGHT;
+
+    glGenFramebuffers(1, &multisampleFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer_);
+    glGenRenderbuffers(1, &multisampleRenderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, multisampleRenderbuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGB, EXPORT_WIDTH, EXPORT_HEIGHT);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              multisampleRenderbuffer_);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "Multisample framebuffer incomplete: 0x%X\n", status);
+    }
+
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenRenderbuffers(1, &renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB, EXPORT_WIDTH, EXPORT_HEIGHT);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "Framebuffer incomplete: 0x%X\n", status);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glViewport(0, 0, EXPORT_WIDTH, EXPORT_HEIGHT);
+}
+
+void GameplayState::endScreenshotContext() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &multisampleFramebuffer_);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(1, &multisampleRenderbuffer_);
+    glDeleteRenderbuffers(1, &renderbuffer_);
+    multisampleFramebuffer_ = framebuffer_ = 0;
+    multisampleRenderbuffer_ = renderbuffer_ = 0;
+    g_windowWidth = savedWindowWidth_;
+    g_windowHeight = savedWindowHeight_;
+    glViewport(0, 0, g_windowWidth, g_windowHeight);
+}
+
+bool GameplayState::saveScreenImage(const std::string& path, BitmapImage* image) {
+    std::unique_ptr<BitmapImage> ownImage;
+    if (image == nullptr) {
+        ownImage = BitmapImage::create(PIXEL_FORMAT_RGB, static_cast<uint32_t>(g_windowWidth),
+                                       static_cast<uint32_t>(g_windowHeight),
+                                       static_cast<uint32_t>(g_windowWidth) * 3);
+        image = ownImage.get();
+        if (image == nullptr) {
+            return false;
+        }
+    }
+    const GLint width = static_cast<GLint>(image->width);
+    const GLint height = static_cast<GLint>(image->height);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer_);
+    draw(Atom::fromString("draw"), nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampleFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+    return PNGImageIO::writePNGFile(*image, path, PIXEL_FORMAT_NATIVE, true);
+}
+
+void GameplayState::takeScreenshot() {
+    const std::string folder = Shell::getSupportPath("driftmoor");
+    std::string path;
+    for (unsigned n = 1; n != 0; n++) {
+        path = folder + "/Screenshot " + std::to_string(n) + ".png";
+        if (access(path.c_str(), F_OK) != 0) {
+            break;
+        }
+    }
+    beginScreenshotContext();
+    if (!saveScreenImage(path, nullptr)) {
+        std::fprintf(stderr, "Warning: Couldn't save the screenshot %s\n", path.c_str());
+    }
+    endScreenshotContext();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/Atom.h"
+#include "framework/Screen.h"
+
+class BitmapImage;
+class FixedIntervalRunLoop;
+class GameSession;
+class GameplaySimulation;
+class GameplayStateView;
+class GLBitmapFont;
+class PauseScreenView;
+class DungeonModel;
+
+// The 44-byte header of the exported "audio.wav": 16-bit stereo PCM at 44100 Hz with `dataSize`
+// bytes of samples, little-endian.
+void makeWAVHeader(uint32_t dataSize, uint8_t header[44]);
+
+// The screen the game is played on. Each activation starts a new game in the dungeon with the
+// session's player class and runs it in steps of 1/120 s of game time divided by the session's
+// speed, whatever the frame rate. The steps themselves, the player's commands, the pause menu's
+// choices, the restart after a death and the recording or playback of the input are the
+// GameplaySimulation's; this screen adds the window around it: the drawing, fades, sounds and
+// music, the pause menu's keys and mouse, the win sequence, and the development features of the
+// command line (PNG and WAV export of a playback, F12 screenshots, frame skipping, the debug
+// overlay). It leaves by "game_over" (to the splash menu) or "win".
+class GameplayState : public Screen {
+  public:
+    static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
+    static constexpr const char* MUSIC_NAME = "music/dungeon.ogg";
+    // Exported frames and screenshots are always this size.
+    static constexpr int32_t EXPORT_WIDTH = 1920;
+    static constexpr int32_t EXPORT_HEIGHT = 1080;
+    // Stereo 16-bit sample frames mixed for each exported frame (1/60 s at 44100 Hz).
+    static constexpr uint32_t EXPORT_SAMPLE_FRAMES = 735;
+
+    static std::unique_ptr<GameplayState> create(GameSession* session);
+    explicit GameplayState(GameSession* session);
+    ~GameplayState() override;
+    GameplayState(const GameplayState&) = delete;
+    GameplayState& operator=(const GameplayState&) = delete;
+
+    void activate() override;
+    void deactivate() override;
+
+    // The game in progress while active (null otherwise), for inspection.
+    GameplaySimulation* simulation() const { return simulation_.get(); }
+    FixedIntervalRunLoop* runLoop() const { return runLoop_.get(); }
+
+  private:
+    // The window's events.
+    bool draw(Atom eventID, void* eventData);
+    bool mouseDown(Atom eventID, void* eventData);
+    bool ignoreMouse(Atom eventID, void* eventData);
+    bool keyDown(Atom eventID, void* eventData);
+    bool keyUp(Atom eventID, void* eventData);
+    bool keyModifiersChanged(Atom eventID, void* eventData);
+    bool gamepadButtonDown(Atom eventID, void* eventData);
+    bool gamepadButtonUp(Atom eventID, void* eventData);
+    bool gamepadAxisMoved(Atom eventID, void* eventData);
+    bool resized(Atom eventID, void* eventData);
+    bool backgrounded(Atom eventID, void* eventData);
+    bool foregrounded(Atom eventID, void* eventData);
+    bool fullscreened(Atom eventID, void* eventData);
+    bool windowed(Atom eventID, void* eventData);
+    void registerWindowHandlers(bool registering);
+
+    // The game's events.
+    bool playerDied(Atom eventID, void* eventData);
+    bool roomChanged(Atom eventID, void* eventData);
+    bool dungeonCompleted(Atom eventID, void* eventData);
+    bool roomRestarted(Atom eventID, void* eventData);
+    bool paused(Atom eventID, void* eventData);
+    bool resumed(Atom eventID, void* eventData);
+    bool pauseSelectionChanged(Atom eventID, void* eventData);
+    bool gameEnded(Atom eventID, void* eventData);
+
+    static void runLoopStep(void* context);
+    void createView();
+    // Leaves for the splash menu once "End game" was chosen, outside the game's own calls.
+    bool leaveIfEnded();
+
+    void drawFrame(double interval);
+    void drawUnplayableMessage();
+    void drawDebugOverlay();
+
+    void exportPlayback();
+    void beginScreenshotContext();
+    void endScreenshotContext();
+    bool saveScreenImage(const std::string& path, BitmapImage* image);
+    void takeScreenshot();
+
+    GLBitmapFont* font_;
+    GameSession* session_;
+    DungeonModel* dungeon_ = nullptr;
+    std::unique_ptr<GameplaySimulation> simulation_;
+    std::unique_ptr<FixedIntervalRunLoop> runLoop_;
+    std::unique_ptr<GameplayStateView> view_;
+    std::unique_ptr<PauseScreenView> pauseView_;
+    uint32_t multisampleFramebuffer_ = 0;
+    uint32_t multisampleRenderbuffer_ = 0;
+    uint32_t framebuffer_ = 0;
+    uint32_t renderbuffer_ = 0;
+    int32_t savedWindowWidth_ = 0;
+    int32_t savedWindowHeight_ = 0;
+    double lastDrawTime_ = 0.0;
+    bool winFadeStarted_ = false;
+    double winTimer_ = 0.0;
+    bool backgrounded_ = false;
+    bool exporting_ = false;
+    uint32_t stepsSinceLastDraw_ = 0;
+    // The game cannot be played (no dungeon or no start room): a message until any key.
+    bool unplayable_ = false;
+    bool leaving_ = false;
+};

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "GameProcess.h"
+
+namespace {
+
+// What the screens look like from outside: the menus are text on black, the game fills the
+// window with its room, the pause menu dims the room.
+bool looksLikeMenu(const GameProcess::Picture& picture) {
+    return picture.blackShare > 0.85 && picture.meanBrightness > 0.5;
+}
+bool looksLikeGame(const GameProcess::Picture& picture) {
+    return picture.blackShare < 0.5 && picture.meanBrightness > 20.0;
+}
+
+class GameEndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string reason = GameProcess::unavailableReason();
+        if (!reason.empty()) {
+            GTEST_SKIP() << reason;
+        }
+    }
+
+    // From the splash menu into a game with the first class. A fresh home folder shows the
+    // instructions on the way.
+    void enterGame(GameProcess& game) {
+        GameProcess::Picture picture;
+        ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu, &picture))
+            << "splash menu not shown; black share " << picture.blackShare;
+        ASSERT_TRUE(game.pressKeys({"Return", "Return", "Return"}));
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame, &picture))
+            << "game not shown; black share " << picture.blackShare << "\n"
+            << game.errors();
+    }
+
+    // Pause menu, "End game", back on the splash menu, and "Quit" by Escape.
+    void endGameAndQuit(GameProcess& game) {
+        ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return"}));
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "not back on the splash menu";
+        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    }
+};
+
+TEST_F(GameEndToEndTest, MenusLeadIntoTheGameWhichPausesResumesAndEnds) {
+    GameProcess game;
+    ASSERT_TRUE(game.start({}));
+    enterGame(game);
+
+    GameProcess::Picture playing;
+    ASSERT_TRUE(game.readWindow(&playing));
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    GameProcess::Picture paused;
+    EXPECT_TRUE(game.waitForPicture(
+        10.0, [&](const auto& p) { return p.meanBrightness < playing.meanBrightness * 0.5; },
+        &paused))
+        << "not dimmed by the pause menu: " << paused.meanBrightness << " vs "
+        << playing.meanBrightness;
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    EXPECT_TRUE(game.waitForPicture(10.0, [&](const auto& p) {
+        return p.meanBrightness > playing.meanBrightness * 0.7;
+    })) << "not resumed";
+
+    endGameAndQuit(game);
+    // The instructions were seen on the way in and remembered.
+    std::ifstream preferences(game.home() / ".config/driftmoor_preferences.json");
+    std::string text((std::istreambuf_iterator<char>(preferences)), {});
+    EXPECT_NE(text.find("seen_instructions"), std::string::npos) << text;
+}
+
+// The steps and fingerprint the game prints with "-debug" when a game ends.
+std::string finalState(const std::string& output) {
+    std::smatch match;
+    static const std::regex line("Game ended after [0-9]+ steps in state [0-9A-F]{16}");
+    if (std::regex_search(output, match, line)) {
+        return match.str();
+    }
+    return "";
+}
+
+TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
+    std::string recordPath;
+    std::string recorded;
+    {
+        GameProcess game;
+        recordPath =
+            (game.scratch().parent_path() / (game.scratch().filename().string() + ".session"))
+                .string();
+        ASSERT_TRUE(game.start({"-record", recordPath, "-debug"}));
+        enterGame(game);
+        // Walk right and swing, then leave through the pause menu by the bound keys, so that
+        // the recording holds the way out too.
+        ASSERT_TRUE(game.holdKey("Right", true));
+        usleep(400000);
+        ASSERT_TRUE(game.pressKeys({"space", "Up"}));
+        ASSERT_TRUE(game.holdKey("Right", false));
+        ASSERT_TRUE(game.pressKeys({"p", "Down", "space"}));
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+        recorded = finalState(game.output());
+        ASSERT_FALSE(recorded.empty()) << game.output();
+    }
+    {
+        GameProcess game;
+        ASSERT_TRUE(game.start({"-playback", recordPath, "-debug"}));
+        ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+        // "Start game" starts the playback, which ends the game by itself.
+        ASSERT_TRUE(game.pressKeys({"Return"}));
+        ASSERT_TRUE(game.waitForOutput("Game ended", 30.0)) << game.output();
+        EXPECT_EQ(finalState(game.output()), recorded);
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    }
+    std::filesystem::remove(recordPath);
+}
+
+uint32_t littleEndian(const std::string& bytes, size_t offset, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; i--) {
+        value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+    }
+    return value;
+}
+
+uint32_t bigEndian32(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; i++) {
+        value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
+    }
+    return value;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+TEST_F(GameEndToEndTest, ExportWritesNumberedFullHDFramesAndMatchingAudio) {
+    GameProcess game;
+    // A session of the first class that walks right for 40 steps.
+    const std::filesystem::path sessionPath = game.scratch() / "walk.session";
+    {
+        std::string session;
+        auto put = [&](uint32_t value, int size) {
+            for (int i = 0; i < size; i++) {
+                session.push_back(static_cast<char>(value >> (8 * i)));
+            }
+        };
+        put(0, 2);  // format version
+        put(4, 4);  // start data: the player class, Berserker
+        put(0, 4);
+        put(7, 2);  // the actions
+        for (const char* action : {"left", "right", "down", "up", "attack", "special", "pause"}) {
+            session.append(action, std::strlen(action) + 1);
+        }
+        put(0, 4);  // "right" down at step 0
+        put(1, 2);
+        put(40, 4);  // and up at step 40
+        put(1, 2);
+        std::ofstream(sessionPath, std::ios::binary) << session;
+    }
+    const std::filesystem::path folder = game.scratch() / "export";
+    ASSERT_TRUE(
+        game.start({"-playback", sessionPath.string(), "-exportPlayback", folder.string()}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.pressKeys({"Return"}));
+    ASSERT_TRUE(game.waitForOutput("Exported 21 frames", 50.0)) << game.output() << game.errors();
+    EXPECT_NE(game.output().find("Exported frame 21\n"), std::string::npos);
+
+    // The frame applying the last record (step 40, the first of the 21st pair) is the last one.
+    for (unsigned frame = 1; frame <= 22; frame++) {
+        const std::filesystem::path path = folder / ("frame" + std::to_string(frame) + ".png");
+        if (frame == 22) {
+            EXPECT_FALSE(std::filesystem::exists(path));
+            break;
+        }
+        const std::string png = fileBytes(path);
+        ASSERT_GE(png.size(), 24u) << path;
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        EXPECT_EQ(bigEndian32(png, 16), 1920u) << path;
+        EXPECT_EQ(bigEndian32(png, 20), 1080u) << path;
+    }
+    const std::string wav = fileBytes(folder / "audio.wav");
+    ASSERT_EQ(wav.size(), 44u + 21u * 2940u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(littleEndian(wav, 4, 4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(littleEndian(wav, 16, 4), 16u);
+    EXPECT_EQ(littleEndian(wav, 20, 2), 1u);
+    EXPECT_EQ(littleEndian(wav, 22, 2), 2u);
+    EXPECT_EQ(littleEndian(wav, 24, 4), 44100u);
+    EXPECT_EQ(littleEndian(wav, 28, 4), 176400u);
+    EXPECT_EQ(littleEndian(wav, 32, 2), 4u);
+    EXPECT_EQ(littleEndian(wav, 34, 2), 16u);
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(littleEndian(wav, 40, 4), 21u * 2940u);
+
+    // The game goes on live after the export.
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame));
+    endGameAndQuit(game);
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include "GameProcess.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::filesystem::path gameProgram() {
+    // The tests live in <build>/tests, the game in <build>.
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+           "driftmoor";
+}
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<char*> argumentVector(std::vector<std::string>& arguments) {
+    std::vector<char*> vector;
+    for (std::string& argument : arguments) {
+        vector.push_back(argument.data());
+    }
+    vector.push_back(nullptr);
+    return vector;
+}
+
+}  // namespace
+
+double monotonicSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+GameProcess::GameProcess() {
+    char pattern[] = "/tmp/driftmoor_game_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) {
+        scratch_ = pattern;
+        home_ = scratch_ / "home";
+        std::filesystem::create_directories(home_ / ".config");
+    }
+}
+
+GameProcess::~GameProcess() {
+    if (gamePid_ > 0) {
+        kill(gamePid_, SIGKILL);
+        waitpid(gamePid_, nullptr, 0);
+    }
+    if (serverPid_ > 0) {
+        kill(serverPid_, SIGTERM);
+        waitpid(serverPid_, nullptr, 0);
+    }
+    if (!scratch_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+}
+
+std::string GameProcess::unavailableReason() {
+    if (!std::filesystem::exists(gameProgram())) {
+        return "the game program is not built: " + gameProgram().string();
+    }
+    if (!onPath("Xvfb")) {
+        return "Xvfb is not installed";
+    }
+    if (!onPath("xdotool")) {
+        return "xdotool is not installed";
+    }
+    return "";
+}
+
+bool GameProcess::startServer() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
+               "tcp", nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    if (child < 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        number.push_back(c);
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        waitpid(child, nullptr, 0);
+        return false;
+    }
+    serverPid_ = child;
+    display_ = ":" + number;
+    return true;
+}
+
+bool GameProcess::start(const std::vector<std::string>& arguments) {
+    if (scratch_.empty() || !startServer()) {
+        return false;
+    }
+    std::vector<std::string> command = {gameProgram().string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const std::string out = (scratch_ / "stdout.txt").string();
+    const std::string err = (scratch_ / "stderr.txt").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (chdir(DRIFTMOOR_SOURCE_DIR) != 0) {
+            _exit(126);
+        }
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("HOME", home_.c_str(), 1);
+        // The GL driver keeps blocks to the end of the process; only real faults matter here.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(outFile, STDOUT_FILENO);
+        dup2(errFile, STDERR_FILENO);
+        std::vector<char*> argv = argumentVector(command);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    gamePid_ = child;
+    return child > 0;
+}
+
+int GameProcess::runXdotool(const std::vector<std::string>& arguments, std::string* output) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        setenv("DISPLAY", display_.c_str(), 1);
+        std::vector<char*> argv = argumentVector(command);
+        execvp("xdotool", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t count;
+    while ((count = read(fds[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (output != nullptr) {
+        *output = text;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool GameProcess::waitForWindow(double timeoutSeconds) {
+    const double deadline = monotonicSeconds() + timeoutSeconds;
+    do {
+        std::string found;
+        if (runXdotool({"search", "--onlyvisible", "--name", "^Driftmoor$"}, &found) == 0 &&
+            !found.empty()) {
+            window_ = found.substr(0, found.find('\n'));
+            return runXdotool({"windowfocus", "--sync", window_}, nullptr) == 0;
+        }
+        usleep(200000);
+    } while (monotonicSeconds() < deadline);
+    return false;
+}
+
+bool GameProcess::pressKeys(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        if (runXdotool({"key", "--delay", "60", key}, nullptr) != 0) {
+            return false;
+        }
+        // One key at a time, so each lands on the screen the previous one led to.
+        usleep(150000);
+    }
+    return true;
+}
+
+bool GameProcess::holdKey(const std::string& key, bool down) {
+    return runXdotool({down ? "keydown" : "keyup", key}, nullptr) == 0;
+}
+
+bool GameProcess::readWindow(Picture* picture) {
+    if (window_.empty()) {
+        return false;
+    }
+    Display* display = XOpenDisplay(display_.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const Window window = std::stoul(window_);
+    XWindowAttributes attributes;
+    bool read = false;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 &&
+        attributes.height > 0) {
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            uint64_t black = 0;
+            uint64_t sum = 0;
+            const uint64_t pixels = static_cast<uint64_t>(image->width) * image->height;
+            for (int y = 0; y < image->height; y++) {
+                for (int x = 0; x < image->width; x++) {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    const unsigned r = (pixel >> 16) & 0xFF;
+                    const unsigned g = (pixel >> 8) & 0xFF;
+                    const unsigned b = pixel & 0xFF;
+                    if (r < 24 && g < 24 && b < 24) {
+                        black++;
+                    }
+                    sum += r + g + b;
+                }
+            }
+            picture->blackShare = static_cast<double>(black) / static_cast<double>(pixels);
+            picture->meanBrightness = static_cast<double>(sum) / static_cast<double>(pixels * 3);
+            XDestroyImage(image);
+            read = true;
+        }
+    }
+    XCloseDisplay(display);
+    return read;
+}
+
+bool GameProcess::waitForOutput(const std::string& text, double timeoutSeconds) {
+    const double deadline = monotonicSeconds() + timeoutSeconds;
+    do {
+        if (output().find(text) != std::string::npos) {
+            return true;
+        }
+        usleep(100000);
+    } while (monotonicSeconds() < deadline);
+    return false;
+}
+
+std::string GameProcess::output() const {
+    return readFile(scratch_ / "stdout.txt");
+}
+
+std::string GameProcess::errors() const {
+    return readFile(scratch_ / "stderr.txt");
+}
+
+int GameProcess::waitForExit(double timeoutSeconds) {
+    const double deadline = monotonicSeconds() + timeoutSeconds;
+    do {
+        int status = 0;
+        if (waitpid(gamePid_, &status, WNOHANG) == gamePid_) {
+            gamePid_ = 0;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        usleep(100000);
+    } while (monotonicSeconds() < deadline);
+    kill(gamePid_, SIGKILL);
+    waitpid(gamePid_, nullptr, 0);
+    gamePid_ = 0;
+    return -1;
+}

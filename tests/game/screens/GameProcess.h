@@ -1,0 +1,86 @@
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The real game program, run from the repository root on a private virtual X server with a home
+// folder of its own, and driven like a player would: keys through xdotool, the window's pixels
+// read back, its output and files inspected. Every wait is bounded.
+class GameProcess {
+  public:
+    GameProcess();
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    // Why the end-to-end tests cannot run here (no program, no Xvfb, no xdotool); empty if they
+    // can.
+    static std::string unavailableReason();
+
+    // Starts the game with `arguments`; false when the server or the program cannot be started.
+    bool start(const std::vector<std::string>& arguments);
+    // Waits for the game's window and gives it the keyboard focus.
+    bool waitForWindow(double timeoutSeconds);
+    // Presses and releases each key (xdotool key names) in turn.
+    bool pressKeys(const std::vector<std::string>& keys);
+    bool holdKey(const std::string& key, bool down);
+
+    struct Picture {
+        // Share of pixels whose brightest channel is below 24 / 255.
+        double blackShare = 0.0;
+        // Mean of all channels, 0 to 255.
+        double meanBrightness = 0.0;
+    };
+    // The window's current pixels, summarised; false when they cannot be read.
+    bool readWindow(Picture* picture);
+    // Reads the window until `accept` holds (true) or the time is up (false).
+    template <class Accept>
+    bool waitForPicture(double timeoutSeconds, Accept accept, Picture* last = nullptr);
+
+    // Waits until the standard output holds `text`.
+    bool waitForOutput(const std::string& text, double timeoutSeconds);
+    std::string output() const;
+    std::string errors() const;
+    // Waits for the program to end; its exit status, or -1 when it did not end in time (it is
+    // then killed).
+    int waitForExit(double timeoutSeconds);
+
+    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& scratch() const { return scratch_; }
+
+  private:
+    bool startServer();
+    int runXdotool(const std::vector<std::string>& arguments, std::string* output);
+
+    pid_t serverPid_ = 0;
+    pid_t gamePid_ = 0;
+    std::string display_;
+    std::string window_;
+    std::filesystem::path scratch_;
+    std::filesystem::path home_;
+};
+
+double monotonicSeconds();
+
+template <class Accept>
+bool GameProcess::waitForPicture(double timeoutSeconds, Accept accept, Picture* last) {
+    const double deadline = monotonicSeconds() + timeoutSeconds;
+    Picture picture;
+    do {
+        if (readWindow(&picture) && accept(picture)) {
+            if (last != nullptr) {
+                *last = picture;
+            }
+            return true;
+        }
+        usleep(100000);
+    } while (monotonicSeconds() < deadline);
+    if (last != nullptr) {
+        *last = picture;
+    }
+    return false;
+}

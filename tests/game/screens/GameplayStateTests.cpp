@@ -1,0 +1,230 @@
+#include "game/screens/GameplayState.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ViewTestFixture.h"
+#include "framework/FixedIntervalRunLoop.h"
+#include "framework/ScreenManager.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/GameStateModel.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/GameplaySimulation.h"
+#include "input/InputSession.h"
+#include "shell/Shell.h"
+#include "shell/Target.h"
+
+namespace {
+
+// Stands for the screens the gameplay screen leaves to.
+class OtherScreen : public Screen {};
+
+class GameplayStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        surface_ = OffscreenSurface::shared();
+        if (surface_ == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+        surface_->resize(640, 360);
+        g_windowWidth = 640;
+        g_windowHeight = 360;
+        home_ =
+            std::filesystem::temp_directory_path() / ("gameplay_state_" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_ / ".config");
+        setenv("HOME", home_.c_str(), 1);
+        previousDirectory_ = std::filesystem::current_path();
+        std::filesystem::current_path(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
+        session_ = GameSession::create();
+        manager_ = ScreenManager::create();
+    }
+
+    void TearDown() override {
+        if (manager_ != nullptr && manager_->currentScreen() != nullptr) {
+            manager_->setScreen(&splash_);
+        }
+        gameplay_.reset();
+        manager_.reset();
+        session_.reset();
+        if (!previousDirectory_.empty()) {
+            std::filesystem::current_path(previousDirectory_);
+            std::filesystem::remove_all(home_);
+        }
+    }
+
+    void startGame() {
+        gameplay_ = GameplayState::create(session_.get());
+        manager_->addScreen(&splash_);
+        manager_->addScreen(gameplay_.get());
+        manager_->addScreen(&win_);
+        manager_->addTransition(gameplay_.get(), &splash_, "game_over");
+        manager_->addTransition(gameplay_.get(), &win_, "win");
+        manager_->setScreen(gameplay_.get());
+    }
+
+    bool key(uint32_t keyCode) {
+        KeyEventData data;
+        data.keyCode = keyCode;
+        const bool handled =
+            manager_->eventDispatcher.dispatchEvent(Atom::fromString("key_down"), &data);
+        manager_->eventDispatcher.dispatchEvent(Atom::fromString("key_up"), &data);
+        return handled;
+    }
+
+    // A click at height y' (-1 at the bottom of the window, 1 at the top).
+    void click(float height, uint32_t button = 0) {
+        MouseEventData data;
+        data.button = button;
+        data.x = 320.0f;
+        data.y = static_cast<float>(g_windowHeight) * (1.0f - height) / 2.0f;
+        manager_->eventDispatcher.dispatchEvent(Atom::fromString("mouse_down"), &data);
+    }
+
+    bool draw() { return manager_->eventDispatcher.dispatchEvent(Atom::fromString("draw")); }
+
+    OffscreenSurface* surface_ = nullptr;
+    std::filesystem::path home_;
+    std::filesystem::path previousDirectory_;
+    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<ScreenManager> manager_;
+    std::unique_ptr<GameplayState> gameplay_;
+    OtherScreen splash_;
+    OtherScreen win_;
+};
+
+constexpr uint32_t KEY_P = 19;
+constexpr uint32_t KEY_DOWN = 81;
+constexpr uint32_t KEY_RETURN = 40;
+constexpr uint32_t KEY_ESCAPE = 41;
+
+TEST_F(GameplayStateTest, EscapeAndThePauseActionOpenAndCloseThePauseMenu) {
+    startGame();
+    ASSERT_NE(gameplay_->simulation(), nullptr);
+    EXPECT_TRUE(draw());
+    for (uint32_t opener : {KEY_ESCAPE, KEY_P}) {
+        for (uint32_t closer : {KEY_ESCAPE, KEY_P, KEY_RETURN}) {
+            SCOPED_TRACE(std::to_string(opener) + " then " + std::to_string(closer));
+            EXPECT_TRUE(key(opener));
+            EXPECT_TRUE(gameplay_->simulation()->paused());
+            EXPECT_TRUE(gameplay_->runLoop()->paused());
+            EXPECT_TRUE(draw());  // the pause menu over the game
+            EXPECT_TRUE(key(closer));
+            EXPECT_FALSE(gameplay_->simulation()->paused());
+            EXPECT_FALSE(gameplay_->runLoop()->paused());
+        }
+    }
+    EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+}
+
+TEST_F(GameplayStateTest, EndGameLeavesForTheSplashMenuByKeysOrMouse) {
+    struct Case {
+        const char* name;
+        bool byMouse;
+    };
+    for (const Case& way : {Case{"keys", false}, Case{"mouse", true}}) {
+        SCOPED_TRACE(way.name);
+        if (gameplay_ == nullptr) {
+            startGame();
+        } else {
+            manager_->setScreen(gameplay_.get());
+        }
+        key(KEY_ESCAPE);
+        if (way.byMouse) {
+            click(0.5f);      // above the items: nothing
+            click(-0.1f, 1);  // not the first button: nothing
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+            click(-0.1f);  // "End game"
+        } else {
+            key(KEY_DOWN);
+            EXPECT_EQ(*gameplay_->simulation()->pauseSelection(), 1);
+            key(KEY_RETURN);
+        }
+        EXPECT_EQ(manager_->currentScreen(), &splash_);
+        EXPECT_EQ(gameplay_->simulation(), nullptr);
+    }
+}
+
+TEST_F(GameplayStateTest, ClickOnResumeResumesAndClicksWhilePlayingDoNothing) {
+    startGame();
+    click(0.0f);
+    EXPECT_FALSE(gameplay_->simulation()->paused());
+    key(KEY_ESCAPE);
+    click(0.0f);
+    EXPECT_FALSE(gameplay_->simulation()->paused());
+    EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+}
+
+TEST_F(GameplayStateTest, MissingStartRoomShowsAMessageAndAnyKeyGoesBack) {
+    // The dungeon the screen asks for, with a start room no room file has.
+    auto dungeon = std::make_unique<DungeonModel>();
+    dungeon->startRoom = Atom::fromString("nowhere");
+    // The manager unloads it with the last release.
+    session_->resourceManager->addResource("dungeon", GameplayState::DUNGEON_NAME,
+                                           dungeon.release());
+    startGame();
+    EXPECT_EQ(gameplay_->simulation(), nullptr);
+    surface_->resize(640, 360);
+    EXPECT_TRUE(draw());
+    EXPECT_FALSE(surface_->isBlank());  // the message
+    key(4);                             // "A"
+    EXPECT_EQ(manager_->currentScreen(), &splash_);
+    session_->resourceManager->releaseResource("dungeon", GameplayState::DUNGEON_NAME);
+}
+
+TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOnce) {
+    // Walks right for four steps.
+    auto walk = std::make_unique<InputSession>();
+    walk->replayStartData = {0, 0, 0, 0};
+    for (const char* action : {"left", "right", "down", "up", "attack", "special", "pause"}) {
+        walk->actions.push_back(Atom::fromString(action));
+    }
+    walk->events = {{0, 1}, {4, 1}};
+    session_->inputSession = std::move(walk);
+    const std::filesystem::path folder = home_ / "export";
+    std::filesystem::create_directories(folder / "audio.wav");  // taken by a folder
+    session_->exportPlaybackToDirectory = folder.string();
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    startGame();
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    // The last record is applied in the first step of the third frame.
+    EXPECT_NE(
+        output.find("Exported frame 1\nExported frame 2\nExported frame 3\nExported 3 frames"),
+        std::string::npos)
+        << output;
+    for (int frame = 1; frame <= 3; frame++) {
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(folder / ("frame" + std::to_string(frame) + ".png")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "frame4.png"));
+    const std::string warning = "audio.wav; exporting the frames without audio";
+    const size_t first = errors.find(warning);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(warning, first + 1), std::string::npos) << errors;
+    // The window is the game's again.
+    EXPECT_EQ(g_windowWidth, 640);
+    EXPECT_EQ(g_windowHeight, 360);
+}
+
+TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {
+    uint8_t header[44];
+    makeWAVHeader(2940 * 3, header);
+    const uint8_t expected[44] = {
+        'R',  'I',  'F',  'F',  0x98, 0x22, 0x00, 0x00,  // 8820 + 36
+        'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',  16,   0,    0,    0,
+        1,    0,    2,    0,    0x44, 0xAC, 0x00, 0x00,                          // 44100
+        0x10, 0xB1, 0x02, 0x00,                                                  // 176400
+        4,    0,    16,   0,    'd',  'a',  't',  'a',  0x74, 0x22, 0x00, 0x00,  // 8820
+    };
+    EXPECT_EQ(std::vector<uint8_t>(header, header + 44),
+              std::vector<uint8_t>(expected, expected + 44));
+}
+
+}  // namespace
