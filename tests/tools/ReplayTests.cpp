@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/model/GameStateModel.h"
+#include "game/screens/GameplaySimulation.h"
+#include "input/InputSession.h"
+#include "tools/replay/Autopilot.h"
+#include "tools/replay/HeadlessGame.h"
+#include "tools/replay/SessionReplay.h"
+
+namespace {
+
+const std::filesystem::path SESSIONS = std::filesystem::path(DRIFTMOOR_FIXTURES_DIR) / "sessions";
+const std::filesystem::path RESOURCES = std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources";
+
+struct ClassSession {
+    int32_t playerClass;
+    const char* file;
+};
+constexpr ClassSession CLASS_SESSIONS[] = {
+    {0, "berserker.session"}, {1, "ranger.session"},    {2, "spy.session"},
+    {3, "duelist.session"},   {4, "speedster.session"},
+};
+
+class ReplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() / ("replay_" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_ / ".config");
+        setenv("HOME", home_.c_str(), 1);
+        game_ = HeadlessGame::open(RESOURCES);
+        ASSERT_NE(game_, nullptr);
+    }
+    void TearDown() override {
+        game_.reset();
+        std::filesystem::remove_all(home_);
+    }
+
+    std::filesystem::path home_;
+    std::unique_ptr<HeadlessGame> game_;
+};
+
+// A game recorded while the autopilot plays it is the game its recording plays back: after the
+// same number of steps the two games are in exactly the same state.
+TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
+    constexpr uint32_t STEPS = 2400;
+    for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
+        SCOPED_TRACE(playerClass);
+        std::filesystem::path path = home_ / "recorded.session";
+        uint64_t recordedHash = 0;
+        {
+            std::unique_ptr<GameplaySimulation> simulation =
+                game_->start(playerClass, nullptr, path);
+            ASSERT_NE(simulation, nullptr);
+            ASSERT_NE(simulation->recorder(), nullptr);
+            Autopilot autopilot(game_->inputController(), *simulation);
+            while (simulation->frameCount() < STEPS) {
+                autopilot.act();
+                simulation->step();
+            }
+            recordedHash = simulation->gameStateModel()->stateHash();
+        }
+        std::unique_ptr<InputSession> session = InputSession::loadFile(path);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(SessionReplay::recordedClass(*session), playerClass);
+        EXPECT_FALSE(session->events.empty());
+        std::unique_ptr<GameplaySimulation> playback = game_->start(playerClass, session.get());
+        while (playback->frameCount() < STEPS) {
+            playback->step();
+        }
+        EXPECT_EQ(playback->gameStateModel()->stateHash(), recordedHash);
+    }
+}
+
+// Every committed play-through replays with the class it was recorded with, and playing it again
+// gives exactly the same game.
+TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
+    for (const ClassSession& entry : CLASS_SESSIONS) {
+        SCOPED_TRACE(entry.file);
+        std::unique_ptr<InputSession> session = InputSession::loadFile(SESSIONS / entry.file);
+        ASSERT_NE(session, nullptr);
+        std::optional<int32_t> recordedClass = SessionReplay::recordedClass(*session);
+        ASSERT_TRUE(recordedClass.has_value());
+        EXPECT_EQ(*recordedClass, entry.playerClass);
+
+        SessionReplay::Result first = SessionReplay::run(*game_, *session, *recordedClass);
+        EXPECT_GT(first.steps, SessionReplay::STEPS_AFTER_LAST_RECORD);
+        SessionReplay::Result second = SessionReplay::run(*game_, *session, *recordedClass);
+        EXPECT_EQ(second.steps, first.steps);
+        EXPECT_EQ(second.stateHash, first.stateHash);
+        EXPECT_EQ(SessionReplay::toJSON(second), SessionReplay::toJSON(first));
+    }
+}
+
+// A session played with another class than its own does not follow the recorded game: the
+// class decides the outcome, not the file alone.
+TEST_F(ReplayTest, PlayingASessionWithAnotherClassGivesAnotherGame) {
+    std::unique_ptr<InputSession> session = InputSession::loadFile(SESSIONS / "berserker.session");
+    ASSERT_NE(session, nullptr);
+    SessionReplay::Result own = SessionReplay::run(*game_, *session, 0);
+    SessionReplay::Result other = SessionReplay::run(*game_, *session, 4);
+    EXPECT_EQ(other.playerClass, 4);
+    EXPECT_NE(other.stateHash, own.stateHash);
+}
+
+// The tool itself: its JSON line and exit status, and refusals of bad command lines.
+std::pair<int, std::string> runTool(const std::string& arguments) {
+    std::string command = std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 256> buffer{};
+    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(ReplayToolTest, PrintsOneJSONLineAndRefusesBadCommandLines) {
+    std::string resources = "--resources " + RESOURCES.string() + " ";
+    auto [status, output] = runTool(resources + (SESSIONS / "spy.session").string());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output.rfind("{\"class\": 2, \"steps\": ", 0), 0u) << output;
+    EXPECT_NE(output.find("\"outcome\": \""), std::string::npos);
+    EXPECT_NE(output.find("\"state_hash\": \""), std::string::npos);
+    EXPECT_EQ(output.back(), '\n');
+
+    auto timed = runTool(resources + "--timedemo " + (SESSIONS / "spy.session").string());
+    EXPECT_EQ(timed.first, 0);
+    EXPECT_NE(timed.second.find("steps per second"), std::string::npos);
+
+    const struct {
+        const char* arguments;
+        int status;
+    } refusals[] = {
+        {"", 2},
+        {"--class 5 x.session", 2},
+        {"--class one x.session", 2},
+        {"--frobnicate x.session", 2},
+        {"/nonexistent/x.session", 1},
+        {"--resources /nonexistent " DRIFTMOOR_FIXTURES_DIR "/sessions/spy.session", 1},
+    };
+    for (const auto& refusal : refusals) {
+        EXPECT_EQ(runTool(refusal.arguments).first, refusal.status) << refusal.arguments;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// driftmoor-autopilot: plays the shipped dungeon once with each player class through the input
+// controller's actions, recording every play-through as an input session.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
+#include "game/model/GameStateModel.h"
+#include "game/screens/GameplaySimulation.h"
+#include "tools/replay/Autopilot.h"
+#include "tools/replay/HeadlessGame.h"
+
+namespace {
+
+constexpr const char* CLASS_NAMES[] = {"berserker", "ranger", "spy", "duelist", "speedster"};
+// By default a class is given up after four hours of game time.
+constexpr uint32_t DEFAULT_STEP_LIMIT = 120 * 60 * 240;
+
+// One line whenever the player reaches another room, dies or rises again.
+void reportProgress(const GameplaySimulation& simulation) {
+    static Atom lastRoom;
+    static bool lastAlive = true;
+    const GameStateModel* model = simulation.gameStateModel();
+    bool alive = model->player != nullptr;
+    if (model->currentRoomState->name == lastRoom && alive == lastAlive) {
+        return;
+    }
+    lastRoom = model->currentRoomState->name;
+    lastAlive = alive;
+    std::printf("  step %u: %s, %s, enemies' health:", simulation.frameCount(), lastRoom.c_str(),
+                alive ? "alive" : "dead");
+    for (const auto& object : model->currentRoomState->objects) {
+        if (object->type == GAME_OBJECT_TYPE_ENEMY) {
+            std::printf(" %d", static_cast<const EnemyModel&>(*object).health);
+        }
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string resources = "Resources";
+    std::filesystem::path output = ".";
+    int onlyClass = -1;
+    bool verbose = false;
+    uint32_t stepLimit = DEFAULT_STEP_LIMIT;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
+            resources = argv[++i];
+        } else if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc) {
+            output = argv[++i];
+        } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
+            stepLimit = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--verbose") == 0) {
+            verbose = true;
+        } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
+            onlyClass = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr,
+                         "Usage: driftmoor-autopilot [--resources DIR] [--output DIR] [--class N] "
+                         "[--steps N] [--verbose]\n");
+            return 2;
+        }
+    }
+    std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
+    if (game == nullptr) {
+        return 1;
+    }
+    int failures = 0;
+    for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
+        if (onlyClass >= 0 && onlyClass != playerClass) {
+            continue;
+        }
+        std::filesystem::path path = output / (std::string(CLASS_NAMES[playerClass]) + ".session");
+        std::unique_ptr<GameplaySimulation> simulation = game->start(playerClass, nullptr, path);
+        if (simulation == nullptr || simulation->recorder() == nullptr) {
+            std::fprintf(stderr, "Error: Couldn't record into %s\n", path.c_str());
+            return 1;
+        }
+        Autopilot autopilot(game->inputController(), *simulation);
+        while (!simulation->dungeonComplete() && simulation->frameCount() < stepLimit) {
+            autopilot.act();
+            simulation->step();
+            if (verbose) {
+                reportProgress(*simulation);
+            }
+        }
+        // Let go of every action: the last records land in the step after the completion.
+        autopilot.releaseAll();
+        bool complete = simulation->dungeonComplete();
+        std::printf("%s: %s after %u steps -> %s\n", CLASS_NAMES[playerClass],
+                    complete ? "complete" : "not complete", simulation->frameCount(), path.c_str());
+        failures += complete ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}

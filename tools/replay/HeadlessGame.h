@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/screens/GameplaySimulation.h"
+
+class DungeonModel;
+class GameSession;
+class InputController;
+struct InputSession;
+
+// The game without window, drawing or sound: a session with the game's resource types opened on
+// a resource folder and the shipped dungeon, from which games are started as the gameplay screen
+// starts them. The process works inside the resource folder while this object lives, because
+// resource names are relative to it.
+class HeadlessGame {
+  public:
+    static constexpr const char* DUNGEON_PATH = "dungeons/dungeon0/dungeon0.json";
+
+    // Null, with a message on standard error, when the folder or its dungeon cannot be opened.
+    static std::unique_ptr<HeadlessGame> open(const std::filesystem::path& resourceDirectory);
+    ~HeadlessGame();
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    // A fresh game of `playerClass`, every action released. With `playback`, the session's
+    // records drive the player; with a non-empty `recordPath`, the actions are recorded there
+    // (relative paths are taken from the folder the process started in).
+    std::unique_ptr<GameplaySimulation> start(int32_t playerClass,
+                                              const InputSession* playback = nullptr,
+                                              const std::filesystem::path& recordPath = {});
+
+    InputController& inputController();
+
+  private:
+    HeadlessGame() = default;
+
+    std::filesystem::path startDirectory_;
+    std::unique_ptr<GameSession> session_;
+    DungeonModel* dungeon_ = nullptr;
+};

@@ -1,0 +1,69 @@
+#include "tools/replay/SessionReplay.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "game/model/GameStateModel.h"
+#include "game/screens/GameplaySimulation.h"
+#include "input/InputSession.h"
+#include "tools/replay/HeadlessGame.h"
+
+std::optional<int32_t> SessionReplay::recordedClass(const InputSession& session) {
+    if (session.replayStartData.size() != sizeof(int32_t)) {
+        return std::nullopt;
+    }
+    const uint8_t* bytes = session.replayStartData.data();
+    uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<int32_t>(value);
+}
+
+SessionReplay::Result SessionReplay::run(HeadlessGame& game, const InputSession& session,
+                                         int32_t playerClass) {
+    Result result;
+    result.playerClass = playerClass;
+    std::unique_ptr<GameplaySimulation> simulation = game.start(playerClass, &session);
+    if (simulation == nullptr || !simulation->playable()) {
+        return result;
+    }
+    uint32_t stepsAfterLastRecord = 0;
+    while (!simulation->dungeonComplete() && !simulation->ended() &&
+           stepsAfterLastRecord < STEPS_AFTER_LAST_RECORD) {
+        simulation->step();
+        if (simulation->playbackComplete()) {
+            stepsAfterLastRecord++;
+        }
+    }
+    result.steps = simulation->frameCount();
+    if (simulation->dungeonComplete()) {
+        result.outcome = Outcome::COMPLETE;
+    } else if (simulation->deathPending() || simulation->gameStateModel()->player == nullptr) {
+        result.outcome = Outcome::DIED;
+    } else {
+        result.outcome = Outcome::ENDED;
+    }
+    result.stateHash = simulation->gameStateModel()->stateHash();
+    return result;
+}
+
+const char* SessionReplay::outcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::COMPLETE:
+            return "complete";
+        case Outcome::DIED:
+            return "died";
+        case Outcome::ENDED:
+            break;
+    }
+    return "ended";
+}
+
+std::string SessionReplay::toJSON(const Result& result) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "{\"class\": %" PRId32 ", \"steps\": %" PRIu32
+                  ", \"outcome\": \"%s\", \"state_hash\": \"%016" PRIx64 "\"}",
+                  result.playerClass, result.steps, outcomeName(result.outcome), result.stateHash);
+    return line;
+}

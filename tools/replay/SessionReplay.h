@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class HeadlessGame;
+struct InputSession;
+
+// Plays an input session through a headless game, step after step as fast as the machine
+// allows, and tells how the game ended.
+class SessionReplay {
+  public:
+    enum class Outcome { COMPLETE, DIED, ENDED };
+
+    struct Result {
+        int32_t playerClass = 0;
+        uint32_t steps = 0;
+        Outcome outcome = Outcome::ENDED;
+        uint64_t stateHash = 0;
+    };
+
+    // Steps the game goes on after the last record, for a player still walking into the exit or
+    // waiting for the room's restart.
+    static constexpr uint32_t STEPS_AFTER_LAST_RECORD = 360;
+
+    // The class the session was recorded with (its start data), when it names one.
+    static std::optional<int32_t> recordedClass(const InputSession& session);
+
+    // Runs until the dungeon is complete, the game was ended from the pause menu, or
+    // STEPS_AFTER_LAST_RECORD steps after the session's last record. "died" when the player is
+    // dead (or waiting for the room's restart) at the end.
+    static Result run(HeadlessGame& game, const InputSession& session, int32_t playerClass);
+
+    static const char* outcomeName(Outcome outcome);
+    // {"class": ..., "steps": ..., "outcome": "...", "state_hash": "..."} on one line.
+    static std::string toJSON(const Result& result);
+};
