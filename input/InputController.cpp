@@ -50,33 +50,56 @@ bool InputController::releaseAction(Atom actionID) {
     return true;
 }
 
-bool InputController::keyDown(uint32_t keyCode) {
-    if (inputMap == nullptr) {
-        return false;
-    }
+// Calls `change` (triggerAction or releaseAction, dispatched virtually) for every binding of
+// `bindings()` that `matches`. The list is fetched again before each element because a handler
+// may edit the map while we walk it. True when any call returned true.
+template <class Bindings, class Matches>
+bool InputController::applyToBindings(Bindings bindings, Matches matches,
+                                      bool (InputController::*change)(Atom)) {
     bool handled = false;
-    // Indexed on purpose: a handler may edit the map while we walk it.
-    for (size_t index = 0; index < inputMap->keyboardBindings.size(); index++) {
-        InputMap::KeyboardBinding binding = inputMap->keyboardBindings[index];
-        if (binding.keyCode == keyCode && triggerAction(binding.actionID)) {
+    for (size_t index = 0;; index++) {
+        const auto* list = bindings();
+        if (list == nullptr || index >= list->size()) {
+            break;
+        }
+        auto binding = (*list)[index];
+        if (matches(binding) && (this->*change)(binding.actionID)) {
             handled = true;
         }
     }
     return handled;
 }
 
-bool InputController::keyUp(uint32_t keyCode) {
+bool InputController::applyToKey(uint32_t keyCode, bool (InputController::*change)(Atom)) {
     if (inputMap == nullptr) {
         return false;
     }
-    bool handled = false;
-    for (size_t index = 0; index < inputMap->keyboardBindings.size(); index++) {
-        InputMap::KeyboardBinding binding = inputMap->keyboardBindings[index];
-        if (binding.keyCode == keyCode && releaseAction(binding.actionID)) {
-            handled = true;
-        }
+    return applyToBindings(
+        [this] { return &inputMap->keyboardBindings; },
+        [keyCode](const InputMap::KeyboardBinding& binding) { return binding.keyCode == keyCode; },
+        change);
+}
+
+bool InputController::applyToButton(int32_t vendorID, int32_t productID, uint32_t buttonID,
+                                    bool (InputController::*change)(Atom)) {
+    if (inputMap == nullptr || inputMap->gamepadMap(vendorID, productID) == nullptr) {
+        return false;
     }
-    return handled;
+    return applyToBindings(
+        [this, vendorID, productID]() -> const std::vector<InputMap::ButtonBinding>* {
+            InputMap::GamepadMap* map = inputMap->gamepadMap(vendorID, productID);
+            return map ? &map->buttonBindings : nullptr;
+        },
+        [buttonID](const InputMap::ButtonBinding& binding) { return binding.buttonID == buttonID; },
+        change);
+}
+
+bool InputController::keyDown(uint32_t keyCode) {
+    return applyToKey(keyCode, &InputController::triggerAction);
+}
+
+bool InputController::keyUp(uint32_t keyCode) {
+    return applyToKey(keyCode, &InputController::releaseAction);
 }
 
 void InputController::keyModifiersChanged(uint32_t modifiers) {
@@ -96,39 +119,11 @@ void InputController::keyModifiersChanged(uint32_t modifiers) {
 }
 
 bool InputController::gamepadButtonDown(int32_t vendorID, int32_t productID, uint32_t buttonID) {
-    if (inputMap == nullptr || inputMap->gamepadMap(vendorID, productID) == nullptr) {
-        return false;
-    }
-    bool handled = false;
-    for (size_t index = 0;; index++) {
-        InputMap::GamepadMap* map = inputMap->gamepadMap(vendorID, productID);
-        if (map == nullptr || index >= map->buttonBindings.size()) {
-            break;
-        }
-        InputMap::ButtonBinding binding = map->buttonBindings[index];
-        if (binding.buttonID == buttonID && triggerAction(binding.actionID)) {
-            handled = true;
-        }
-    }
-    return handled;
+    return applyToButton(vendorID, productID, buttonID, &InputController::triggerAction);
 }
 
 bool InputController::gamepadButtonUp(int32_t vendorID, int32_t productID, uint32_t buttonID) {
-    if (inputMap == nullptr || inputMap->gamepadMap(vendorID, productID) == nullptr) {
-        return false;
-    }
-    bool handled = false;
-    for (size_t index = 0;; index++) {
-        InputMap::GamepadMap* map = inputMap->gamepadMap(vendorID, productID);
-        if (map == nullptr || index >= map->buttonBindings.size()) {
-            break;
-        }
-        InputMap::ButtonBinding binding = map->buttonBindings[index];
-        if (binding.buttonID == buttonID && releaseAction(binding.actionID)) {
-            handled = true;
-        }
-    }
-    return handled;
+    return applyToButton(vendorID, productID, buttonID, &InputController::releaseAction);
 }
 
 bool InputController::gamepadAxisMoved(int32_t vendorID, int32_t productID, uint32_t axisID,

@@ -50,4 +50,11 @@ class InputController : public BurlObject {
     InputMap* inputMap;
     uint32_t lastModifiers = 0;
     std::vector<Action> actions;
+
+  private:
+    template <class Bindings, class Matches>
+    bool applyToBindings(Bindings bindings, Matches matches, bool (InputController::*change)(Atom));
+    bool applyToKey(uint32_t keyCode, bool (InputController::*change)(Atom));
+    bool applyToButton(int32_t vendorID, int32_t productID, uint32_t buttonID,
+                       bool (InputController::*change)(Atom));
 };

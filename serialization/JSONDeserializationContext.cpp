@@ -1,5 +1,7 @@
 #include "serialization/JSONDeserializationContext.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -78,6 +80,17 @@ bool survivesDouble(uint64_t value) {
 std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::createWithFile(
     const std::string& path) {
     return std::make_unique<JSONDeserializationContext>(JSONParser::loadFile(path));
+}
+
+std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::openResourceFile(
+    const char* path) {
+    std::unique_ptr<JSONDeserializationContext> context = createWithFile(path);
+    if (context->status != SERIALIZATION_ERROR_OK) {
+        std::fprintf(stderr, "Error: Couldn't load %s as a json file (error %d)\n", path,
+                     context->status);
+        return nullptr;
+    }
+    return context;
 }
 
 std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::createWithString(

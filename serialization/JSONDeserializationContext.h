@@ -23,6 +23,10 @@ class JSONDeserializationContext : public DeserializationContext {
   public:
     static std::unique_ptr<JSONDeserializationContext> createWithFile(const std::string& path);
     static std::unique_ptr<JSONDeserializationContext> createWithString(std::string_view text);
+    // The reader of a resource file, or null after printing the message every resource loader
+    // gives for a file that is not readable JSON: "Error: Couldn't load <path> as a json file
+    // (error <status>)".
+    static std::unique_ptr<JSONDeserializationContext> openResourceFile(const char* path);
     // Reads a copy of `root` (which may be null: the reader then has status 102).
     static std::unique_ptr<JSONDeserializationContext> createWithJSONNode(const JSONNode* root);
 

@@ -12,20 +12,9 @@
 
 namespace {
 
-// The file's reader, or null after reporting why it could not be read.
-std::unique_ptr<JSONDeserializationContext> openJSON(const char* path) {
-    std::unique_ptr<JSONDeserializationContext> context =
-        JSONDeserializationContext::createWithFile(path);
-    if (context->status != SERIALIZATION_ERROR_OK) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a json file (error %d)\n", path,
-                     context->status);
-        return nullptr;
-    }
-    return context;
-}
-
 std::unique_ptr<DungeonTileColorMap> loadColorMap(const char* path) {
-    std::unique_ptr<JSONDeserializationContext> context = openJSON(path);
+    std::unique_ptr<JSONDeserializationContext> context =
+        JSONDeserializationContext::openResourceFile(path);
     if (!context) {
         return nullptr;
     }
@@ -43,7 +32,8 @@ std::unique_ptr<DungeonTileColorMap> loadColorMap(const char* path) {
 namespace DungeonResourceLoaders {
 
 void* loadDungeon(const char* path, void* /*resourceManager*/) {
-    std::unique_ptr<JSONDeserializationContext> context = openJSON(path);
+    std::unique_ptr<JSONDeserializationContext> context =
+        JSONDeserializationContext::openResourceFile(path);
     if (!context) {
         return nullptr;
     }
@@ -64,7 +54,8 @@ void unloadDungeon(void* dungeon, void* /*resourceManager*/) {
 void* loadDungeonRoom(const char* path, void* resourceManager) {
     std::unique_ptr<DungeonRoomModel> room;
     {
-        std::unique_ptr<JSONDeserializationContext> context = openJSON(path);
+        std::unique_ptr<JSONDeserializationContext> context =
+            JSONDeserializationContext::openResourceFile(path);
         if (!context) {
             return nullptr;
         }

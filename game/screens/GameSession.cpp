@@ -72,18 +72,6 @@ int replaceFileContents(const std::string& path, const std::string& text) {
     return 0;
 }
 
-// Opens a JSON file for a loader, reporting the json message when it cannot be read.
-std::unique_ptr<JSONDeserializationContext> openJSON(const char* path) {
-    std::unique_ptr<JSONDeserializationContext> context =
-        JSONDeserializationContext::createWithFile(path);
-    if (context->status != SERIALIZATION_ERROR_OK) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a json file (error %d)\n", path,
-                     context->status);
-        return nullptr;
-    }
-    return context;
-}
-
 ResourceManager& managerOf(void* context) {
     return *static_cast<ResourceManager*>(context);
 }
@@ -225,7 +213,8 @@ void unloadPNG(void* resource, void*) {
 }
 
 void* loadTexture(const char* path, void* context) {
-    std::unique_ptr<JSONDeserializationContext> reader = openJSON(path);
+    std::unique_ptr<JSONDeserializationContext> reader =
+        JSONDeserializationContext::openResourceFile(path);
     if (!reader) {
         return nullptr;
     }
@@ -251,7 +240,8 @@ void unloadTexture(void* resource, void*) {
 }
 
 void* loadTextureAtlas(const char* path, void* context) {
-    std::unique_ptr<JSONDeserializationContext> reader = openJSON(path);
+    std::unique_ptr<JSONDeserializationContext> reader =
+        JSONDeserializationContext::openResourceFile(path);
     if (!reader) {
         return nullptr;
     }
@@ -276,7 +266,8 @@ void unloadTextureAtlas(void* resource, void* context) {
 }
 
 void* loadBitmapFont(const char* path, void* context) {
-    std::unique_ptr<JSONDeserializationContext> reader = openJSON(path);
+    std::unique_ptr<JSONDeserializationContext> reader =
+        JSONDeserializationContext::openResourceFile(path);
     if (!reader) {
         return nullptr;
     }
