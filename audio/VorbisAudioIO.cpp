@@ -16,6 +16,7 @@ constexpr int READ_PIECE_SIZE = 16384;
 std::unique_ptr<PCMAudio> loadOggVorbisFile(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
     if (!bytes) {
+        std::fprintf(stderr, "Error: Couldn't read %s\n", path.c_str());
         return nullptr;
     }
     return loadOggVorbisData(bytes->data(), bytes->size());

@@ -154,3 +154,29 @@ TEST_F(GameSessionTest, LoadsTheShippedDungeonAndItsRooms) {
     session->resourceManager->releaseResource("dungeon", "dungeons/dungeon0/dungeon0.json");
     std::filesystem::current_path(previous);
 }
+
+TEST_F(GameSessionTest, ATruncatedFileGivesTheDefaultsAndTheNextSaveIsWhole) {
+    {
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_music", false);
+        session->inputMap->unbindKey(Atom::fromString("pause"), 19);
+        ASSERT_TRUE(session->saveControlBindings());
+    }
+    std::string whole = readPreferencesFile();
+    for (size_t length = 0; length < whole.size(); length += 1 + whole.size() / 40) {
+        SCOPED_TRACE(length);
+        std::ofstream(preferencesFile(), std::ios::trunc) << whole.substr(0, length);
+        testing::internal::CaptureStderr();
+        auto session = GameSession::create();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(session->preferenceIsTrue("play_music"));
+        EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
+        EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+
+        session->setBooleanPreference("fullscreen", true);
+        ASSERT_TRUE(session->saveControlBindings());
+        auto reread = GameSession::create();
+        EXPECT_TRUE(reread->preferenceIsTrue("fullscreen"));
+        EXPECT_EQ(reread->inputMap->keyboardBindings.size(), 15u);
+    }
+}
