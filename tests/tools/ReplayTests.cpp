@@ -24,10 +24,12 @@ const std::filesystem::path RESOURCES = std::filesystem::path(DRIFTMOOR_SOURCE_D
 struct ClassSession {
     int32_t playerClass;
     const char* file;
+    // Whether the recording wins the dungeon.
+    bool completes;
 };
 constexpr ClassSession CLASS_SESSIONS[] = {
-    {0, "berserker.session"}, {1, "ranger.session"},    {2, "spy.session"},
-    {3, "duelist.session"},   {4, "speedster.session"},
+    {0, "berserker.session", false}, {1, "ranger.session", false},   {2, "spy.session", false},
+    {3, "duelist.session", false},   {4, "speedster.session", true},
 };
 
 class ReplayTest : public ::testing::Test {
@@ -93,6 +95,9 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
 
         SessionReplay::Result first = SessionReplay::run(*game_, *session, *recordedClass);
         EXPECT_GT(first.steps, SessionReplay::STEPS_AFTER_LAST_RECORD);
+        if (entry.completes) {
+            EXPECT_EQ(first.outcome, SessionReplay::Outcome::COMPLETE);
+        }
         SessionReplay::Result second = SessionReplay::run(*game_, *session, *recordedClass);
         EXPECT_EQ(second.steps, first.steps);
         EXPECT_EQ(second.stateHash, first.stateHash);

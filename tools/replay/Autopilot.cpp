@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "game/model/CompassDirection.h"
@@ -349,27 +350,30 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
         nearest(GAME_OBJECT_TYPE_HEAL_POWERUP, applePosition, always)) {
         return true;
     }
-    // After deaths, other attempts take on the enemies in other orders: rangers first, or the
-    // weakest first.
-    auto preferred = [this](const GameObjectModel& object) {
+    // Only the enemies that carry keys have to fall; the others are fought when they stand in
+    // the way (close by) and otherwise outrun. After deaths, other attempts take on the enemies
+    // in other orders: the close ones first, or the key carriers first.
+    Vector2f here = player.position;
+    std::function<bool(const GameObjectModel&)> carriesKey = [](const GameObjectModel& object) {
         if (!enemyAlive(object)) {
             return false;
         }
         const auto& enemy = static_cast<const EnemyModel&>(object);
-        switch (deaths_ % 3) {
-            case 1:
-                return enemy.enemyType == ENEMY_TYPE_RANGER;
-            case 2:
-                return enemy.health <= 4;
-            default:
-                return false;
+        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS) {
+            return true;
         }
+        return enemy.inventory != nullptr &&
+               std::any_of(
+                   enemy.inventory->items.begin(), enemy.inventory->items.end(),
+                   [](const InventoryItem& item) { return item.type == INVENTORY_ITEM_KEY; });
     };
-    if (nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, preferred)) {
-        target.enemy = true;
-        return true;
-    }
-    if (nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, enemyAlive)) {
+    std::function<bool(const GameObjectModel&)> inTheWay = [here](const GameObjectModel& object) {
+        return enemyAlive(object) &&
+               length(static_cast<const EnemyModel&>(object).position - here) < 2.5f;
+    };
+    bool closeFirst = deaths_ % 2 == 0;
+    if (nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, closeFirst ? inTheWay : carriesKey) ||
+        nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, closeFirst ? carriesKey : inTheWay)) {
         target.enemy = true;
         return true;
     }
