@@ -16,7 +16,7 @@ if [ $# -lt 1 ]; then
 fi
 which=$1
 seconds=${2:-60}
-build=build/fuzz
+build=$PWD/build/fuzz
 
 if [ "$which" = all ]; then
     targets=$(for source in fuzz/*.cpp; do basename "$source" .cpp; done)
@@ -37,7 +37,7 @@ for target in $targets; do
     corpus=$build/corpus/$target
     findings=$build/findings/$target
     mkdir -p "$corpus" "$findings" "$build/logs"
-    seeds=fuzz/corpus/$target
+    seeds=$PWD/fuzz/corpus/$target
     [ -d "$seeds" ] || seeds=
     echo "== $target: $seconds s"
     if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
