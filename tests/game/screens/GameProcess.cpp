@@ -70,10 +70,7 @@ GameProcess::~GameProcess() {
         kill(gamePid_, SIGKILL);
         waitpid(gamePid_, nullptr, 0);
     }
-    if (serverPid_ > 0) {
-        kill(serverPid_, SIGTERM);
-        waitpid(serverPid_, nullptr, 0);
-    }
+    server_.stop();
     if (!scratch_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(scratch_, ignored);
@@ -93,44 +90,8 @@ std::string GameProcess::unavailableReason() {
     return "";
 }
 
-bool GameProcess::startServer() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return false;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
-               "tcp", nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    if (child < 0) {
-        close(fds[0]);
-        return false;
-    }
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        number.push_back(c);
-    }
-    close(fds[0]);
-    if (number.empty()) {
-        waitpid(child, nullptr, 0);
-        return false;
-    }
-    serverPid_ = child;
-    display_ = ":" + number;
-    return true;
-}
-
 bool GameProcess::start(const std::vector<std::string>& arguments) {
-    if (scratch_.empty() || !startServer()) {
+    if (scratch_.empty() || !server_.start("1280x720x24")) {
         return false;
     }
     std::vector<std::string> command = {gameProgram().string()};
@@ -143,7 +104,7 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
         if (chdir(DRIFTMOOR_SOURCE_DIR) != 0) {
             _exit(126);
         }
-        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("DISPLAY", server_.display().c_str(), 1);
         setenv("HOME", home_.c_str(), 1);
         // The GL driver keeps blocks to the end of the process; only real faults matter here.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -172,7 +133,7 @@ int GameProcess::runXdotool(const std::vector<std::string>& arguments, std::stri
         dup2(fds[1], STDOUT_FILENO);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDERR_FILENO);
-        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("DISPLAY", server_.display().c_str(), 1);
         std::vector<char*> argv = argumentVector(command);
         execvp("xdotool", argv.data());
         _exit(127);
@@ -226,7 +187,7 @@ bool GameProcess::readWindow(Picture* picture) {
     if (window_.empty()) {
         return false;
     }
-    Display* display = XOpenDisplay(display_.c_str());
+    Display* display = XOpenDisplay(server_.display().c_str());
     if (display == nullptr) {
         return false;
     }

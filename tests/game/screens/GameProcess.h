@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "XvfbServer.h"
+
 // The real game program, run from the repository root on a private virtual X server with a home
 // folder of its own, and driven like a player would: keys through xdotool, the window's pixels
 // read back, its output and files inspected. Every wait is bounded.
@@ -53,12 +55,10 @@ class GameProcess {
     const std::filesystem::path& scratch() const { return scratch_; }
 
   private:
-    bool startServer();
     int runXdotool(const std::vector<std::string>& arguments, std::string* output);
 
-    pid_t serverPid_ = 0;
+    XvfbServer server_;
     pid_t gamePid_ = 0;
-    std::string display_;
     std::string window_;
     std::filesystem::path scratch_;
     std::filesystem::path home_;
