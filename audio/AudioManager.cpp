@@ -156,6 +156,13 @@ bool fillMusicChunk(State& audio, size_t chunk) {
     return true;
 }
 
+// Says in words why nothing will be heard; everything else goes on as before.
+void reportSilence(PaError error) {
+    std::fprintf(stderr,
+                 "Warning: No audio output could be opened (%s); the game goes on without sound\n",
+                 Pa_GetErrorText(error));
+}
+
 }  // namespace
 
 void positionalGains(Vector2f position, Vector2f listener, int32_t* outLeft, int32_t* outRight) {
@@ -191,6 +198,7 @@ void globalInit(const Host& host, bool openOutput) {
     PaError result = Pa_Initialize();
     if (result != paNoError) {
         std::fprintf(stderr, "Pa_Initialize returned %d\n", result);
+        reportSilence(result);
         return;
     }
     audio.portAudioInitialized = true;
@@ -198,12 +206,14 @@ void globalInit(const Host& host, bool openOutput) {
                                   streamCallback, nullptr);
     if (result != paNoError) {
         std::fprintf(stderr, "Pa_OpenDefaultStream returned %d\n", result);
+        reportSilence(result);
         audio.stream = nullptr;
         return;
     }
     result = Pa_StartStream(audio.stream);
     if (result != paNoError) {
         std::fprintf(stderr, "Pa_StartStream returned %d\n", result);
+        reportSilence(result);
     }
 }
 

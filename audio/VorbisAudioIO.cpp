@@ -1,5 +1,6 @@
 #include "audio/VorbisAudioIO.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -14,12 +15,19 @@ constexpr int READ_PIECE_SIZE = 16384;
 }
 
 std::unique_ptr<PCMAudio> loadOggVorbisFile(const std::string& path) {
+    errno = 0;
     std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
     if (!bytes) {
-        std::fprintf(stderr, "Error: Couldn't read %s\n", path.c_str());
+        std::fprintf(stderr, "Error: Couldn't read %s (%s)\n", path.c_str(),
+                     errno != 0 ? std::strerror(errno) : "not a whole regular file");
         return nullptr;
     }
-    return loadOggVorbisData(bytes->data(), bytes->size());
+    std::unique_ptr<PCMAudio> audio = loadOggVorbisData(bytes->data(), bytes->size());
+    if (!audio) {
+        // The decoder's own message does not say which file it was.
+        std::fprintf(stderr, "Error: Couldn't decode %s as Ogg Vorbis audio\n", path.c_str());
+    }
+    return audio;
 }
 
 std::unique_ptr<PCMAudio> loadOggVorbisData(const void* bytes, size_t length) {

@@ -43,10 +43,15 @@ bool VorbisAudioStream::openFile(const std::string& path) {
     int result = ov_fopen(path.c_str(), &decoder_);
     if (result != 0) {
         std::fprintf(stderr, "Error: ov_fopen returned %d\n", result);
+        std::fprintf(stderr, "Error: Couldn't open %s as Ogg Vorbis audio\n", path.c_str());
         return false;
     }
     decoderOpen_ = true;
-    return readStreamInfo();
+    if (!readStreamInfo()) {
+        std::fprintf(stderr, "Error: Couldn't open %s as Ogg Vorbis audio\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool VorbisAudioStream::openData() {

@@ -45,7 +45,7 @@ class AudioManagerTest : public testing::Test {
         return std::make_unique<PCMAudio>(2, 1, 44100, frames, std::move(bytes));
     }
 
-    void start(const std::string& soundList) {
+    void start(const std::string& soundList, bool openOutput = false) {
         std::ofstream("sounds.json") << soundList;
         AudioManager::Host host;
         host.preferenceIsTrue = [this](const char* name) { return preferences_[name]; };
@@ -53,7 +53,7 @@ class AudioManagerTest : public testing::Test {
             auto found = sounds_.find(name);
             return found == sounds_.end() ? nullptr : found->second.get();
         };
-        AudioManager::globalInit(host, false);
+        AudioManager::globalInit(host, openOutput);
     }
 
     // Mixes `frames` frames and returns them.
@@ -216,4 +216,30 @@ TEST_F(AudioManagerTest, MusicLoopsSeamlesslyThroughTheRing) {
     EXPECT_EQ(mix(1)[0], track[0]);
     AudioManager::stopMusic();
     EXPECT_FALSE(AudioManager::isMusicPlaying());
+}
+
+TEST_F(AudioManagerTest, WithoutAnOutputDeviceItSaysSoAndGoesOnSilently) {
+    // An audio configuration that names a default device which does not exist, and no sound
+    // server: the output cannot be opened, whatever hardware this machine has.
+    std::ofstream("no-device.conf") << "pcm.default { type hw card 99 }\n"
+                                       "ctl.default { type hw card 99 }\n";
+    setenv("ALSA_CONFIG_PATH", (folder_ / "no-device.conf").c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", "driftmoor-no-server", 1);
+    testing::internal::CaptureStderr();
+    start(R"({"second": "second.ogg"})", true);
+    std::string errors = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("JACK_NO_START_SERVER");
+    unsetenv("JACK_DEFAULT_SERVER");
+    EXPECT_NE(errors.find("returned -9"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
+        << errors;
+
+    // Effects are still managed and the export's own mixing still works.
+    AudioManager::setSpeakerOutput(false);
+    AudioManager::play("second");
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 1);
+    EXPECT_EQ(mix(1)[0], 1000);
+    AudioManager::setSpeakerOutput(true);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -148,30 +149,32 @@ std::string fileBytes(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
+// A session of the first class that walks right from step 0 to step `steps`.
+void writeWalkSession(const std::filesystem::path& path, uint32_t steps) {
+    std::string session;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; i++) {
+            session.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    put(0, 2);  // format version
+    put(4, 4);  // start data: the player class, Berserker
+    put(0, 4);
+    put(7, 2);  // the actions
+    for (const char* action : {"left", "right", "down", "up", "attack", "special", "pause"}) {
+        session.append(action, std::strlen(action) + 1);
+    }
+    put(0, 4);  // "right" down at step 0
+    put(1, 2);
+    put(steps, 4);  // and up again
+    put(1, 2);
+    std::ofstream(path, std::ios::binary) << session;
+}
+
 TEST_F(GameEndToEndTest, ExportWritesNumberedFullHDFramesAndMatchingAudio) {
     GameProcess game;
-    // A session of the first class that walks right for 40 steps.
     const std::filesystem::path sessionPath = game.scratch() / "walk.session";
-    {
-        std::string session;
-        auto put = [&](uint32_t value, int size) {
-            for (int i = 0; i < size; i++) {
-                session.push_back(static_cast<char>(value >> (8 * i)));
-            }
-        };
-        put(0, 2);  // format version
-        put(4, 4);  // start data: the player class, Berserker
-        put(0, 4);
-        put(7, 2);  // the actions
-        for (const char* action : {"left", "right", "down", "up", "attack", "special", "pause"}) {
-            session.append(action, std::strlen(action) + 1);
-        }
-        put(0, 4);  // "right" down at step 0
-        put(1, 2);
-        put(40, 4);  // and up at step 40
-        put(1, 2);
-        std::ofstream(sessionPath, std::ios::binary) << session;
-    }
+    writeWalkSession(sessionPath, 40);
     const std::filesystem::path folder = game.scratch() / "export";
     ASSERT_TRUE(
         game.start({"-playback", sessionPath.string(), "-exportPlayback", folder.string()}));
@@ -212,6 +215,77 @@ TEST_F(GameEndToEndTest, ExportWritesNumberedFullHDFramesAndMatchingAudio) {
     // The game goes on live after the export.
     ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame));
     endGameAndQuit(game);
+}
+
+TEST_F(GameEndToEndTest, ExportIsUnchangedByFullscreenAndFocusChangesAndTheGameEndsNormally) {
+    // Every exported file of a 60-step walk, by name.
+    auto exportWalk = [this](bool disturb, std::map<std::string, std::string>* files) {
+        GameProcess game;
+        const std::filesystem::path sessionPath = game.scratch() / "walk.session";
+        writeWalkSession(sessionPath, 60);
+        const std::filesystem::path folder = game.scratch() / "export";
+        ASSERT_TRUE(
+            game.start({"-playback", sessionPath.string(), "-exportPlayback", folder.string()}));
+        ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+        ASSERT_TRUE(game.pressKeys({"Return"}));
+        if (disturb) {
+            ASSERT_TRUE(game.waitForOutput("Exported frame 2\n", 50.0)) << game.output();
+            ASSERT_TRUE(game.pressKeys({"alt+Return"}));
+            ASSERT_TRUE(game.moveFocusAway());
+            ASSERT_EQ(game.output().find("Exported 31 frames"), std::string::npos)
+                << "the export ended before it could be disturbed";
+        }
+        ASSERT_TRUE(game.waitForOutput("Exported 31 frames", 120.0))
+            << game.output() << game.errors();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            (*files)[entry.path().filename().string()] = fileBytes(entry.path());
+        }
+        // The focus comes back, the game goes on live and ends by its menus.
+        ASSERT_TRUE(game.waitForWindow(30.0));
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame));
+        endGameAndQuit(game);
+    };
+    std::map<std::string, std::string> undisturbed;
+    std::map<std::string, std::string> disturbed;
+    exportWalk(false, &undisturbed);
+    exportWalk(true, &disturbed);
+    ASSERT_EQ(undisturbed.size(), 32u);  // 31 frames and the audio
+    EXPECT_EQ(undisturbed.count("audio.wav"), 1u);
+    for (const auto& [name, bytes] : undisturbed) {
+        EXPECT_TRUE(disturbed.count(name) == 1 && disturbed[name] == bytes) << name << " differs";
+    }
+}
+
+TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFailure) {
+    GameProcess game;
+    const std::filesystem::path resources = game.scratch() / "Resources";
+    std::filesystem::copy(std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources", resources,
+                          std::filesystem::copy_options::recursive);
+    // Two files missing and two cut short inside their headers.
+    const char* const missing[] = {"textures/cloud.json", "sounds/plunk.ogg"};
+    const char* const cutShort[] = {"textures/gem.png", "sounds/menu_ok.ogg"};
+    for (const char* file : missing) {
+        std::filesystem::remove(resources / file);
+    }
+    for (const char* file : cutShort) {
+        std::filesystem::resize_file(resources / file, 24);
+    }
+    game.setWorkingFolder(game.scratch());
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << game.errors();
+    const std::string errors = game.errors();
+    for (const char* file : missing) {
+        EXPECT_NE(errors.find(file), std::string::npos) << file << " not named in\n" << errors;
+    }
+    for (const char* file : cutShort) {
+        EXPECT_NE(errors.find(file), std::string::npos) << file << " not named in\n" << errors;
+    }
+    EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
+        << errors;
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
 }
 
 }  // namespace

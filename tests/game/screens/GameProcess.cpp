@@ -96,16 +96,23 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
     }
     std::vector<std::string> command = {gameProgram().string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    // A default audio device that does not exist, and no sound server to fall back on.
+    const std::filesystem::path audioConfiguration = scratch_ / "no-audio-device.conf";
+    std::ofstream(audioConfiguration) << "pcm.default { type hw card 99 }\n"
+                                         "ctl.default { type hw card 99 }\n";
     const std::string out = (scratch_ / "stdout.txt").string();
     const std::string err = (scratch_ / "stderr.txt").string();
     const pid_t child = fork();
     if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (chdir(DRIFTMOOR_SOURCE_DIR) != 0) {
+        if (chdir(workingFolder_.c_str()) != 0) {
             _exit(126);
         }
         setenv("DISPLAY", server_.display().c_str(), 1);
         setenv("HOME", home_.c_str(), 1);
+        setenv("ALSA_CONFIG_PATH", audioConfiguration.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        setenv("JACK_DEFAULT_SERVER", "driftmoor-no-server", 1);
         // The GL driver keeps blocks to the end of the process; only real faults matter here.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -181,6 +188,17 @@ bool GameProcess::pressKeys(const std::vector<std::string>& keys) {
 
 bool GameProcess::holdKey(const std::string& key, bool down) {
     return runXdotool({down ? "keydown" : "keyup", key}, nullptr) == 0;
+}
+
+bool GameProcess::moveFocusAway() {
+    Display* display = XOpenDisplay(server_.display().c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
 }
 
 bool GameProcess::readWindow(Picture* picture) {

@@ -11,7 +11,8 @@
 
 // The real game program, run from the repository root on a private virtual X server with a home
 // folder of its own, and driven like a player would: keys through xdotool, the window's pixels
-// read back, its output and files inspected. Every wait is bounded.
+// read back, its output and files inspected. Every wait is bounded. The game never finds an audio
+// output device, whatever the machine has: tests stay silent and alike everywhere.
 class GameProcess {
   public:
     GameProcess();
@@ -23,6 +24,9 @@ class GameProcess {
     // can.
     static std::string unavailableReason();
 
+    // The folder the game starts in (holding its "Resources"); the repository root unless set
+    // before start.
+    void setWorkingFolder(const std::filesystem::path& folder) { workingFolder_ = folder; }
     // Starts the game with `arguments`; false when the server or the program cannot be started.
     bool start(const std::vector<std::string>& arguments);
     // Waits for the game's window and gives it the keyboard focus.
@@ -30,6 +34,8 @@ class GameProcess {
     // Presses and releases each key (xdotool key names) in turn.
     bool pressKeys(const std::vector<std::string>& keys);
     bool holdKey(const std::string& key, bool down);
+    // Takes the keyboard focus away from the game's window (waitForWindow gives it back).
+    bool moveFocusAway();
 
     struct Picture {
         // Share of pixels whose brightest channel is below 24 / 255.
@@ -62,6 +68,7 @@ class GameProcess {
     std::string window_;
     std::filesystem::path scratch_;
     std::filesystem::path home_;
+    std::filesystem::path workingFolder_ = DRIFTMOOR_SOURCE_DIR;
 };
 
 double monotonicSeconds();

@@ -1,6 +1,8 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,19 @@ class GameSessionTest : public testing::Test {
     std::filesystem::path home_;
     std::string previousHome_;
 };
+
+// Gives up root in a test's child process, so that folder permissions apply to it as to a player.
+void dropRootPrivileges() {
+    if (geteuid() == 0) {
+        const gid_t nogroup = 65534;
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(nogroup, nogroup, nogroup) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0) {
+            std::fprintf(stderr, "could not give up root\n");
+            std::_Exit(2);
+        }
+    }
+}
 
 }  // namespace
 
@@ -179,4 +194,48 @@ TEST_F(GameSessionTest, ATruncatedFileGivesTheDefaultsAndTheNextSaveIsWhole) {
         EXPECT_TRUE(reread->preferenceIsTrue("fullscreen"));
         EXPECT_EQ(reread->inputMap->keyboardBindings.size(), 15u);
     }
+}
+
+TEST_F(GameSessionTest, AReadOnlySettingsFolderKeepsTheSettingsInMemoryAndSaysSo) {
+    {
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_sound", false);
+        ASSERT_TRUE(session->savePreferences());
+    }
+    const std::string stored = readPreferencesFile();
+    std::filesystem::permissions(
+        home_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                   std::filesystem::perms::others_exec);
+    std::filesystem::permissions(preferencesFile(), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+    std::filesystem::permissions(
+        home_ / ".config",
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+            std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+            std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // Root writes anywhere, so the player's side runs in a child that is not root.
+    EXPECT_EXIT(
+        {
+            dropRootPrivileges();
+            bool kept = false;
+            {
+                auto session = GameSession::create();
+                session->setBooleanPreference("play_music", false);
+                session->inputMap->unbindKey(Atom::fromString("pause"), 19);
+                const bool saved = session->saveControlBindings() || session->savePreferences();
+                kept = !saved && !session->preferenceIsTrue("play_sound") &&
+                       !session->preferenceIsTrue("play_music") &&
+                       !session->inputMap->isKeyBound(Atom::fromString("pause"), 19);
+            }
+            std::exit(kept ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Error: Couldn't save settings: Permission denied \\(13\\)");
+    std::filesystem::permissions(home_ / ".config", std::filesystem::perms::owner_all);
+    // The stored file is untouched and nothing was left beside it.
+    EXPECT_EQ(readPreferencesFile(), stored);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_ / ".config"),
+                            std::filesystem::directory_iterator()),
+              1);
 }

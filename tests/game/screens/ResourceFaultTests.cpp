@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "audio/VorbisAudioStream.h"
 #include "game/screens/GameSession.h"
 
 namespace {
@@ -48,6 +49,14 @@ void writeWhole(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
 }
 
+// Music is not a resource: the mixer streams it straight from its file.
+bool loads(GameSession& session, const std::string& type, const char* name) {
+    if (type == "music") {
+        return VorbisAudioStream::createWithFile(name) != nullptr;
+    }
+    return session.resourceManager->referenceResource(type, name) != nullptr;
+}
+
 }  // namespace
 
 TEST_F(ResourceFaultTest, EachMissingOrCorruptFileFailsItsResourceWithAMessage) {
@@ -68,6 +77,8 @@ TEST_F(ResourceFaultTest, EachMissingOrCorruptFileFailsItsResourceWithAMessage) 
         {"dungeonRoom", "dungeons/dungeon0/armory.json", "dungeons/dungeon0/armory.json", true},
         {"dungeonRoom", "dungeons/dungeon0/armory.json", "dungeons/dungeon0/armory.png", true},
         {"dungeonRoom", "dungeons/dungeon0/armory.json", "dungeons/dungeon0/tiles.json", true},
+        {"vorbis", "sounds/plunk.ogg", "sounds/plunk.ogg", true},
+        {"music", "music/dungeon.ogg", "music/dungeon.ogg", true},
     };
     for (const auto& fault : cases) {
         std::string original = readWhole(fault.file);
@@ -82,7 +93,7 @@ TEST_F(ResourceFaultTest, EachMissingOrCorruptFileFailsItsResourceWithAMessage) 
             }
             auto session = GameSession::create();
             testing::internal::CaptureStderr();
-            EXPECT_EQ(session->resourceManager->referenceResource(fault.type, fault.name), nullptr);
+            EXPECT_FALSE(loads(*session, fault.type, fault.name));
             std::string errors = testing::internal::GetCapturedStderr();
             EXPECT_NE(errors.find("Error: "), std::string::npos) << errors;
             if (missing || fault.namedOnCorruption) {
