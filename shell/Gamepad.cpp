@@ -325,8 +325,9 @@ void processEvents() {
                 }
                 break;
             case EVENT_REMOVE:
-                // A pad pulled out with buttons held never sends their release: release them
-                // here, so nothing stays pressed on its behalf.
+                // A pad pulled out with buttons held or a stick pushed never sends their
+                // release: release the buttons and centre the axes here, so nothing stays
+                // pressed on its behalf.
                 for (unsigned button = 0; button < device->buttonStates.size(); button++) {
                     if (!device->buttonStates[button]) {
                         continue;
@@ -335,6 +336,17 @@ void processEvents() {
                     if (driver.buttonUp.callback != nullptr) {
                         driver.buttonUp.callback(device, button, event.timestamp,
                                                  driver.buttonUp.context);
+                    }
+                }
+                for (unsigned axis = 0; axis < device->axisStates.size(); axis++) {
+                    const float lastValue = device->axisStates[axis];
+                    if (lastValue == 0.0f) {
+                        continue;
+                    }
+                    device->axisStates[axis] = 0.0f;
+                    if (driver.axisMove.callback != nullptr) {
+                        driver.axisMove.callback(device, axis, 0.0f, lastValue, event.timestamp,
+                                                 driver.axisMove.context);
                     }
                 }
                 if (driver.remove.callback != nullptr) {

@@ -251,6 +251,32 @@ TEST_F(GamepadTest, UnplugRemovesOnTheNextPassAndReplugGivesANewDevice) {
     EXPECT_EQ(deliveries.back().kind, "attach");
 }
 
+TEST_F(GamepadTest, UnplugWithAStickPushedCentresItBeforeTheRemoval) {
+    std::shared_ptr<FakeInputDevice> pad =
+        folder.plug("event2", FakeDeviceFolder::gamepad("pad", 1, 1));
+    Gamepad::init(&folder);
+    deliveries.clear();
+
+    pad->send(EV_ABS, ABS_X, 255, 3.0);  // pushed right
+    pad->send(EV_ABS, ABS_Y, 0, 3.0);    // and up
+    pad->send(EV_ABS, ABS_Y, 127, 3.5);  // then let back, a little off the centre
+    pad->send(EV_KEY, BTN_SOUTH, 1, 4.0);
+    folder.unplug("event2");
+    ASSERT_TRUE(waitForDeliveries(8));
+
+    std::vector<std::string> kinds;
+    for (const Delivery& delivery : deliveries) {
+        kinds.push_back(delivery.kind + " " + std::to_string(delivery.id));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"axis 0", "axis 1", "axis 1", "down 0", "up 0",
+                                               "axis 0", "axis 1", "remove 0"}));
+    EXPECT_FLOAT_EQ(deliveries[5].value, 0.0f);
+    EXPECT_FLOAT_EQ(deliveries[5].lastValue, 1.0f);
+    EXPECT_FLOAT_EQ(deliveries[6].value, 0.0f);
+    EXPECT_FLOAT_EQ(deliveries[6].lastValue, 127.0f / 255.0f * 2.0f - 1.0f);
+    EXPECT_DOUBLE_EQ(deliveries[5].timestamp, 4.0);
+}
+
 TEST_F(GamepadTest, ShutdownStopsReadersAndDropsQueuedEvents) {
     std::shared_ptr<FakeInputDevice> pad =
         folder.plug("event0", FakeDeviceFolder::gamepad("pad", 1, 1));
