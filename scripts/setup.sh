@@ -11,7 +11,7 @@ packages=(
   portaudio19-dev libasound2-dev
   libglew-dev libgtk-3-dev libx11-dev libxi-dev libxtst-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-  xvfb xauth x11-xserver-utils xdotool
+  xvfb xauth x11-xserver-utils x11-apps xdotool
   libfreetype-dev fonts-dejavu-core
 )
 
