@@ -2,10 +2,15 @@
 // game's own decoders, and fits together (sounds, music, textures, atlases, the font, and a
 // dungeon whose rooms draw, connect and can be played to the end).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +35,8 @@ namespace {
 const std::string kResources = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources/";
 const char* const kDungeon = "dungeons/dungeon0/dungeon0.json";
 constexpr float kPlayerRadius = 0.4375f;
+// How far an arriving player stays from every exit of its room, beyond its own size.
+constexpr float kArrivalMargin = 0.5f;
 
 std::unique_ptr<JSONNode> loadJSON(const std::string& name) {
     return JSONParser::loadFile(kResources + name);
@@ -386,14 +393,16 @@ TEST_F(DungeonContent, EveryExitLeadsToARoomOrCompletesTheDungeon) {
         }
         const DungeonRoomModel* room = roomNamed(exit.room);
         ASSERT_NE(room, nullptr);
-        // The player arrives on floor, clear of the room's exits, so it doesn't leave at once.
+        // The player arrives on floor, well clear of the room's exits: one still walking as it
+        // arrives must not be carried straight back out.
         Vector2f p = exit.position;
         EXPECT_TRUE(floorAt(*room, p));
+        const float reach = kPlayerRadius + kArrivalMargin;
         for (const RoomExitSpawn& other : room->exits) {
             const Rect4f& b = other.bounds;
-            bool touching = p.x + kPlayerRadius > b.left && p.x - kPlayerRadius < b.right &&
-                            p.y + kPlayerRadius > b.bottom && p.y - kPlayerRadius < b.top;
-            EXPECT_FALSE(touching) << "arrives touching " << other.name.c_str();
+            bool near = p.x + reach > b.left && p.x - reach < b.right && p.y + reach > b.bottom &&
+                        p.y - reach < b.top;
+            EXPECT_FALSE(near) << "arrives beside " << other.name.c_str();
         }
     }
     EXPECT_EQ(completing, 1);
@@ -569,5 +578,58 @@ TEST_F(DungeonContent, HoldsEverythingAFullGameNeeds) {
         EXPECT_TRUE(keysFound.count(key)) << "no key for the doors of key " << key;
     }
 }
+
+#ifdef DRIFTMOOR_CONTENT_GENERATOR
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files under `root`, by their paths relative to it.
+std::set<std::string> filesUnder(const std::filesystem::path& root) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files.insert(std::filesystem::relative(entry.path(), root).string());
+        }
+    }
+    return files;
+}
+
+// The committed content is exactly what the generator writes today: a change to the generator
+// that isn't followed by a regeneration (or a hand edit of a generated file) shows here.
+TEST(Content, CommittedFilesAreWhatTheGeneratorWrites) {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("content_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The generator's own progress line isn't wanted in the test's output.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+            _exit(127);
+        }
+        execl(DRIFTMOOR_CONTENT_GENERATOR, DRIFTMOOR_CONTENT_GENERATOR, folder.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the generator failed";
+
+    std::set<std::string> generated = filesUnder(folder);
+    std::set<std::string> committed = filesUnder(kResources);
+    // Written by hand beside the generated files.
+    committed.erase("fonts/FONT-LICENSE.txt");
+    EXPECT_EQ(generated, committed);
+    for (const std::string& name : generated) {
+        if (committed.count(name)) {
+            EXPECT_TRUE(fileBytes(folder / name) == fileBytes(kResources + name))
+                << name << " differs from what the generator writes";
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+#endif
 
 }  // namespace
