@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs one target, or every target in turn, for the given number of seconds each.
+# runs one target, or every target in turn, for the given number of seconds each, or until it has
+# run the given number of inputs, whichever comes first.
 #
-#   scripts/fuzz.sh TARGET|all [SECONDS]      e.g. scripts/fuzz.sh VorbisDecode 600
+#   scripts/fuzz.sh TARGET|all [SECONDS] [RUNS]   e.g. scripts/fuzz.sh VorbisDecode 600
+#                                                      scripts/fuzz.sh all 1800 10000000
 #
 # Each target starts from its seed corpus in fuzz/corpus/TARGET and keeps what it discovers in
 # build/fuzz/corpus/TARGET; crashes are written to build/fuzz/findings/TARGET and the run's log
@@ -11,11 +13,12 @@ set -eu
 cd "$(dirname "$0")/.."
 
 if [ $# -lt 1 ]; then
-    echo "usage: $0 TARGET|all [SECONDS]" >&2
+    echo "usage: $0 TARGET|all [SECONDS] [RUNS]" >&2
     exit 2
 fi
 which=$1
 seconds=${2:-60}
+runs=${3:--1}
 build=$PWD/build/fuzz
 
 if [ "$which" = all ]; then
@@ -40,9 +43,19 @@ for target in $targets; do
     seeds=$PWD/fuzz/corpus/$target
     [ -d "$seeds" ] || seeds=
     echo "== $target: $seconds s"
-    if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
-        >"$build/logs/$target.log" 2>&1; then
+    # The libraries under test may complain about every broken input on standard error; the log
+    # keeps libFuzzer's own lines and any sanitizer report, not gigabytes of the same warning.
+    {
+        if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
+            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
+            2>&1; then
+            echo "exit status 0"
+        else
+            echo "exit status $?"
+        fi
+    } | grep -a -v -E '^(libpng (warning|error)|Error: ov_)' >"$build/logs/$target.log" || true
+    status=$(sed -n 's/^exit status //p' "$build/logs/$target.log")
+    if [ "$status" = 0 ]; then
         grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" |
             sed "s/^stat::number_of_executed_units: */   executions: /"
     else
