@@ -186,6 +186,7 @@ struct EncodeState {
     png_uint_32 height = 0;
     int colorType = 0;
     png_bytepp rows = nullptr;
+    PNGImageIO::Compression compression = PNGImageIO::Compression::STANDARD;
 };
 
 struct WriteStructs {
@@ -202,6 +203,10 @@ bool encodeRows(EncodeState* state) {
     png_set_write_fn(png, state->output, pngWriteFnMemwrite, pngFlushFnNoOp);
     png_set_IHDR(png, info, state->width, state->height, 8, state->colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (state->compression == PNGImageIO::Compression::FAST) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_compression_level(png, 1);
+    }
     png_set_rows(png, info, state->rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
@@ -320,7 +325,7 @@ std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, Pixel
 }
 
 std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, PixelFormat pixelFormat,
-                                                 bool flipVertical) {
+                                                 bool flipVertical, Compression compression) {
     if (!PixelFormat_isConcrete(image.pixelFormat) ||
         (pixelFormat != PIXEL_FORMAT_NATIVE && !PixelFormat_isConcrete(pixelFormat))) {
         return std::nullopt;
@@ -351,6 +356,7 @@ std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, Pixel
     state.height = image.height;
     state.colorType = pngColorType(target);
     state.rows = rows.data();
+    state.compression = compression;
     state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (state.png == nullptr) {
         return std::nullopt;
@@ -364,8 +370,9 @@ std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, Pixel
 }
 
 bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat pixelFormat,
-                  bool flipVertical) {
-    std::optional<std::vector<uint8_t>> data = writePNGData(image, pixelFormat, flipVertical);
+                  bool flipVertical, Compression compression) {
+    std::optional<std::vector<uint8_t>> data =
+        writePNGData(image, pixelFormat, flipVertical, compression);
     if (!data) {
         return false;
     }

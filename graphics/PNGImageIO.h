@@ -14,6 +14,11 @@
 // flipping the rows, so that the first row in memory is the bottom row of the picture.
 namespace PNGImageIO {
 
+// How hard the encoder works. STANDARD is libpng's default (a filter chosen per row, zlib level
+// 6); FAST filters every row against the one above and compresses at zlib level 1, several times
+// quicker on rendered frames for files about a third larger. Either decodes to the same pixels.
+enum class Compression { STANDARD, FAST };
+
 // Every decoded image owns its tightly packed pixels. Failures return nullptr: data that is not
 // PNG quietly, everything else (damaged or truncated data, sizes that cannot be decoded) with a
 // message on standard error.
@@ -26,9 +31,10 @@ std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, Pixel
 // of the layouts, or encoding fails. Rows are read `bytesPerRow` apart when that is more than
 // width x bytes per pixel, otherwise tightly packed.
 std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, PixelFormat pixelFormat,
-                                                 bool flipVertical);
+                                                 bool flipVertical,
+                                                 Compression compression = Compression::STANDARD);
 // False when encoding fails or the file cannot be written.
 bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat pixelFormat,
-                  bool flipVertical);
+                  bool flipVertical, Compression compression = Compression::STANDARD);
 
 }  // namespace PNGImageIO

@@ -56,6 +56,9 @@ class GameSession : public BurlObject {
     std::string recordInputToFile;  // empty: no recording
     std::unique_ptr<InputSession> inputSession;
     std::string exportPlaybackToDirectory;  // empty: no export
+    // Exported frames are encoded on a second thread while the next one is drawn; the files are
+    // the same either way.
+    bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
 
   private:

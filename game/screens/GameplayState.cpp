@@ -14,6 +14,7 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
+#include "game/screens/ExportFrameWriter.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplaySimulation.h"
 #include "game/screens/PauseScreenView.h"
@@ -592,8 +593,7 @@ void GameplayState::exportPlayback() {
     exporting_ = true;
     AudioManager::setSpeakerOutput(false);
     mkdir(folder.c_str(), 0777);
-    auto image =
-        BitmapImage::create(PIXEL_FORMAT_RGB, EXPORT_WIDTH, EXPORT_HEIGHT, EXPORT_WIDTH * 3);
+    ExportFrameWriter writer(EXPORT_WIDTH, EXPORT_HEIGHT, session_->exportEncoderThread);
     const std::string audioPath = folder + "/audio.wav";
     FILE* audio = std::fopen(audioPath.c_str(), "wb");
     if (audio == nullptr || std::fseek(audio, 44, SEEK_SET) != 0) {
@@ -613,31 +613,48 @@ void GameplayState::exportPlayback() {
     InputPlayback* playback = simulation_->playback();
     playback->eventDispatcher.registerForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
 
+    uint32_t framesWritten = 0;
+    auto report = [&framesWritten](const std::vector<ExportFrameWriter::Result>& results) {
+        for (const ExportFrameWriter::Result& result : results) {
+            if (result.written) {
+                std::printf("Exported frame %u\n", result.frame);
+                framesWritten++;
+            } else {
+                std::printf("Frame %u failed!\n", result.frame);
+            }
+        }
+        std::fflush(stdout);
+    };
+
     const double startTime = Shell::getCurrentTime();
     std::vector<int16_t> samples(EXPORT_SAMPLE_FRAMES * 2);
     constexpr uint32_t BYTES_PER_FRAME = EXPORT_SAMPLE_FRAMES * 4;
     uint32_t dataSize = 0;
     bool audioWritable = true;
-    uint32_t framesWritten = 0;
-    // Frames are numbered from 1; each shows two steps, 1/60 s of game time.
+    // Frames are numbered from 1; each shows two steps, 1/60 s of game time. As in the live game
+    // the simulation stops where the dungeon is complete, so the frame showing that step is the
+    // last one even when the session goes on.
     uint32_t frame = 0;
-    while (!complete && image != nullptr) {
+    while (!complete && !simulation_->dungeonComplete()) {
         const uint32_t stepsBefore = simulation_->frameCount();
         simulation_->step();
-        simulation_->step();
+        if (!simulation_->dungeonComplete()) {
+            simulation_->step();
+        }
         if (simulation_->frameCount() == stepsBefore) {
             break;  // the played-back actions ended the game
         }
-        stepsSinceLastDraw_ = 2;
+        stepsSinceLastDraw_ = simulation_->frameCount() - stepsBefore;
         frame++;
-        const std::string path = folder + "/frame" + std::to_string(frame) + ".png";
-        if (saveScreenImage(path, image.get())) {
-            std::printf("Exported frame %u\n", frame);
-            framesWritten++;
+        std::unique_ptr<BitmapImage> image = writer.takeImage();
+        if (image != nullptr) {
+            renderScreenImage(image.get());
+            writer.write(frame, folder + "/frame" + std::to_string(frame) + ".png",
+                         std::move(image));
         } else {
-            std::printf("Frame %u failed!\n", frame);
+            report({{frame, false}});
         }
-        std::fflush(stdout);
+        report(writer.takeResults());
         AudioManager::mixSamples(samples.data(), EXPORT_SAMPLE_FRAMES);
         if (audio != nullptr && audioWritable && dataSize <= UINT32_MAX - 36 - BYTES_PER_FRAME) {
             if (std::fwrite(samples.data(), BYTES_PER_FRAME, 1, audio) == 1) {
@@ -651,7 +668,7 @@ void GameplayState::exportPlayback() {
         }
     }
     playback->eventDispatcher.unregisterForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
-    image.reset();
+    report(writer.finish());
     if (audio != nullptr) {
         // A failed write may have left part of a block behind: the file ends where the header
         // says its data end.
@@ -724,17 +741,7 @@ void GameplayState::endScreenshotContext() {
     glViewport(0, 0, g_windowWidth, g_windowHeight);
 }
 
-bool GameplayState::saveScreenImage(const std::string& path, BitmapImage* image) {
-    std::unique_ptr<BitmapImage> ownImage;
-    if (image == nullptr) {
-        ownImage = BitmapImage::create(PIXEL_FORMAT_RGB, static_cast<uint32_t>(g_windowWidth),
-                                       static_cast<uint32_t>(g_windowHeight),
-                                       static_cast<uint32_t>(g_windowWidth) * 3);
-        image = ownImage.get();
-        if (image == nullptr) {
-            return false;
-        }
-    }
+void GameplayState::renderScreenImage(BitmapImage* image) {
     const GLint width = static_cast<GLint>(image->width);
     const GLint height = static_cast<GLint>(image->height);
     glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer_);
@@ -745,6 +752,17 @@ bool GameplayState::saveScreenImage(const std::string& path, BitmapImage* image)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
+}
+
+bool GameplayState::saveScreenImage(const std::string& path) {
+    auto image = BitmapImage::create(PIXEL_FORMAT_RGB, static_cast<uint32_t>(g_windowWidth),
+                                     static_cast<uint32_t>(g_windowHeight),
+                                     static_cast<uint32_t>(g_windowWidth) * 3);
+    if (image == nullptr) {
+        return false;
+    }
+    renderScreenImage(image.get());
+    // The frame buffer's rows run from the bottom up; the file's from the top down.
     return PNGImageIO::writePNGFile(*image, path, PIXEL_FORMAT_NATIVE, true);
 }
 
@@ -758,7 +776,7 @@ void GameplayState::takeScreenshot() {
         }
     }
     beginScreenshotContext();
-    if (!saveScreenImage(path, nullptr)) {
+    if (!saveScreenImage(path)) {
         std::fprintf(stderr, "Warning: Couldn't save the screenshot %s\n", path.c_str());
     }
     endScreenshotContext();

@@ -91,7 +91,10 @@ class GameplayState : public Screen {
     void exportPlayback();
     void beginScreenshotContext();
     void endScreenshotContext();
-    bool saveScreenImage(const std::string& path, BitmapImage* image);
+    // Draws one frame off screen and reads it into `image` (the frame's size, RGB).
+    void renderScreenImage(BitmapImage* image);
+    // Draws one frame of the window's size off screen and writes it to `path` as PNG.
+    bool saveScreenImage(const std::string& path);
     void takeScreenshot();
 
     GLBitmapFont* font_;

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -43,6 +44,17 @@ std::string startingDirectoryPath(const char* path) {
 
 void shutdownAudio() {
     AudioManager::globalShutdown();
+}
+
+// With DRIFTMOOR_EXIT_AFTER_FIRST_FRAME set in the environment the game ends once its first frame
+// (the splash menu) is drawn, after printing when that was on the monotonic clock, the clock of
+// CLOCK_MONOTONIC: the start-up benchmark times launches with it.
+bool drawFirstFrameAndExit() {
+    Target::draw();
+    glFinish();
+    std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
+    std::fflush(stdout);
+    std::exit(0);
 }
 
 // Everything made here lives as long as the process.
@@ -143,6 +155,9 @@ void Target::init(int, char**) {
     }
 
     manager.setScreen(splash);
+    if (std::getenv("DRIFTMOOR_EXIT_AFTER_FIRST_FRAME") != nullptr) {
+        Shell::drawFunc(&drawFirstFrameAndExit);
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     if (session.preferenceIsTrue("fullscreen")) {
         Shell::enterFullScreen(Shell::getDisplayIndexFromWindow());

@@ -272,6 +272,32 @@ TEST(PNGImageIO, EncodesPaddedRowsFromTheirStride) {
     }
 }
 
+TEST(PNGImageIO, FastCompressionKeepsEveryPixelAndIsRepeatable) {
+    // A picture with flat areas, gradients and noise, flipped on the way as exports do.
+    constexpr uint32_t width = 61;
+    constexpr uint32_t height = 37;
+    Bytes pixels(width * height * 3);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < pixels.size(); i++) {
+        noise = noise * 1103515245u + 12345u;
+        const size_t row = i / (width * 3);
+        pixels[i] = row < 10 ? 40 : row < 20 ? static_cast<uint8_t>(i) : uint8_t(noise >> 24);
+    }
+    auto image =
+        BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, width, height, width * 3, pixels.data());
+    ASSERT_NE(image, nullptr);
+    auto fast =
+        PNGImageIO::writePNGData(*image, PIXEL_FORMAT_NATIVE, true, PNGImageIO::Compression::FAST);
+    auto standard = PNGImageIO::writePNGData(*image, PIXEL_FORMAT_NATIVE, true);
+    ASSERT_TRUE(fast && standard);
+    EXPECT_NE(*fast, *standard);
+    EXPECT_EQ(*fast, *PNGImageIO::writePNGData(*image, PIXEL_FORMAT_NATIVE, true,
+                                               PNGImageIO::Compression::FAST));
+    auto reread = PNGImageIO::loadPNGData(fast->data(), fast->size(), PIXEL_FORMAT_NATIVE, true);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(pixelsOf(*reread), pixels);
+}
+
 TEST(PNGImageIO, FilesRoundTripAndUnwritablePathsFail) {
     Bytes pixels = {1, 2, 3, 4, 5, 6};
     auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, 2, 1, 6, pixels.data());

@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "ViewTestFixture.h"
 #include "framework/FixedIntervalRunLoop.h"
+#include "framework/Ranrot.h"
 #include "framework/ScreenManager.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/GameStateModel.h"
@@ -175,15 +178,24 @@ TEST_F(GameplayStateTest, MissingStartRoomShowsAMessageAndAnyKeyGoesBack) {
     session_->resourceManager->releaseResource("dungeon", GameplayState::DUNGEON_NAME);
 }
 
-TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOnce) {
-    // Walks right for four steps.
+// A berserker's session that walks right from step 0 to step `steps`.
+std::unique_ptr<InputSession> walkingSession(uint32_t steps) {
     auto walk = std::make_unique<InputSession>();
     walk->replayStartData = {0, 0, 0, 0};
     for (const char* action : {"left", "right", "down", "up", "attack", "special", "pause"}) {
         walk->actions.push_back(Atom::fromString(action));
     }
-    walk->events = {{0, 1}, {4, 1}};
-    session_->inputSession = std::move(walk);
+    walk->events = {{0, 1}, {steps, 1}};
+    return walk;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOnce) {
+    session_->inputSession = walkingSession(4);
     const std::filesystem::path folder = home_ / "export";
     std::filesystem::create_directories(folder / "audio.wav");  // taken by a folder
     session_->exportPlaybackToDirectory = folder.string();
@@ -211,6 +223,42 @@ TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOn
     // The window is the game's again.
     EXPECT_EQ(g_windowWidth, 640);
     EXPECT_EQ(g_windowHeight, 360);
+}
+
+TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
+    // Nine frames: more than the writer has images, so the drawing waits for the encoder.
+    std::string outputs[2];
+    std::map<std::string, std::string> files[2];
+    for (int threaded = 0; threaded < 2; threaded++) {
+        const std::filesystem::path folder = home_ / (threaded ? "threaded" : "single");
+        session_->inputSession = walkingSession(16);
+        session_->exportPlaybackToDirectory = folder.string();
+        session_->exportEncoderThread = threaded == 1;
+        // The effects draw random numbers: both exports start from the same ones.
+        sdrand(7);
+        testing::internal::CaptureStdout();
+        if (gameplay_ == nullptr) {
+            startGame();
+        } else {
+            manager_->setScreen(&splash_);
+            manager_->setScreen(gameplay_.get());
+        }
+        outputs[threaded] = testing::internal::GetCapturedStdout();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            files[threaded][entry.path().filename().string()] = fileBytes(entry.path());
+        }
+    }
+    EXPECT_EQ(files[0].size(), 10u);  // nine frames and the audio
+    EXPECT_TRUE(files[0].count("frame9.png") == 1 && files[0].count("audio.wav") == 1);
+    EXPECT_TRUE(files[0] == files[1]) << "the exports differ";
+    // The same progress lines, in frame order.
+    auto lines = [](const std::string& output) {
+        return output.substr(0, output.rfind("Exported 9 frames"));
+    };
+    EXPECT_NE(outputs[1].find("Exported frame 8\nExported frame 9\nExported 9 frames"),
+              std::string::npos)
+        << outputs[1];
+    EXPECT_EQ(lines(outputs[0]), lines(outputs[1]));
 }
 
 TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {
