@@ -13,11 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
-// X11 names its atom type Atom as the game does; here it goes by another name.
-#define Atom X11Atom
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#undef Atom
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "OffscreenSurface.h"
 #include "framework/ResourceManager.h"
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
@@ -56,7 +52,6 @@
 #include "game/view/SparkleEffect.h"
 #include "game/view/StaircaseView.h"
 #include "game/view/SwordSwingView.h"
-#include "graphics/GLGraphics.h"
 #include "graphics/GLTexture.h"
 
 namespace {
@@ -67,53 +62,26 @@ constexpr uint32_t kRoomWidth = 40;
 constexpr uint32_t kRoomHeight = 30;
 constexpr double kFrameInterval = 1.0 / 60.0;
 
-// A current OpenGL context drawing into a 1920 × 1080 off-screen colour buffer; false without
-// an X display.
-bool makeOffscreenContext() {
-    static bool made = [] {
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
-            return false;
-        }
-        int attributes[] = {GLX_RGBA,
-                            GLX_DOUBLEBUFFER,
-                            GLX_RED_SIZE,
-                            8,
-                            GLX_GREEN_SIZE,
-                            8,
-                            GLX_BLUE_SIZE,
-                            8,
-                            GLX_ALPHA_SIZE,
-                            8,
-                            None};
-        XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-        if (visual == nullptr) {
-            return false;
-        }
-        Window root = RootWindow(display, visual->screen);
-        XSetWindowAttributes windowAttributes = {};
-        windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-        Window window = XCreateWindow(display, root, 0, 0, 16, 16, 0, visual->depth, InputOutput,
-                                      visual->visual, CWColormap, &windowAttributes);
-        GLXContext context = glXCreateContext(display, visual, nullptr, True);
-        XFree(visual);
-        if (context == nullptr) {
-            return false;
-        }
-        glXMakeCurrent(display, window, context);
-        GLGraphics::init(0);
-        GLuint framebuffer = 0, renderbuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScreenWidth, kScreenHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffer);
-        glViewport(0, 0, kScreenWidth, kScreenHeight);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }();
-    return made;
+// Where frames are drawn.
+enum Target : int64_t {
+    // A 1920 × 1080 off-screen picture, as the export of a played-back session draws.
+    OFFSCREEN = 0,
+    // The back buffer of a 1920 × 1080 window, as the game draws.
+    WINDOW = 1,
+};
+
+// Makes the drawing target current; false without an X display.
+bool useTarget(int64_t target) {
+    OffscreenSurface* surface = OffscreenSurface::shared();
+    if (surface == nullptr) {
+        return false;
+    }
+    if (target == WINDOW) {
+        surface->showWindow(kScreenWidth, kScreenHeight);
+    } else {
+        surface->resize(kScreenWidth, kScreenHeight);
+    }
+    return true;
 }
 
 // The resource manager with the game's own loaders, reading from the Resources folder.
@@ -308,7 +276,7 @@ void reportFramesPerSecond(benchmark::State& state) {
 }
 
 void BM_Baseline_ClearAndFinish(benchmark::State& state) {
-    if (!makeOffscreenContext()) {
+    if (!useTarget(state.range(0))) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
         return;
     }
@@ -318,10 +286,10 @@ void BM_Baseline_ClearAndFinish(benchmark::State& state) {
     }
     reportFramesPerSecond(state);
 }
-BENCHMARK(BM_Baseline_ClearAndFinish)->UseRealTime();
+BENCHMARK(BM_Baseline_ClearAndFinish)->Arg(OFFSCREEN)->Arg(WINDOW)->UseRealTime();
 
 void BM_Baseline_OneTexturedScreen(benchmark::State& state) {
-    if (!makeOffscreenContext()) {
+    if (!useTarget(state.range(0))) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
         return;
     }
@@ -353,10 +321,10 @@ void BM_Baseline_OneTexturedScreen(benchmark::State& state) {
     resources->releaseResource("texture", "tiles/cavern_texture.json");
     reportFramesPerSecond(state);
 }
-BENCHMARK(BM_Baseline_OneTexturedScreen)->UseRealTime();
+BENCHMARK(BM_Baseline_OneTexturedScreen)->Arg(OFFSCREEN)->Arg(WINDOW)->UseRealTime();
 
 void BM_BusyRoom(benchmark::State& state) {
-    if (!makeOffscreenContext()) {
+    if (!useTarget(state.range(0))) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
         return;
     }
@@ -364,13 +332,17 @@ void BM_BusyRoom(benchmark::State& state) {
     {
         Scene scene(*resources);
         for (auto _ : state) {
-            scene.drawFrame(static_cast<int>(state.range(0)));
+            scene.drawFrame(static_cast<int>(state.range(1)));
         }
     }
     reportFramesPerSecond(state);
 }
-// The whole scene, then the tiles, the objects and the effects alone.
-BENCHMARK(BM_BusyRoom)->Arg(7)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+// Off-screen and in the window: the whole scene, then the tiles, the objects and the effects
+// alone.
+BENCHMARK(BM_BusyRoom)
+    ->ArgNames({"target", "parts"})
+    ->ArgsProduct({{OFFSCREEN, WINDOW}, {7, 1, 2, 4}})
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 #include "game/view/DungeonRoomView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/ResourceManager.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "graphics/GLFramebufferImage.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
 #include "graphics/QuadIndexes.h"
@@ -69,6 +72,12 @@ void DungeonRoomView::draw(const Matrix& viewMatrix) {
     if (atlas == nullptr || atlas->texture == nullptr || indexCount == 0) {
         return;
     }
+    if (!drawFromPicture(viewMatrix)) {
+        drawTiles(viewMatrix);
+    }
+}
+
+void DungeonRoomView::drawTiles(const Matrix& viewMatrix) const {
     vertexBuffer.bind();
     indexBuffer.bind();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -85,4 +94,135 @@ void DungeonRoomView::draw(const Matrix& viewMatrix) {
     glDisableClientState(GL_VERTEX_ARRAY);
     indexBuffer.unbind();
     vertexBuffer.unbind();
+}
+
+// The picture stands in for the quads only where copying pixels gives what drawing them would:
+// opaque tiles that simply replace what is under them, no per-fragment test that could keep
+// some of them out, a target with one sample per pixel (copies into multisampled targets are
+// not allowed) and a view that only scales and moves the room, without turning or mirroring it.
+bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix) {
+    if (!keepsPicture || atlas->texture->autoBlendMode != AUTO_BLEND_MODE_OPAQUE) {
+        return false;
+    }
+    for (GLenum test : {GL_SCISSOR_TEST, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST}) {
+        if (glIsEnabled(test)) {
+            return false;
+        }
+    }
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0) {
+        return false;
+    }
+
+    // Where the room's corner and one tile land in the window.
+    Matrix projection;
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
+    const Matrix toClip = projection.multiplied(viewMatrix);
+    const float* m = toClip.m;
+    const bool scalesAndMoves = m[1] == 0.0f && m[2] == 0.0f && m[3] == 0.0f && m[4] == 0.0f &&
+                                m[6] == 0.0f && m[7] == 0.0f && m[15] == 1.0f &&
+                                std::abs(m[14]) <= 1.0f && m[0] > 0.0f && m[5] > 0.0f;
+    if (!scalesAndMoves) {
+        return false;
+    }
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    PictureLayout layout;
+    layout.pixelsPerTileX = m[0] * static_cast<float>(viewport[2]) / 2.0f;
+    layout.pixelsPerTileY = m[5] * static_cast<float>(viewport[3]) / 2.0f;
+    const double originX = viewport[0] + (double{m[12]} + 1.0) * viewport[2] / 2.0;
+    const double originY = viewport[1] + (double{m[13]} + 1.0) * viewport[3] / 2.0;
+    // The pixels whose centres the room covers.
+    const double columns = std::ceil(roomState->width * double{layout.pixelsPerTileX} - 0.5);
+    const double rows = std::ceil(roomState->height * double{layout.pixelsPerTileY} - 0.5);
+    const double firstColumn = std::ceil(originX - 0.5);
+    const double firstRow = std::ceil(originY - 0.5);
+    constexpr double reach = 1 << 30;
+    if (!(columns >= 1.0 && rows >= 1.0 && columns * rows * 4.0 <= LARGEST_PICTURE_BYTES &&
+          std::abs(firstColumn) < reach && std::abs(firstRow) < reach)) {
+        return false;
+    }
+    layout.width = static_cast<GLsizei>(columns);
+    layout.height = static_cast<GLsizei>(rows);
+    // The software renderer keeps a window's rows top first and its pixels blue first; a
+    // picture kept the same way is copied into the window as plain memory, any other way pixel
+    // by pixel. Off-screen targets keep rows bottom first, red first.
+    GLint drawFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    layout.upsideDown = drawFramebuffer == 0;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, layout.clearColor.data());
+    if (!preparePicture(layout)) {
+        return false;
+    }
+
+    // The visible part: the picture placed on whole pixels, cut to the viewport.
+    const GLint left = static_cast<GLint>(firstColumn);
+    const GLint bottom = static_cast<GLint>(firstRow);
+    const GLint targetLeft = std::max(left, viewport[0]);
+    const GLint targetRight = std::min(left + layout.width, viewport[0] + viewport[2]);
+    const GLint targetBottom = std::max(bottom, viewport[1]);
+    const GLint targetTop = std::min(bottom + layout.height, viewport[1] + viewport[3]);
+    if (targetLeft >= targetRight || targetBottom >= targetTop) {
+        return true;
+    }
+    GLint sourceBottom = targetBottom - bottom;
+    GLint sourceTop = targetTop - bottom;
+    if (layout.upsideDown) {
+        // Read from the far edge back, which turns the rows over again.
+        sourceBottom = layout.height - sourceBottom;
+        sourceTop = layout.height - sourceTop;
+    }
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_->framebuffer);
+    glBlitFramebuffer(targetLeft - left, sourceBottom, targetRight - left, sourceTop, targetLeft,
+                      targetBottom, targetRight, targetTop, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    return true;
+}
+
+// Draws the whole room into a picture of the layout's size and scale, over the clear colour.
+bool DungeonRoomView::preparePicture(const PictureLayout& layout) {
+    if (picture_ != nullptr && layout == pictureLayout_) {
+        return true;
+    }
+    if (layout == failedLayout_) {
+        return false;
+    }
+    picture_.reset();
+    picture_ = GLFramebufferImage::create(layout.width, layout.height,
+                                          layout.upsideDown ? GL_BGRA : GL_RGBA);
+    if (picture_ == nullptr) {
+        failedLayout_ = layout;
+        return false;
+    }
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    picture_->bind();
+    glViewport(0, 0, layout.width, layout.height);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float right = static_cast<float>(layout.width) / layout.pixelsPerTileX;
+    const float top = static_cast<float>(layout.height) / layout.pixelsPerTileY;
+    Matrix projection;
+    projection.applyOrtho(0.0f, right, layout.upsideDown ? top : 0.0f,
+                          layout.upsideDown ? 0.0f : top, -1.0f, 1.0f);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixf(projection.m);
+    drawTiles(Matrix());
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    pictureLayout_ = layout;
+    return true;
 }

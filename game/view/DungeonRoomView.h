@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -10,11 +11,20 @@
 #include "graphics/Matrix.h"
 
 class DungeonRoomStateModel;
+class GLFramebufferImage;
 class GLTextureAtlas;
 class ResourceManager;
 
 // The tiles of one room, each a quad of its sprite from the room's tile atlas, all drawn with
 // one call.
+//
+// A room's tiles never change, and filling the screen with magnified, filtered sprites is the
+// dearest thing a software renderer does in a frame. So the view keeps a picture of the whole
+// room at the scale it is shown at, drawn once, and copies the visible part of it into the
+// frame. The copy lands on whole pixels: the room may sit up to half a pixel from where the
+// quads would have put it. Whenever copying could show something the quads would not (a
+// rotated or mirrored view, a multisampled target, a scissor, see-through tiles, a picture too
+// large to keep) the view draws the quads instead.
 class DungeonRoomView : public BurlObject {
   public:
     DungeonRoomStateModel* roomState;
@@ -27,6 +37,11 @@ class DungeonRoomView : public BurlObject {
     GLBufferObject indexBuffer;
     // Null when the atlas failed to load; the room then draws nothing.
     GLTextureAtlas* atlas = nullptr;
+    // Whether the room may be drawn from its kept picture; off, every frame draws the quads.
+    bool keepsPicture = true;
+
+    // The largest picture kept, in bytes.
+    static constexpr size_t LARGEST_PICTURE_BYTES = size_t{64} << 20;
 
     DungeonRoomView(DungeonRoomStateModel* roomState, ResourceManager* resourceManager);
     static std::unique_ptr<DungeonRoomView> create(DungeonRoomStateModel* roomState,
@@ -38,4 +53,27 @@ class DungeonRoomView : public BurlObject {
     ~DungeonRoomView() override;
 
     void draw(const Matrix& viewMatrix);
+
+  private:
+    // How the picture was drawn: it is redrawn when any of this changes.
+    struct PictureLayout {
+        float pixelsPerTileX = 0.0f;
+        float pixelsPerTileY = 0.0f;
+        GLsizei width = 0;
+        GLsizei height = 0;
+        // Kept top row first, for targets that store their rows that way.
+        bool upsideDown = false;
+        std::array<float, 4> clearColor = {};
+        bool operator==(const PictureLayout&) const = default;
+    };
+
+    void drawTiles(const Matrix& viewMatrix) const;
+    // Copies the visible part of the picture into the frame; false when the quads must be drawn.
+    bool drawFromPicture(const Matrix& viewMatrix);
+    bool preparePicture(const PictureLayout& layout);
+
+    std::unique_ptr<GLFramebufferImage> picture_;
+    PictureLayout pictureLayout_;
+    // A layout whose picture could not be made, not to be tried again every frame.
+    PictureLayout failedLayout_;
 };

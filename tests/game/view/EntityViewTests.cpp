@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -190,6 +191,80 @@ TEST_F(EntityViewTest, RoomOfTheShippedTileSetCoversTheScreenAndOneWithoutAtlasD
     EXPECT_EQ(view->atlas, nullptr);
     view->draw(identity);
     EXPECT_EQ(worldPixel(4.5f, 4.5f), BLACK);
+}
+
+TEST_F(EntityViewTest, RoomFromItsKeptPictureLooksAsDrawnTileByTile) {
+    // Shipped sprites of both kinds, neighbours all different, so that any shift, flip or
+    // stale picture shows. The pictures are compared where the room's corner falls on a whole
+    // pixel; elsewhere the kept picture may sit up to half a pixel off.
+    const char* const names[] = {"wall_00000000",  "floor_00001000", "wall_00001000",
+                                 "floor_00000000", "floor_00000100", "wall_00000100",
+                                 "floor_00000010"};
+    const uint32_t width = 9, height = 7;
+    std::vector<DungeonTile> tiles(width * height);
+    for (uint32_t k = 0; k < tiles.size(); k++) {
+        const char* name = names[(k % width * 3 + k / width * 5) % 7];
+        tiles[k] = {name[0] == 'w' ? TILE_TYPE_WALL : TILE_TYPE_FLOOR, Atom::fromString(name)};
+    }
+    auto room = DungeonRoomStateModel::create(Atom::fromString("room"), width, height, tiles,
+                                              "tiles/cavern.json");
+    auto kept = DungeonRoomView::create(room.get(), resources.get());
+    auto quads = DungeonRoomView::create(room.get(), resources.get());
+    quads->keepsPicture = false;
+
+    // Pixels per tile, and the room's corner moved by whole pixels.
+    struct Case {
+        const char* name;
+        bool window;
+        int pixelWidth;
+        int pixelHeight;
+        float pixelsPerTile;
+        int shiftX;
+        int shiftY;
+        float turn;
+    };
+    const Case cases[] = {
+        {"off-screen, corner at the origin", false, 100, 70, 100.0f / 7.0f, 0, 0, 0.0f},
+        {"off-screen, partly outside", false, 100, 70, 100.0f / 7.0f, -23, 11, 0.0f},
+        {"off-screen, other scale", false, 90, 64, 64.0f / 7.0f, 5, -9, 0.0f},
+        {"window, corner at the origin", true, 100, 70, 100.0f / 7.0f, 0, 0, 0.0f},
+        {"window, partly outside", true, 100, 70, 100.0f / 7.0f, 17, -30, 0.0f},
+        {"off-screen again", false, 100, 70, 100.0f / 7.0f, 3, 4, 0.0f},
+        {"turned a quarter", false, 100, 70, 100.0f / 7.0f, 0, 0, 1.5707964f},
+        {"entirely outside", false, 100, 70, 100.0f / 7.0f, 400, 0, 0.0f},
+    };
+    auto drawn = [&](DungeonRoomView& view, const Case& test) {
+        if (test.window) {
+            surface->showWindow(test.pixelWidth, test.pixelHeight, {40, 0, 80, 255});
+        } else {
+            surface->resize(test.pixelWidth, test.pixelHeight, {40, 0, 80, 255});
+        }
+        Matrix projection;
+        projection.applyOrtho(0.0f, static_cast<float>(test.pixelWidth) / test.pixelsPerTile, 0.0f,
+                              static_cast<float>(test.pixelHeight) / test.pixelsPerTile, -1.0f,
+                              1.0f);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection.m);
+        const Matrix viewMatrix =
+            Matrix()
+                .translated(static_cast<float>(test.shiftX) / test.pixelsPerTile,
+                            static_cast<float>(test.shiftY) / test.pixelsPerTile, 0.0f)
+                .rotated(0.0f, 0.0f, 1.0f, test.turn);
+        view.draw(viewMatrix);
+        return surface->readPixels();
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::vector<uint8_t> expected = drawn(*quads, test);
+        const std::vector<uint8_t> actual = drawn(*kept, test);
+        ASSERT_EQ(actual.size(), expected.size());
+        // Filtering through the two routes may round a channel differently, by one.
+        size_t differing = 0;
+        for (size_t index = 0; index < actual.size(); index++) {
+            differing += std::abs(actual[index] - expected[index]) > 1;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 TEST_F(EntityViewTest, RoomsBeyondSixteenBitIndexesStillDrawEveryTile) {

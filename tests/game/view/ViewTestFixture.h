@@ -10,33 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenSurface.h"
 #include "framework/ResourceManager.h"
 #include "graphics/GLTexture.h"
 #include "graphics/Matrix.h"
-
-using Rgba = std::array<uint8_t, 4>;
-
-// The tests' drawing surface: one OpenGL context for the whole program (a small hidden window)
-// and an off-screen colour buffer of the size a test asks for. Null without an X display.
-class OffscreenSurface {
-  public:
-    static OffscreenSurface* shared();
-    // Makes a width × height colour buffer current, as the viewport, cleared to `background`.
-    void resize(int width, int height, Rgba background = {0, 0, 0, 255});
-    // The pixel at (x, y), y counted from the bottom.
-    Rgba pixel(int x, int y) const;
-    // The whole buffer as RGBA bytes, bottom row first.
-    std::vector<uint8_t> readPixels() const;
-    // Whether nothing was drawn on a black background: every pixel is black.
-    bool isBlank() const;
-    int width = 0;
-    int height = 0;
-
-  private:
-    OffscreenSurface() = default;
-    GLuint framebuffer_ = 0;
-    GLuint renderbuffer_ = 0;
-};
 
 // A fixture for drawing views: a surface of `surfaceWidth` × `surfaceHeight` pixels showing
 // the world from (0, 0) to (worldWidth, worldHeight) through an identity view matrix, and a

@@ -1,0 +1,104 @@
+#include "OffscreenSurface.h"
+
+#include <GL/glew.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include "graphics/GLFramebufferImage.h"
+#include "graphics/GLGraphics.h"
+
+OffscreenSurface* OffscreenSurface::shared() {
+    static OffscreenSurface* surface = []() -> OffscreenSurface* {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return nullptr;
+        }
+        int attributes[] = {GLX_RGBA,
+                            GLX_DOUBLEBUFFER,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_ALPHA_SIZE,
+                            8,
+                            None};
+        XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
+        if (visual == nullptr) {
+            return nullptr;
+        }
+        Window root = RootWindow(display, visual->screen);
+        XSetWindowAttributes windowAttributes = {};
+        windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+        Window window =
+            XCreateWindow(display, root, 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, 0, visual->depth,
+                          InputOutput, visual->visual, CWColormap, &windowAttributes);
+        GLXContext context = glXCreateContext(display, visual, nullptr, True);
+        XFree(visual);
+        if (context == nullptr) {
+            return nullptr;
+        }
+        glXMakeCurrent(display, window, context);
+        GLGraphics::init(0);
+        return new OffscreenSurface();
+    }();
+    return surface;
+}
+
+namespace {
+
+void clearTo(int width, int height, Rgba background) {
+    glViewport(0, 0, width, height);
+    glClearColor(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f,
+                 background[3] / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
+void OffscreenSurface::resize(int newWidth, int newHeight, Rgba background) {
+    if (image_ == nullptr || newWidth != image_->width || newHeight != image_->height) {
+        image_.reset();
+        image_ = GLFramebufferImage::create(newWidth, newHeight);
+    }
+    if (image_ != nullptr) {
+        image_->bind();
+    }
+    width = newWidth;
+    height = newHeight;
+    clearTo(width, height, background);
+}
+
+void OffscreenSurface::showWindow(int newWidth, int newHeight, Rgba background) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    width = newWidth;
+    height = newHeight;
+    clearTo(width, height, background);
+}
+
+Rgba OffscreenSurface::pixel(int x, int y) const {
+    Rgba rgba{};
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+std::vector<uint8_t> OffscreenSurface::readPixels() const {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+bool OffscreenSurface::isBlank() const {
+    std::vector<uint8_t> pixels = readPixels();
+    for (size_t index = 0; index < pixels.size(); index += 4) {
+        if (pixels[index] != 0 || pixels[index + 1] != 0 || pixels[index + 2] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
