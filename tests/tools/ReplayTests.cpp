@@ -21,15 +21,14 @@ namespace {
 const std::filesystem::path SESSIONS = std::filesystem::path(DRIFTMOOR_FIXTURES_DIR) / "sessions";
 const std::filesystem::path RESOURCES = std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources";
 
+// Every class's recorded play-through wins the dungeon.
 struct ClassSession {
     int32_t playerClass;
     const char* file;
-    // Whether the recording wins the dungeon.
-    bool completes;
 };
 constexpr ClassSession CLASS_SESSIONS[] = {
-    {0, "berserker.session", false}, {1, "ranger.session", false},   {2, "spy.session", false},
-    {3, "duelist.session", false},   {4, "speedster.session", true},
+    {0, "berserker.session"}, {1, "ranger.session"},    {2, "spy.session"},
+    {3, "duelist.session"},   {4, "speedster.session"},
 };
 
 class ReplayTest : public ::testing::Test {
@@ -51,9 +50,11 @@ class ReplayTest : public ::testing::Test {
 };
 
 // A game recorded while the autopilot plays it is the game its recording plays back: after the
-// same number of steps the two games are in exactly the same state.
+// same number of steps the two games are in exactly the same state. The autopilot looks ahead
+// on copies of the room, which is slow in the sanitizer build: 4 s of game time take every class
+// through the fight in the first room and into the second.
 TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
-    constexpr uint32_t STEPS = 2400;
+    constexpr uint32_t STEPS = 480;
     for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
         SCOPED_TRACE(playerClass);
         std::filesystem::path path = home_ / "recorded.session";
@@ -82,8 +83,8 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
     }
 }
 
-// Every committed play-through replays with the class it was recorded with, and playing it again
-// gives exactly the same game.
+// Every committed play-through replays with the class it was recorded with to the dungeon's end,
+// and playing it again gives exactly the same game.
 TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
     for (const ClassSession& entry : CLASS_SESSIONS) {
         SCOPED_TRACE(entry.file);
@@ -95,9 +96,8 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
 
         SessionReplay::Result first = SessionReplay::run(*game_, *session, *recordedClass);
         EXPECT_GT(first.steps, SessionReplay::STEPS_AFTER_LAST_RECORD);
-        if (entry.completes) {
-            EXPECT_EQ(first.outcome, SessionReplay::Outcome::COMPLETE);
-        }
+        EXPECT_EQ(first.outcome, SessionReplay::Outcome::COMPLETE);
+        EXPECT_EQ(first.playerClass, entry.playerClass);
         SessionReplay::Result second = SessionReplay::run(*game_, *session, *recordedClass);
         EXPECT_EQ(second.steps, first.steps);
         EXPECT_EQ(second.stateHash, first.stateHash);

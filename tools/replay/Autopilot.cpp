@@ -4,23 +4,25 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <queue>
 
 #include "game/model/CompassDirection.h"
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
-#include "game/model/EnemyAI.h"
+#include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/InventoryModel.h"
-#include "game/model/PlayerDuelistModel.h"
-#include "game/model/PlayerModel.h"
 #include "game/model/PlayerSpyModel.h"
+#include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
 #include "game/model/RoomExitModel.h"
+#include "game/model/SwordSwingModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputController.h"
+#include "tools/replay/RoomRollout.h"
 
 namespace {
 
@@ -45,32 +47,67 @@ constexpr RouteStep ROUTE[] = {
     {"throne_room", "throne_room_exit"},
 };
 
-// How each class strikes: the distance from which its attack hits, and how far off its facing
-// line the enemy may be.
-struct Strike {
-    float range;
-    float lateralTolerance;
-};
-Strike strikeFor(int32_t playerClass) {
+// Looking ahead: how many steps a plan is tried for, when it turns (LATER_STEP), and how often a
+// new plan is made; calm rooms are looked at less far and less often.
+constexpr uint32_t FIGHT_HORIZON = 40;
+constexpr uint32_t CALM_HORIZON = 24;
+constexpr uint32_t LATER_STEP = 14;
+constexpr uint32_t FIGHT_REPLAN = 6;
+constexpr uint32_t CALM_REPLAN = 8;
+// Enemies closer than this, or awake, make a room a fight.
+constexpr float THREAT_DISTANCE = 10.0f;
+
+// What the look-ahead values, in points: a tile nearer the goal, a point of health lost or
+// healed, a point of damage dealt, a kill, a hit on the boss, a key or a rank-up gem taken.
+constexpr float TILE_POINTS = 25.0f;
+constexpr float HEALTH_LOST_POINTS = 30.0f;
+constexpr float HEALTH_HEALED_POINTS = 20.0f;
+constexpr float DAMAGE_POINTS = 12.0f;
+constexpr float KILL_POINTS = 60.0f;
+constexpr float BOSS_HIT_POINTS = 400.0f;
+// The boss can only be hurt in the pause after its volleys: drawing them out is progress.
+constexpr float BOSS_VOLLEY_POINTS = 80.0f;
+// How far from the boss to dodge its volleys.
+constexpr float BOSS_VOLLEY_DISTANCE = 4.5f;
+constexpr float PICKUP_POINTS = 2000.0f;
+constexpr float EXIT_POINTS = 100000.0f;
+constexpr float WRONG_EXIT_POINTS = -500000.0f;
+constexpr float DEATH_POINTS = -1000000.0f;
+// Distances beyond any room.
+constexpr float FAR = 1000.0f;
+
+// The distance from an enemy at which each class likes to fight it: close enough to strike.
+float strikingDistance(int32_t playerClass) {
     switch (playerClass) {
         case PLAYER_CLASS_RANGER:
-            return {5.0f, 0.3f};
+            return 4.5f;
         case PLAYER_CLASS_SPY:
-            return {2.0f, 0.45f};
+            return 1.25f;
         case PLAYER_CLASS_DUELIST:
-            return {2.3f, 0.55f};
+            return 1.5f;
         case PLAYER_CLASS_SPEEDSTER:
-            return {3.0f, 0.35f};
+            return 3.0f;
         default:
-            return {2.5f, 0.6f};
+            return 1.75f;
     }
 }
 
-Vector2f unitVector(CompassDirection direction) {
-    constexpr float D = 0.70710678f;
-    static const Vector2f UNITS[] = {{0, 1},  {D, D},   {1, 0},  {D, -D},
-                                     {0, -1}, {-D, -D}, {-1, 0}, {-D, D}};
-    return UNITS[static_cast<int>(direction) & 7];
+// The facing a held direction gives (each axis -1, 0 or 1, not both 0).
+CompassDirection facingOf(int32_t x, int32_t y) {
+    if (x > 0) {
+        return y > 0 ? CompassDirection::NORTHEAST
+                     : (y < 0 ? CompassDirection::SOUTHEAST : CompassDirection::EAST);
+    }
+    if (x < 0) {
+        return y > 0 ? CompassDirection::NORTHWEST
+                     : (y < 0 ? CompassDirection::SOUTHWEST : CompassDirection::WEST);
+    }
+    return y > 0 ? CompassDirection::NORTH : CompassDirection::SOUTH;
+}
+
+// Whether a plan striking "as soon as the player faces its direction" strikes now.
+bool facesDirection(const PlayerModel& player, int32_t x, int32_t y) {
+    return (x == 0 && y == 0) || player.facing == facingOf(x, y);
 }
 
 float length(Vector2f v) {
@@ -82,6 +119,37 @@ bool enemyAlive(const GameObjectModel& object) {
         return false;
     }
     return static_cast<const EnemyModel&>(object).health > 0;
+}
+
+// Steers `player` to hold (x, y), from the directions `heldX`, `heldY` it holds now, through the
+// same operations the gameplay actions call.
+void steerPlayer(PlayerModel& player, int32_t x, int32_t y, int32_t& heldX, int32_t& heldY) {
+    if (x != heldX) {
+        if (heldX < 0) {
+            player.stopMovingLeft();
+        } else if (heldX > 0) {
+            player.stopMovingRight();
+        }
+        if (x < 0) {
+            player.startMovingLeft();
+        } else if (x > 0) {
+            player.startMovingRight();
+        }
+        heldX = x;
+    }
+    if (y != heldY) {
+        if (heldY < 0) {
+            player.stopMovingDown();
+        } else if (heldY > 0) {
+            player.stopMovingUp();
+        }
+        if (y < 0) {
+            player.startMovingDown();
+        } else if (y > 0) {
+            player.startMovingUp();
+        }
+        heldY = y;
+    }
 }
 
 }  // namespace
@@ -112,13 +180,6 @@ void Autopilot::releaseAll() {
     }
 }
 
-void Autopilot::steer(Vector2f delta, float deadZone) {
-    hold(LEFT, delta.x < -deadZone);
-    hold(RIGHT, delta.x > deadZone);
-    hold(DOWN, delta.y < -deadZone);
-    hold(UP, delta.y > deadZone);
-}
-
 void Autopilot::act() {
     GameStateModel* model = simulation_.gameStateModel();
     PlayerModel* player = model->player;
@@ -141,54 +202,19 @@ void Autopilot::act() {
         releaseAll();
         return;
     }
-    buildWalkableGrid(room, *player);
 
-    // The player arrives with the speed it left the last room with: brake first, so it is not
-    // carried straight back through the exit it arrives beside.
-    if (stepsInRoom_ < 30 && length(player->velocity) > 0.01f) {
-        hold(ATTACK, false);
-        steer(-player->velocity, 0.0f);
-        return;
-    }
-
-    Target target;
-    if (!chooseTarget(room, *player, target)) {
-        releaseAll();
-        return;
-    }
-    if (sidestepSteps_ > 0) {
-        sidestepSteps_--;
-        hold(ATTACK, false);
-        steer(sidestep_, 0.1f);
-        return;
-    }
-    if (target.enemy) {
-        fight(*player, target);
-    } else if (target.object != nullptr && target.object->type == GAME_OBJECT_TYPE_ROOM_EXIT &&
-               length(target.point - player->position) < 1.75f &&
-               length(player->velocity) > 0.012f) {
-        // Walk into exits slowly: the player keeps its speed in the next room, and some arrival
-        // points lie right beside the exit leading back.
-        releaseAll();
-    } else {
-        hold(ATTACK, false);
-        walkTo(*player, target);
-    }
-
-    // A player that should move but stands still is stuck on a corner or a creature: step aside.
-    bool moving = held_[LEFT] || held_[RIGHT] || held_[DOWN] || held_[UP];
-    if (moving && length(player->position - lastPosition_) < 0.002f) {
-        if (++stuckSteps_ > 30) {
-            stuckSteps_ = 0;
-            sidestepSteps_ = 40;
-            Vector2f along = target.point - player->position;
-            sidestep_ = (deaths_ + stepsInRoom_ / 64) % 2 == 0 ? Vector2f{-along.y, along.x}
-                                                               : Vector2f{along.y, -along.x};
+    if (planStep_ >= planLength_) {
+        buildWalkableGrid(room, *player);
+        if (!chooseTarget(room, *player, target_)) {
+            releaseAll();
+            return;
         }
-    } else {
-        stuckSteps_ = 0;
+        buildDistanceField(target_);
+        plan(room, *player);
+        target_.object = nullptr;
     }
-    lastPosition_ = player->position;
+    sneak(*player, target_);
+    follow(*player);
 }
 
 void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
@@ -212,8 +238,7 @@ void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
     // After a death the room is replayed from its start; waiting a different time each attempt
     // meets its enemies at other points of their patrols.
     waitSteps_ = deaths_ == 0 ? 0 : (deaths_ * 97) % 240;
-    stuckSteps_ = 0;
-    sidestepSteps_ = 0;
+    planStep_ = planLength_ = 0;
     releaseAll();
 }
 
@@ -221,7 +246,7 @@ void Autopilot::buildWalkableGrid(const DungeonRoomStateModel& room, const Playe
     width_ = room.width;
     height_ = room.height;
     walkableTiles_ = room.tiles;
-    Atom exitName = Atom::fromString(ROUTE[routePosition_].exit);
+    targetExit_ = Atom::fromString(ROUTE[routePosition_].exit);
     for (const auto& object : room.objects) {
         Rect4f bounds;
         if (object->type == GAME_OBJECT_TYPE_DUNGEON_DOOR && !object->markedForRemoval) {
@@ -232,7 +257,7 @@ void Autopilot::buildWalkableGrid(const DungeonRoomStateModel& room, const Playe
             }
             bounds = door.bounds;
         } else if (object->type == GAME_OBJECT_TYPE_ROOM_EXIT &&
-                   !(static_cast<const RoomExitModel&>(*object).name == exitName)) {
+                   !(static_cast<const RoomExitModel&>(*object).name == targetExit_)) {
             // Exits off the route are walls to the planner.
             bounds = static_cast<const RoomExitModel&>(*object).bounds;
         } else {
@@ -270,59 +295,25 @@ bool Autopilot::walkable(int32_t tileIndex) const {
            walkableTiles_[static_cast<size_t>(tileIndex)].type != TILE_TYPE_WALL;
 }
 
-int32_t Autopilot::nearestWalkableTile(Vector2f point) const {
-    int32_t best = -1;
-    float bestDistance = std::numeric_limits<float>::max();
-    for (int dy = -2; dy <= 2; dy++) {
-        for (int dx = -2; dx <= 2; dx++) {
-            Vector2f probe{point.x + static_cast<float>(dx), point.y + static_cast<float>(dy)};
-            int32_t index = tileIndexAt(probe);
-            if (!walkable(index)) {
-                continue;
-            }
-            Vector2f centre{std::floor(probe.x) + 0.5f, std::floor(probe.y) + 0.5f};
-            float distance = length(centre - point);
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = index;
-            }
-        }
-    }
-    return best;
-}
-
-bool Autopilot::planRoute(Vector2f from, Vector2f point, std::vector<int32_t>& route) const {
-    int32_t start = nearestWalkableTile(from);
-    int32_t goal = nearestWalkableTile(point);
-    if (start < 0 || goal < 0) {
-        return false;
-    }
-    if (start == goal) {
-        route.clear();
-        return true;
-    }
-    route = AIBestPathToDestination(start, goal, walkableTiles_, width_, height_);
-    return !route.empty();
-}
-
 bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerModel& player,
                              Target& target) {
-    std::vector<int32_t> route;
-    // The nearest reachable object of `type` that `accept` takes, by walking distance.
+    // The nearest object of `type` that `accept` takes, as the crow flies.
     auto nearest = [&](GameObjectType type, auto position, auto accept) {
         const GameObjectModel* best = nullptr;
-        size_t bestLength = std::numeric_limits<size_t>::max();
+        float bestDistance = std::numeric_limits<float>::max();
         for (const auto& object : room.objects) {
             if (object->type != type || object->markedForRemoval || !accept(*object)) {
                 continue;
             }
-            if (planRoute(player.position, position(*object), route) && route.size() < bestLength) {
-                bestLength = route.size();
+            float distance = length(position(*object) - player.position);
+            if (distance < bestDistance) {
+                bestDistance = distance;
                 best = object.get();
             }
         }
         if (best != nullptr) {
             target.object = best;
+            target.type = best->type;
             target.point = position(*best);
         }
         return best != nullptr;
@@ -343,18 +334,16 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
 
     target = Target{};
     if (nearest(GAME_OBJECT_TYPE_DUNGEON_KEY, keyPosition, always) ||
-        nearest(GAME_OBJECT_TYPE_RANK_UP_POWERUP, gemPosition, always)) {
+        (player.rank < 2 && nearest(GAME_OBJECT_TYPE_RANK_UP_POWERUP, gemPosition, always))) {
         return true;
     }
-    if (player.health * 5 <= player.maxHealth * 3 &&
+    if (player.health * 2 <= player.maxHealth &&
         nearest(GAME_OBJECT_TYPE_HEAL_POWERUP, applePosition, always)) {
         return true;
     }
-    // Only the enemies that carry keys have to fall; the others are fought when they stand in
-    // the way (close by) and otherwise outrun. After deaths, other attempts take on the enemies
-    // in other orders: the close ones first, or the key carriers first.
-    Vector2f here = player.position;
-    std::function<bool(const GameObjectModel&)> carriesKey = [](const GameObjectModel& object) {
+    // Only the enemies that carry keys, and the boss, have to fall; the others are fought when
+    // they come close, and otherwise left behind.
+    auto carriesKey = [](const GameObjectModel& object) {
         if (!enemyAlive(object)) {
             return false;
         }
@@ -367,13 +356,7 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
                    enemy.inventory->items.begin(), enemy.inventory->items.end(),
                    [](const InventoryItem& item) { return item.type == INVENTORY_ITEM_KEY; });
     };
-    std::function<bool(const GameObjectModel&)> inTheWay = [here](const GameObjectModel& object) {
-        return enemyAlive(object) &&
-               length(static_cast<const EnemyModel&>(object).position - here) < 2.5f;
-    };
-    bool closeFirst = deaths_ % 2 == 0;
-    if (nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, closeFirst ? inTheWay : carriesKey) ||
-        nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, closeFirst ? carriesKey : inTheWay)) {
+    if (nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, carriesKey)) {
         target.enemy = true;
         return true;
     }
@@ -381,12 +364,12 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
         nearest(GAME_OBJECT_TYPE_HEAL_POWERUP, applePosition, always)) {
         return true;
     }
-    Atom exitName = Atom::fromString(ROUTE[routePosition_].exit);
     for (const auto& object : room.objects) {
         if (object->type == GAME_OBJECT_TYPE_ROOM_EXIT &&
-            static_cast<const RoomExitModel&>(*object).name == exitName) {
+            static_cast<const RoomExitModel&>(*object).name == targetExit_) {
             const Rect4f& bounds = static_cast<const RoomExitModel&>(*object).bounds;
             target.object = object.get();
+            target.type = object->type;
             target.point = {(bounds.left + bounds.right) * 0.5f,
                             (bounds.bottom + bounds.top) * 0.5f};
             return true;
@@ -395,51 +378,347 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
     return false;
 }
 
-void Autopilot::walkTo(const PlayerModel& player, const Target& target) {
-    if (!planRoute(player.position, target.point, route_) || route_.empty()) {
-        steer(target.point - player.position, 0.05f);
-        return;
+void Autopilot::buildDistanceField(const Target& target) {
+    const PlayerModel& player = *simulation_.gameStateModel()->player;
+    arrivalDistance_ = target.enemy ? strikingDistance(player.playerClass) : 0.0f;
+    if (target.enemy) {
+        const auto& enemy = static_cast<const EnemyModel&>(*target.object);
+        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS &&
+            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak > 0) {
+            arrivalDistance_ = std::max(arrivalDistance_, BOSS_VOLLEY_DISTANCE);
+        }
     }
-    auto tileCentre = [this](int32_t index) {
-        return Vector2f{static_cast<float>(static_cast<uint32_t>(index) % width_) + 0.5f,
-                        static_cast<float>(static_cast<uint32_t>(index) / width_) + 0.5f};
+    distances_.assign(walkableTiles_.size(), -1.0f);
+
+    using Entry = std::pair<float, int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    auto seed = [&](int32_t index) {
+        if (index >= 0 && static_cast<size_t>(index) < distances_.size()) {
+            distances_[static_cast<size_t>(index)] = 0.0f;
+            open.emplace(0.0f, index);
+        }
     };
-    steer(tileCentre(route_.front()) - player.position, 0.12f);
+    if (target.object != nullptr && target.object->type == GAME_OBJECT_TYPE_ROOM_EXIT) {
+        const Rect4f& bounds = static_cast<const RoomExitModel&>(*target.object).bounds;
+        for (float y = bounds.bottom + 0.5f; y < bounds.top; y += 1.0f) {
+            for (float x = bounds.left + 0.5f; x < bounds.right; x += 1.0f) {
+                seed(tileIndexAt({x, y}));
+            }
+        }
+    } else {
+        seed(tileIndexAt(target.point));
+    }
+    constexpr float DIAGONAL = 1.41421356f;
+    while (!open.empty()) {
+        auto [distance, index] = open.top();
+        open.pop();
+        if (distance > distances_[static_cast<size_t>(index)]) {
+            continue;
+        }
+        int32_t x = index % static_cast<int32_t>(width_);
+        int32_t y = index / static_cast<int32_t>(width_);
+        for (int32_t dy = -1; dy <= 1; dy++) {
+            for (int32_t dx = -1; dx <= 1; dx++) {
+                int32_t nx = x + dx;
+                int32_t ny = y + dy;
+                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 ||
+                    nx >= static_cast<int32_t>(width_) || ny >= static_cast<int32_t>(height_)) {
+                    continue;
+                }
+                int32_t next = ny * static_cast<int32_t>(width_) + nx;
+                auto open2 = [&](int32_t tx, int32_t ty) {
+                    return walkable(ty * static_cast<int32_t>(width_) + tx);
+                };
+                // Diagonal steps never cut a wall's corner.
+                if (!walkable(next) || (dx != 0 && dy != 0 && (!open2(nx, y) || !open2(x, ny)))) {
+                    continue;
+                }
+                float reached = distance + (dx != 0 && dy != 0 ? DIAGONAL : 1.0f);
+                float& known = distances_[static_cast<size_t>(next)];
+                if (known < 0.0f || reached < known) {
+                    known = reached;
+                    open.emplace(reached, next);
+                }
+            }
+        }
+    }
 }
 
-void Autopilot::fight(const PlayerModel& player, const Target& target) {
-    Vector2f delta = target.point - player.position;
-    float distance = length(delta);
-    Strike strike = strikeFor(player.playerClass);
-    if (player.playerClass == PLAYER_CLASS_SPY) {
-        // Sneak up: a stab from stealth hurts five times as much.
-        const auto& spy = static_cast<const PlayerSpyModel&>(player);
-        hold(SPECIAL, !held_[SPECIAL] && !spy.stealthed && spy.exposedTimer == 0 &&
-                          spy.attackTimer == 0 && distance > strike.range);
+float Autopilot::distanceToGoal(Vector2f point) const {
+    // The best of the tiles around: their distance plus the way to their centre.
+    float best = FAR;
+    int32_t x = static_cast<int32_t>(std::floor(point.x));
+    int32_t y = static_cast<int32_t>(std::floor(point.y));
+    for (int32_t dy = -1; dy <= 1; dy++) {
+        for (int32_t dx = -1; dx <= 1; dx++) {
+            int32_t tx = x + dx;
+            int32_t ty = y + dy;
+            if (tx < 0 || ty < 0 || tx >= static_cast<int32_t>(width_) ||
+                ty >= static_cast<int32_t>(height_)) {
+                continue;
+            }
+            float known = distances_[static_cast<size_t>(ty) * width_ + static_cast<size_t>(tx)];
+            if (known < 0.0f) {
+                continue;
+            }
+            Vector2f centre{static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f};
+            best = std::min(best, known + length(point - centre));
+        }
     }
-    if (distance > strike.range + 1.0f) {
-        hold(ATTACK, false);
-        walkTo(player, target);
-        return;
+    return std::max(0.0f, best - arrivalDistance_);
+}
+
+void Autopilot::routeDirection(Vector2f point, int32_t& x, int32_t& y) const {
+    x = y = 0;
+    int32_t tileX = static_cast<int32_t>(std::floor(point.x));
+    int32_t tileY = static_cast<int32_t>(std::floor(point.y));
+    int32_t here = tileIndexAt(point);
+    float best = here >= 0 && distances_[static_cast<size_t>(here)] >= 0.0f
+                     ? distances_[static_cast<size_t>(here)]
+                     : FAR;
+    Vector2f aim =
+        best == 0.0f ? target_.point
+                     : Vector2f{static_cast<float>(tileX) + 0.5f, static_cast<float>(tileY) + 0.5f};
+    auto open = [this](int32_t tx, int32_t ty) {
+        return tx >= 0 && ty >= 0 && tx < static_cast<int32_t>(width_) &&
+               ty < static_cast<int32_t>(height_) &&
+               walkable(ty * static_cast<int32_t>(width_) + tx);
+    };
+    for (int32_t dy = -1; dy <= 1; dy++) {
+        for (int32_t dx = -1; dx <= 1; dx++) {
+            int32_t tx = tileX + dx;
+            int32_t ty = tileY + dy;
+            if ((dx == 0 && dy == 0) || !open(tx, ty) ||
+                (dx != 0 && dy != 0 && (!open(tx, tileY) || !open(tileX, ty)))) {
+                continue;
+            }
+            float known = distances_[static_cast<size_t>(ty) * width_ + static_cast<size_t>(tx)];
+            if (known >= 0.0f && known < best) {
+                best = known;
+                aim = {static_cast<float>(tx) + 0.5f, static_cast<float>(ty) + 0.5f};
+            }
+        }
     }
-    CompassDirection direction = compassDirectionFromVector(delta);
-    Vector2f along = unitVector(direction);
-    float lateral = delta.x * along.y - delta.y * along.x;
-    if (std::fabs(lateral) > strike.lateralTolerance && distance > 1.0f) {
-        // Line up first: shots and dashes fly along the facing.
-        hold(ATTACK, false);
-        Vector2f across{along.y * lateral, -along.x * lateral};
-        steer(across, 0.0f);
-        return;
+    constexpr float DEAD_ZONE = 0.1f;
+    Vector2f delta = aim - point;
+    x = delta.x > DEAD_ZONE ? 1 : (delta.x < -DEAD_ZONE ? -1 : 0);
+    y = delta.y > DEAD_ZONE ? 1 : (delta.y < -DEAD_ZONE ? -1 : 0);
+}
+
+void Autopilot::planDirection(const Plan& plan, uint32_t step, Vector2f point, int32_t& x,
+                              int32_t& y) const {
+    if (plan.walkRoute) {
+        routeDirection(point, x, y);
+    } else {
+        x = step < LATER_STEP ? plan.moveX : plan.laterX;
+        y = step < LATER_STEP ? plan.moveY : plan.laterY;
     }
-    // Face the enemy (moving toward it) and strike once facing it.
-    steer(along, 0.1f);
+}
+
+bool Autopilot::threatened(const DungeonRoomStateModel& room, const PlayerModel& player) const {
+    for (const auto& object : room.objects) {
+        if (object->type == GAME_OBJECT_TYPE_PROJECTILE &&
+            static_cast<const ProjectileModel&>(*object).hurtsPlayer) {
+            return true;
+        }
+        if (object->type == GAME_OBJECT_TYPE_SWORD_SWING &&
+            static_cast<const SwordSwingModel&>(*object).hurtsPlayer) {
+            return true;
+        }
+        if (enemyAlive(*object)) {
+            const auto& enemy = static_cast<const EnemyModel&>(*object);
+            if (enemy.aiState != AI_STATE_PATROL ||
+                length(enemy.position - player.position) < THREAT_DISTANCE) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Autopilot::plan(const DungeonRoomStateModel& room, const PlayerModel& player) {
+    bool fight = threatened(room, player);
+    uint32_t horizon = fight ? FIGHT_HORIZON : CALM_HORIZON;
+
+    std::vector<EnemySnapshot> enemies;
+    for (const auto& object : room.objects) {
+        if (enemyAlive(*object)) {
+            const auto& enemy = static_cast<const EnemyModel&>(*object);
+            bool boss = enemy.enemyType == ENEMY_TYPE_FIRST_BOSS;
+            enemies.push_back(
+                {enemy.startPosition, enemy.health, boss,
+                 boss ? static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak : 0});
+        }
+    }
+
+    std::vector<Plan> plans;
+    plans.push_back({0, 0, 0, 0, false, false, true});
+    for (int8_t y = -1; y <= 1; y++) {
+        for (int8_t x = -1; x <= 1; x++) {
+            plans.push_back({x, y, x, y, false, false});
+            if (!fight) {
+                continue;
+            }
+            plans.push_back({x, y, x, y, true, false});
+            if (x != 0 || y != 0) {
+                for (bool attack : {false, true}) {
+                    // Turn back after the first steps: strike and retreat.
+                    plans.push_back(
+                        {x, y, static_cast<int8_t>(-x), static_cast<int8_t>(-y), attack, false});
+                }
+            }
+            if (player.playerClass == PLAYER_CLASS_DUELIST) {
+                plans.push_back({x, y, x, y, false, true});
+                plans.push_back({x, y, x, y, true, true});
+            }
+        }
+    }
+
+    float bestScore = -std::numeric_limits<float>::max();
+    for (const Plan& candidate : plans) {
+        float value = score(candidate, room, player, enemies, horizon);
+        if (value > bestScore) {
+            bestScore = value;
+            plan_ = candidate;
+        }
+    }
+    planStep_ = 0;
+    planLength_ = fight ? FIGHT_REPLAN : CALM_REPLAN;
+    // As in the look-ahead, a strike needs the attack action released first.
+    struckInPlan_ = held_[ATTACK];
+}
+
+float Autopilot::score(const Plan& plan, const DungeonRoomStateModel& room,
+                       const PlayerModel& player, const std::vector<EnemySnapshot>& enemies,
+                       uint32_t horizon) const {
+    RoomRollout rollout(room);
+    PlayerModel* copy = rollout.player();
+    if (copy == nullptr) {
+        return DEATH_POINTS;
+    }
+    int32_t heldX = (held_[RIGHT] ? 1 : 0) - (held_[LEFT] ? 1 : 0);
+    int32_t heldY = (held_[UP] ? 1 : 0) - (held_[DOWN] ? 1 : 0);
+    if (player.playerClass == PLAYER_CLASS_DUELIST && plan.block != held_[SPECIAL]) {
+        if (plan.block) {
+            copy->startSpecialAction();
+        } else {
+            copy->stopSpecialAction();
+        }
+    }
+    // A strike needs the attack action released first.
+    bool struck = held_[ATTACK];
+    float healthLost = 0.0f;
+    float healed = 0.0f;
+    // Keys, rank-up gems and apples taken, the sooner the better.
+    float pickups = 0.0f;
+    bool targetTaken = false;
+    int32_t health = copy->health;
+    size_t keys = copy->inventory != nullptr ? copy->inventory->itemCount() : 0;
+    int32_t rank = copy->rank;
+    uint32_t step = 0;
+    for (; step < horizon; step++) {
+        copy = rollout.player();
+        if (copy == nullptr || rollout.exitTaken()) {
+            break;
+        }
+        int32_t x = 0;
+        int32_t y = 0;
+        planDirection(plan, step, copy->position, x, y);
+        steerPlayer(*copy, x, y, heldX, heldY);
+        if (plan.attack && !struck && facesDirection(*copy, x, y)) {
+            copy->startAttack();
+            struck = true;
+        }
+        rollout.step();
+        PlayerModel* after = rollout.player();
+        if (after == nullptr) {
+            continue;
+        }
+        healthLost += static_cast<float>(std::max(0, health - after->health));
+        if (after->health > health) {
+            healed += static_cast<float>(after->health - health);
+            targetTaken = targetTaken || target_.type == GAME_OBJECT_TYPE_HEAL_POWERUP;
+        }
+        health = after->health;
+        size_t keysNow = after->inventory != nullptr ? after->inventory->itemCount() : 0;
+        if (keysNow > keys || after->rank > rank) {
+            pickups += PICKUP_POINTS - static_cast<float>(step);
+            targetTaken = targetTaken || target_.type == GAME_OBJECT_TYPE_DUNGEON_KEY ||
+                          target_.type == GAME_OBJECT_TYPE_RANK_UP_POWERUP;
+        }
+        keys = keysNow;
+        rank = after->rank;
+    }
+    if (rollout.playerDied()) {
+        return DEATH_POINTS + static_cast<float>(step);
+    }
+    if (rollout.exitTaken()) {
+        bool wanted =
+            rollout.exitTaken() == targetExit_ && target_.type == GAME_OBJECT_TYPE_ROOM_EXIT;
+        return (wanted ? EXIT_POINTS : WRONG_EXIT_POINTS) - static_cast<float>(step);
+    }
+    copy = rollout.player();
+
+    float value = pickups - HEALTH_LOST_POINTS * healthLost;
+    if (player.health < player.maxHealth) {
+        value += HEALTH_HEALED_POINTS * healed;
+    }
+    // Damage dealt: enemies are told apart by where they started.
+    for (const EnemySnapshot& before : enemies) {
+        int32_t left = 0;
+        for (const auto& object : rollout.room().objects) {
+            if (enemyAlive(*object)) {
+                const auto& enemy = static_cast<const EnemyModel&>(*object);
+                if (enemy.startPosition == before.startPosition) {
+                    left = enemy.health;
+                    if (before.boss) {
+                        int32_t volleys =
+                            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak;
+                        value += BOSS_VOLLEY_POINTS *
+                                 static_cast<float>(std::max(0, before.volleysLeft - volleys));
+                    }
+                    break;
+                }
+            }
+        }
+        auto dealt = static_cast<float>(std::max(0, before.health - left));
+        value += before.boss ? BOSS_HIT_POINTS * dealt : DAMAGE_POINTS * dealt;
+        if (left <= 0) {
+            value += KILL_POINTS;
+        }
+    }
+    if (targetTaken && target_.type != GAME_OBJECT_TYPE_ENEMY) {
+        return value;
+    }
+    return value - TILE_POINTS * distanceToGoal(copy->position);
+}
+
+void Autopilot::follow(const PlayerModel& player) {
+    int32_t x = 0;
+    int32_t y = 0;
+    planDirection(plan_, planStep_, player.position, x, y);
+    hold(LEFT, x < 0);
+    hold(RIGHT, x > 0);
+    hold(DOWN, y < 0);
+    hold(UP, y > 0);
     if (player.playerClass == PLAYER_CLASS_DUELIST) {
-        // Block while facing the enemy; let go to turn toward it again.
-        const auto& duelist = static_cast<const PlayerDuelistModel&>(player);
-        hold(SPECIAL, !(duelist.blocking && duelist.facing != direction) && distance < 3.5f &&
-                          !(held_[SPECIAL] && !duelist.blocking));
+        hold(SPECIAL, plan_.block);
     }
-    bool ready = player.facing == direction && distance <= strike.range;
-    hold(ATTACK, ready && !held_[ATTACK]);
+    bool strike = plan_.attack && !struckInPlan_ && !held_[ATTACK] && facesDirection(player, x, y);
+    if (strike) {
+        struckInPlan_ = true;
+    }
+    hold(ATTACK, strike);
+    planStep_++;
+}
+
+void Autopilot::sneak(const PlayerModel& player, const Target& target) {
+    if (player.playerClass != PLAYER_CLASS_SPY) {
+        return;
+    }
+    // A stab from stealth hurts five times as much: sneak up on the enemy to fight.
+    const auto& spy = static_cast<const PlayerSpyModel&>(player);
+    bool wanted = target.enemy && !spy.stealthed && spy.exposedTimer == 0 && spy.attackTimer == 0 &&
+                  length(target.point - player.position) > 2.5f;
+    hold(SPECIAL, !held_[SPECIAL] && wanted);
 }

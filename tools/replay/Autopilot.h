@@ -15,9 +15,13 @@ class PlayerModel;
 
 // Plays the shipped dungeon the way a player at the controls would: it looks at the game and
 // presses and releases the input controller's actions, nothing else. In every room it picks up
-// keys and rank-up gems, eats an apple when hurt, fights every enemy it can reach, and then walks
-// to the exit that the route through the dungeon takes from that room. Routes are planned over
-// the room's tile grid, with locked doors counted as walls.
+// keys and rank-up gems, eats an apple when hurt, fights the enemies that carry keys or stand in
+// its way, and then walks to the exit that the route through the dungeon takes from that room.
+//
+// How to move is decided by looking ahead: every few steps it tries a handful of ways to play
+// the next half second (a direction held, a strike as soon as the player faces it, a block, a
+// turn back) on private copies of the room, and follows the one that leaves the player nearest
+// its goal with the most damage dealt and the least taken.
 class Autopilot {
   public:
     Autopilot(InputController& controller, const GameplaySimulation& simulation);
@@ -28,29 +32,65 @@ class Autopilot {
     void releaseAll();
 
   private:
-    enum Direction : int { LEFT, RIGHT, DOWN, UP, ATTACK, SPECIAL, ACTION_COUNT };
+    enum Action : int { LEFT, RIGHT, DOWN, UP, ATTACK, SPECIAL, ACTION_COUNT };
 
     struct Target {
+        // Only while a plan is made: the object may be gone by the next step.
         const GameObjectModel* object = nullptr;
+        int32_t type = 0;  // the object's GameObjectType
         Vector2f point;
         bool enemy = false;
     };
 
+    // One way to play the next steps: a direction held (each axis -1, 0 or 1), then another
+    // one from step LATER_STEP on; a strike as soon as the player faces its direction; a block
+    // held throughout. A plan that walks the route steers, step by step, toward the centre of
+    // the next tile on the shortest way to the goal instead.
+    struct Plan {
+        int8_t moveX = 0;
+        int8_t moveY = 0;
+        int8_t laterX = 0;
+        int8_t laterY = 0;
+        bool attack = false;
+        bool block = false;
+        bool walkRoute = false;
+    };
+
+    // What a look-ahead starts from: the enemies' health, so damage dealt can be counted.
+    struct EnemySnapshot {
+        Vector2f startPosition;
+        int32_t health;
+        bool boss;
+        // The boss's volleys before its next pause.
+        int32_t volleysLeft;
+    };
+
     void hold(int action, bool down);
-    // Holds the movement actions that move toward `delta` (x, y), none when within `deadZone`.
-    void steer(Vector2f delta, float deadZone);
     void enterRoom(const DungeonRoomStateModel& room);
-    // The room's tiles with the doors the player cannot open yet made walls.
+    // The room's tiles with the doors the player cannot open yet and the exits off the route
+    // made walls.
     void buildWalkableGrid(const DungeonRoomStateModel& room, const PlayerModel& player);
     int32_t tileIndexAt(Vector2f point) const;
     bool walkable(int32_t tileIndex) const;
-    // The nearest floor tile to `point` within two tiles, or -1.
-    int32_t nearestWalkableTile(Vector2f point) const;
-    // Tiles to walk from the player to `point`, or nothing when it cannot be reached.
-    bool planRoute(Vector2f from, Vector2f point, std::vector<int32_t>& route) const;
     bool chooseTarget(const DungeonRoomStateModel& room, const PlayerModel& player, Target& target);
-    void fight(const PlayerModel& player, const Target& target);
-    void walkTo(const PlayerModel& player, const Target& target);
+
+    // Walking distances over the walkable grid from the target to every tile.
+    void buildDistanceField(const Target& target);
+    // How far `point` still is from where the player wants to be.
+    float distanceToGoal(Vector2f point) const;
+    // The direction to hold (each axis -1, 0 or 1) toward the next tile of the way to the goal.
+    void routeDirection(Vector2f point, int32_t& x, int32_t& y) const;
+    // The direction `plan` holds at step `step`, from `point`.
+    void planDirection(const Plan& plan, uint32_t step, Vector2f point, int32_t& x,
+                       int32_t& y) const;
+
+    // Enemies awake or close, or their blows and shots in the air.
+    bool threatened(const DungeonRoomStateModel& room, const PlayerModel& player) const;
+    void plan(const DungeonRoomStateModel& room, const PlayerModel& player);
+    float score(const Plan& plan, const DungeonRoomStateModel& room, const PlayerModel& player,
+                const std::vector<EnemySnapshot>& enemies, uint32_t horizon) const;
+    void follow(const PlayerModel& player);
+    void sneak(const PlayerModel& player, const Target& target);
 
     InputController& controller_;
     const GameplaySimulation& simulation_;
@@ -66,11 +106,17 @@ class Autopilot {
     std::vector<DungeonTile> walkableTiles_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
-    std::vector<int32_t> route_;
 
-    // Getting unstuck: a sidestep when the player stopped moving while it should.
-    Vector2f lastPosition_;
-    uint32_t stuckSteps_ = 0;
-    uint32_t sidestepSteps_ = 0;
-    Vector2f sidestep_;
+    Target target_;
+    Atom targetExit_;
+    // Walking distance from each tile to the target; negative where it cannot be reached.
+    std::vector<float> distances_;
+    // Distance from the target at which the player has arrived (its striking distance for an
+    // enemy).
+    float arrivalDistance_ = 0.0f;
+
+    Plan plan_;
+    uint32_t planStep_ = 0;
+    uint32_t planLength_ = 0;
+    bool struckInPlan_ = false;
 };
