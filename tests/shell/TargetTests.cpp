@@ -372,13 +372,14 @@ TEST_F(TargetDispatchTest, GamepadTimerDeliversPadChangesAsEvents) {
     pad->send(EV_ABS, ABS_Y, 255, 3.75);
     pad->send(EV_KEY, BTN_EAST, 0, 4.0);
     folder.unplug("event2");
-    runLoopUntil(5);
+    runLoopUntil(6);
     Shell::cancelTimer(timer);
     Gamepad::shutdown();
 
+    // The stick still pushed when the pad went away is centred before the detach.
     ASSERT_EQ(names(), (std::vector<std::string>{"gamepad_attach", "gamepad_button_down",
                                                  "gamepad_axis_move", "gamepad_button_up",
-                                                 "gamepad_detach"}));
+                                                 "gamepad_axis_move", "gamepad_detach"}));
     EXPECT_EQ(events[1].button.device, device);
     EXPECT_EQ(events[1].button.buttonID, 1u);
     EXPECT_TRUE(events[1].button.down);
@@ -389,7 +390,10 @@ TEST_F(TargetDispatchTest, GamepadTimerDeliversPadChangesAsEvents) {
     EXPECT_EQ(events[2].axis.lastValue, 0.0f);
     EXPECT_DOUBLE_EQ(events[2].axis.timestamp, 3.75);
     EXPECT_FALSE(events[3].button.down);
-    EXPECT_EQ(events[4].device, device);
+    EXPECT_EQ(events[4].axis.axisID, 1u);
+    EXPECT_EQ(events[4].axis.value, 0.0f);
+    EXPECT_EQ(events[4].axis.lastValue, 1.0f);
+    EXPECT_EQ(events[5].device, device);
 }
 
 }  // namespace
