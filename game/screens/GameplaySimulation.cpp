@@ -84,7 +84,8 @@ bool GameplaySimulation::playbackComplete() const {
 }
 
 void GameplaySimulation::step() {
-    if (!playable() || ended_) {
+    // A finished game stays as it ended, however many steps the caller's clock still owes.
+    if (!playable() || ended_ || dungeonComplete_) {
         return;
     }
     if (deathPending_) {

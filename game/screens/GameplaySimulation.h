@@ -74,7 +74,7 @@ class GameplaySimulation : public BurlObject {
 
     // One step of 1/120 s of game time: the room restart when due, the playback's records for this
     // step, one update of the current room, the recorder's step count. Does nothing when the game
-    // cannot be played or was ended from the pause menu.
+    // cannot be played, was ended from the pause menu or the dungeon is complete.
     void step();
 
     // False when the dungeon's start room is missing: there is no room and no player to step.

@@ -631,16 +631,14 @@ void GameplayState::exportPlayback() {
     constexpr uint32_t BYTES_PER_FRAME = EXPORT_SAMPLE_FRAMES * 4;
     uint32_t dataSize = 0;
     bool audioWritable = true;
-    // Frames are numbered from 1; each shows two steps, 1/60 s of game time. As in the live game
-    // the simulation stops where the dungeon is complete, so the frame showing that step is the
-    // last one even when the session goes on.
+    // Frames are numbered from 1; each shows two steps, 1/60 s of game time. The simulation stops
+    // at the step that completes the dungeon, so the frame showing that step is the last one even
+    // when the session goes on.
     uint32_t frame = 0;
     while (!complete && !simulation_->dungeonComplete()) {
         const uint32_t stepsBefore = simulation_->frameCount();
         simulation_->step();
-        if (!simulation_->dungeonComplete()) {
-            simulation_->step();
-        }
+        simulation_->step();
         if (simulation_->frameCount() == stepsBefore) {
             break;  // the played-back actions ended the game
         }

@@ -13,15 +13,6 @@
 
 namespace {
 
-// What the screens look like from outside: the menus are text on black, the game fills the
-// window with its room, the pause menu dims the room.
-bool looksLikeMenu(const GameProcess::Picture& picture) {
-    return picture.blackShare > 0.85 && picture.meanBrightness > 0.5;
-}
-bool looksLikeGame(const GameProcess::Picture& picture) {
-    return picture.blackShare < 0.5 && picture.meanBrightness > 20.0;
-}
-
 class GameEndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {

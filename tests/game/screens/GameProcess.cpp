@@ -90,8 +90,12 @@ std::string GameProcess::unavailableReason() {
     return "";
 }
 
+bool GameProcess::startServer() {
+    return server_.start("1280x720x24");
+}
+
 bool GameProcess::start(const std::vector<std::string>& arguments) {
-    if (scratch_.empty() || !server_.start("1280x720x24")) {
+    if (scratch_.empty() || !startServer()) {
         return false;
     }
     std::vector<std::string> command = {gameProgram().string()};
@@ -190,6 +194,12 @@ bool GameProcess::holdKey(const std::string& key, bool down) {
     return runXdotool({down ? "keydown" : "keyup", key}, nullptr) == 0;
 }
 
+bool GameProcess::clickAt(int x, int y) {
+    return runXdotool({"mousemove", "--window", window_, "--sync", std::to_string(x),
+                       std::to_string(y), "click", "1"},
+                      nullptr) == 0;
+}
+
 bool GameProcess::moveFocusAway() {
     Display* display = XOpenDisplay(server_.display().c_str());
     if (display == nullptr) {
@@ -202,6 +212,28 @@ bool GameProcess::moveFocusAway() {
 }
 
 bool GameProcess::readWindow(Picture* picture) {
+    Image image;
+    if (!readWindowImage(&image)) {
+        return false;
+    }
+    uint64_t black = 0;
+    uint64_t sum = 0;
+    const uint64_t pixels = static_cast<uint64_t>(image.width) * image.height;
+    for (size_t i = 0; i < image.rgb.size(); i += 3) {
+        const unsigned r = image.rgb[i];
+        const unsigned g = image.rgb[i + 1];
+        const unsigned b = image.rgb[i + 2];
+        if (r < 24 && g < 24 && b < 24) {
+            black++;
+        }
+        sum += r + g + b;
+    }
+    picture->blackShare = static_cast<double>(black) / static_cast<double>(pixels);
+    picture->meanBrightness = static_cast<double>(sum) / static_cast<double>(pixels * 3);
+    return true;
+}
+
+bool GameProcess::readWindowImage(Image* image) {
     if (window_.empty()) {
         return false;
     }
@@ -214,27 +246,22 @@ bool GameProcess::readWindow(Picture* picture) {
     bool read = false;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 &&
         attributes.height > 0) {
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            uint64_t black = 0;
-            uint64_t sum = 0;
-            const uint64_t pixels = static_cast<uint64_t>(image->width) * image->height;
-            for (int y = 0; y < image->height; y++) {
-                for (int x = 0; x < image->width; x++) {
-                    const unsigned long pixel = XGetPixel(image, x, y);
-                    const unsigned r = (pixel >> 16) & 0xFF;
-                    const unsigned g = (pixel >> 8) & 0xFF;
-                    const unsigned b = pixel & 0xFF;
-                    if (r < 24 && g < 24 && b < 24) {
-                        black++;
-                    }
-                    sum += r + g + b;
+        XImage* pixels = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (pixels != nullptr) {
+            image->width = pixels->width;
+            image->height = pixels->height;
+            image->rgb.clear();
+            image->rgb.reserve(static_cast<size_t>(pixels->width) * pixels->height * 3);
+            for (int y = 0; y < pixels->height; y++) {
+                for (int x = 0; x < pixels->width; x++) {
+                    const unsigned long pixel = XGetPixel(pixels, x, y);
+                    image->rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+                    image->rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+                    image->rgb.push_back(static_cast<uint8_t>(pixel));
                 }
             }
-            picture->blackShare = static_cast<double>(black) / static_cast<double>(pixels);
-            picture->meanBrightness = static_cast<double>(sum) / static_cast<double>(pixels * 3);
-            XDestroyImage(image);
+            XDestroyImage(pixels);
             read = true;
         }
     }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ class GameProcess {
     // The folder the game starts in (holding its "Resources"); the repository root unless set
     // before start.
     void setWorkingFolder(const std::filesystem::path& folder) { workingFolder_ = folder; }
+    // Starts the virtual X server alone, for watchers that must listen on it before the game
+    // starts; start() does it when needed.
+    bool startServer();
+    // The server's display name (":N"), once started.
+    const std::string& display() const { return server_.display(); }
     // Starts the game with `arguments`; false when the server or the program cannot be started.
     bool start(const std::vector<std::string>& arguments);
     // Waits for the game's window and gives it the keyboard focus.
@@ -34,6 +40,8 @@ class GameProcess {
     // Presses and releases each key (xdotool key names) in turn.
     bool pressKeys(const std::vector<std::string>& keys);
     bool holdKey(const std::string& key, bool down);
+    // Clicks the left button at window pixel (x, y) from the top left.
+    bool clickAt(int x, int y);
     // Takes the keyboard focus away from the game's window (waitForWindow gives it back).
     bool moveFocusAway();
 
@@ -45,6 +53,13 @@ class GameProcess {
     };
     // The window's current pixels, summarised; false when they cannot be read.
     bool readWindow(Picture* picture);
+    struct Image {
+        int width = 0;
+        int height = 0;
+        // Rows from the top, three bytes (red, green, blue) per pixel.
+        std::vector<uint8_t> rgb;
+    };
+    bool readWindowImage(Image* image);
     // Reads the window until `accept` holds (true) or the time is up (false).
     template <class Accept>
     bool waitForPicture(double timeoutSeconds, Accept accept, Picture* last = nullptr);
@@ -72,6 +87,15 @@ class GameProcess {
 };
 
 double monotonicSeconds();
+
+// What the screens look like from outside: the menus are text on black, the game fills the
+// window with its room, the pause menu dims the room.
+inline bool looksLikeMenu(const GameProcess::Picture& picture) {
+    return picture.blackShare > 0.85 && picture.meanBrightness > 0.5;
+}
+inline bool looksLikeGame(const GameProcess::Picture& picture) {
+    return picture.blackShare < 0.5 && picture.meanBrightness > 20.0;
+}
 
 template <class Accept>
 bool GameProcess::waitForPicture(double timeoutSeconds, Accept accept, Picture* last) {

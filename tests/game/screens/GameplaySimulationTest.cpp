@@ -173,6 +173,26 @@ TEST_F(GameplaySimulationTest, DeathIgnoresCommandsThenRestartsTheRoomAfter180St
     controller().reset();
 }
 
+TEST_F(GameplaySimulationTest, CompletedDungeonTakesNoFurtherSteps) {
+    // However many steps a frame's clock still owes after the completing one, the game stays as
+    // it ended, so a replay and a live playback end in the same state.
+    auto simulation = GameplaySimulation::create(setup(PLAYER_CLASS_SPEEDSTER));
+    ASSERT_NE(simulation, nullptr);
+    controller().triggerAction(Atom::fromString("right"));
+    for (int i = 0; i < 5; i++) {
+        simulation->step();
+    }
+    simulation->gameStateModel()->eventDispatcher.dispatchEvent(GAME_STATE_EVENT_DUNGEON_COMPLETE);
+    ASSERT_TRUE(simulation->dungeonComplete());
+    const uint64_t hash = simulation->gameStateModel()->stateHash();
+    for (int i = 0; i < 5; i++) {
+        simulation->step();
+    }
+    EXPECT_EQ(simulation->frameCount(), 5u);
+    EXPECT_EQ(simulation->gameStateModel()->stateHash(), hash);
+    controller().reset();
+}
+
 TEST_F(GameplaySimulationTest, PauseMenuTakesTheActionsWhilePaused) {
     auto simulation = GameplaySimulation::create(setup(PLAYER_CLASS_BERSERKER));
     ASSERT_NE(simulation, nullptr);

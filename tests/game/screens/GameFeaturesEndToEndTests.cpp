@@ -1,0 +1,405 @@
+// The game's development features and settings screens seen from outside: the real program
+// under its own X server, its window read back, its output and files checked, and its replays
+// held against the headless replay tool's.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "GameProcess.h"
+#include "game/screens/GameSession.h"
+#include "graphics/PNGImageIO.h"
+#include "input/InputMap.h"
+// X11 names its atom type Atom as the game does; here it goes by another name.
+#define Atom X11Atom
+#include <X11/Xlib.h>
+#undef Atom
+
+namespace {
+
+const std::filesystem::path SESSIONS =
+    std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "tests/fixtures/sessions";
+
+// How a game ended: the steps taken and the state's fingerprint (upper-case hexadecimal).
+struct Ending {
+    uint32_t steps = 0;
+    std::string stateHash;
+    std::string outcome;
+};
+
+// The line the game prints with "-debug" when a game ends (for the win screen, too).
+bool gameEnding(const std::string& output, Ending* ending) {
+    static const std::regex line("Game ended after ([0-9]+) steps in state ([0-9A-F]{16})");
+    std::smatch match;
+    if (!std::regex_search(output, match, line)) {
+        return false;
+    }
+    ending->steps = static_cast<uint32_t>(std::stoul(match[1]));
+    ending->stateHash = match[2];
+    return true;
+}
+
+// The headless replay tool's verdict on `session`.
+bool replay(const std::filesystem::path& session, Ending* ending) {
+    const std::string command = std::string("'") + DRIFTMOOR_REPLAY_PROGRAM + "' --resources '" +
+                                DRIFTMOOR_SOURCE_DIR + "/Resources' '" + session.string() +
+                                "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return false;
+    }
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    if (pclose(pipe) != 0) {
+        return false;
+    }
+    static const std::regex line(
+        R"re("steps": ([0-9]+), "outcome": "([a-z]+)", "state_hash": "([0-9a-f]{16})")re");
+    std::smatch match;
+    if (!std::regex_search(output, match, line)) {
+        return false;
+    }
+    ending->steps = static_cast<uint32_t>(std::stoul(match[1]));
+    ending->outcome = match[2];
+    ending->stateHash = match[3];
+    for (char& c : ending->stateHash) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return true;
+}
+
+// An input session file: the player class, then records of (step, action) toggling the action
+// at that step.
+void writeSession(const std::filesystem::path& path, uint32_t playerClass,
+                  const std::vector<std::pair<uint32_t, uint16_t>>& records) {
+    std::string bytes;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; i++) {
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    put(0, 2);  // format version
+    put(4, 4);
+    put(playerClass, 4);
+    put(7, 2);
+    for (const char* action : {"left", "right", "down", "up", "attack", "special", "pause"}) {
+        bytes.append(action, std::char_traits<char>::length(action) + 1);
+    }
+    uint32_t last = 0;
+    for (const auto& [step, action] : records) {
+        put(step - last, 4);
+        put(action, 2);
+        last = step;
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+enum : uint16_t { LEFT, RIGHT, DOWN, UP, ATTACK, SPECIAL, PAUSE };
+
+// Runs `change` on a game session whose preferences file is the one in `home`.
+template <class Change>
+void withPreferencesIn(const std::filesystem::path& home, Change change) {
+    const char* previous = std::getenv("HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("HOME", home.c_str(), 1);
+    {
+        auto session = GameSession::create();
+        change(*session);
+    }
+    if (previous != nullptr) {
+        setenv("HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+}
+
+class GameFeaturesEndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string reason = GameProcess::unavailableReason();
+        if (!reason.empty()) {
+            GTEST_SKIP() << reason;
+        }
+    }
+
+    // Starts a playback from the splash menu ("Start game" plays the session back).
+    void startPlayback(GameProcess& game, const std::vector<std::string>& arguments) {
+        ASSERT_TRUE(game.start(arguments));
+        ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no splash menu";
+        ASSERT_TRUE(game.pressKeys({"Return"}));
+    }
+
+    // On the win screen Return leads back to the splash menu, where Escape ends the program; on
+    // any other screen the two keys would not end it.
+    void leaveTheWinScreen(GameProcess& game) {
+        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no win screen";
+        ASSERT_TRUE(game.pressKeys({"Return", "Escape"}));
+        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    }
+};
+
+TEST_F(GameFeaturesEndToEndTest, WinningPlaybackReachesTheWinScreenInTheReplayedState) {
+    const std::filesystem::path session = SESSIONS / "speedster.session";
+    Ending replayed;
+    ASSERT_TRUE(replay(session, &replayed));
+    ASSERT_EQ(replayed.outcome, "complete");
+
+    // The speed shortens the wait; the steps themselves are the same at any speed.
+    GameProcess game;
+    startPlayback(game, {"-playback", session.string(), "-speed", "16", "-debug"});
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame)) << game.errors();
+    ASSERT_TRUE(game.waitForOutput("Game ended", 600.0)) << game.output() << game.errors();
+    Ending played;
+    ASSERT_TRUE(gameEnding(game.output(), &played)) << game.output();
+    EXPECT_EQ(played.steps, replayed.steps);
+    EXPECT_EQ(played.stateHash, replayed.stateHash);
+    leaveTheWinScreen(game);
+}
+
+// Exporting the whole winning session writes some 18000 full HD frames: far too long for the
+// test command, so it runs only when DRIFTMOOR_LONG_TESTS is set. Frames are checked and removed
+// as they come, so the disk holds a few at a time.
+TEST_F(GameFeaturesEndToEndTest, ExportOfAWinningPlaybackEndsWithTheCompletingFrame) {
+    if (std::getenv("DRIFTMOOR_LONG_TESTS") == nullptr) {
+        GTEST_SKIP() << "a long test: set DRIFTMOOR_LONG_TESTS to run it";
+    }
+    const std::filesystem::path session = SESSIONS / "speedster.session";
+    Ending replayed;
+    ASSERT_TRUE(replay(session, &replayed));
+    ASSERT_EQ(replayed.outcome, "complete");
+    // Each frame shows two steps and the export stops at the step completing the dungeon, so a
+    // dungeon completed in an odd number of steps has a last frame of one step.
+    const uint32_t frames = (replayed.steps + 1) / 2;
+
+    GameProcess game;
+    const std::filesystem::path folder = game.scratch() / "export";
+    startPlayback(game,
+                  {"-playback", session.string(), "-exportPlayback", folder.string(), "-debug"});
+    const std::string summary = "Exported " + std::to_string(frames) + " frames";
+    uint32_t checked = 0;
+    const double deadline = monotonicSeconds() + frames * 2.0;
+    while (game.output().find(summary) == std::string::npos && monotonicSeconds() < deadline) {
+        const std::string output = game.output();
+        while (output.find("Exported frame " + std::to_string(checked + 1) + "\n") !=
+               std::string::npos) {
+            checked++;
+            const std::filesystem::path frame =
+                folder / ("frame" + std::to_string(checked) + ".png");
+            ASSERT_TRUE(std::filesystem::is_regular_file(frame)) << frame;
+            std::filesystem::remove(frame);
+        }
+        usleep(200000);
+    }
+    ASSERT_NE(game.output().find(summary), std::string::npos) << game.output();
+    EXPECT_EQ(game.output().find("Exported frame " + std::to_string(frames + 1) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(folder / "audio.wav"), 44u + frames * 2940u);
+    // The game goes on live from the completing step: the win screen follows the fades.
+    ASSERT_TRUE(game.waitForOutput("Game ended", 60.0)) << game.output();
+    Ending played;
+    ASSERT_TRUE(gameEnding(game.output(), &played));
+    EXPECT_EQ(played.steps, replayed.steps);
+    EXPECT_EQ(played.stateHash, replayed.stateHash);
+    leaveTheWinScreen(game);
+}
+
+TEST_F(GameFeaturesEndToEndTest, SkippedFramesStillRunEveryStep) {
+    // Walk right, then pause and choose "End game" in one step, as a recording of it holds.
+    GameProcess game;
+    const std::filesystem::path session = game.scratch() / "walk.session";
+    writeSession(session, 4,
+                 {{0, RIGHT},
+                  {90, ATTACK},
+                  {91, ATTACK},
+                  {150, RIGHT},
+                  {200, PAUSE},
+                  {200, PAUSE},
+                  {200, DOWN},
+                  {200, DOWN},
+                  {200, ATTACK}});
+    Ending replayed;
+    ASSERT_TRUE(replay(session, &replayed));
+    ASSERT_EQ(replayed.outcome, "ended");
+
+    startPlayback(game, {"-playback", session.string(), "-skipFrames", "-debug"});
+    ASSERT_TRUE(game.waitForOutput("Game ended", 30.0)) << game.output() << game.errors();
+    Ending played;
+    ASSERT_TRUE(gameEnding(game.output(), &played)) << game.output();
+    EXPECT_EQ(played.steps, replayed.steps);
+    EXPECT_EQ(played.stateHash, replayed.stateHash);
+    EXPECT_NE(game.output().find("Frame skip on"), std::string::npos);
+    // Back on the splash menu, which Escape leaves.
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+}
+
+// Near-black pixels of a decoded RGB image, as a share.
+double blackShare(const BitmapImage& image) {
+    uint64_t black = 0;
+    for (uint32_t y = 0; y < image.height; y++) {
+        const uint8_t* row = image.pixels + size_t{y} * image.bytesPerRow;
+        for (uint32_t x = 0; x < image.width; x++) {
+            black += row[3 * x] < 24 && row[3 * x + 1] < 24 && row[3 * x + 2] < 24;
+        }
+    }
+    return static_cast<double>(black) / (static_cast<double>(image.width) * image.height);
+}
+
+TEST_F(GameFeaturesEndToEndTest, F12DuringPlaybackSavesFullHDScreenshotsSkippingTakenNumbers) {
+    GameProcess game;
+    const std::filesystem::path folder = game.home() / ".config/driftmoor";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Screenshot 2.png") << "taken";
+    startPlayback(game, {"-playback", (SESSIONS / "speedster.session").string()});
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame)) << game.errors();
+
+    // The window is 1280 x 720; screenshots are full HD whatever its size.
+    for (const char* name : {"Screenshot 1.png", "Screenshot 3.png"}) {
+        ASSERT_TRUE(game.pressKeys({"F12"}));
+        std::unique_ptr<BitmapImage> shot;
+        const double deadline = monotonicSeconds() + 20.0;
+        while (shot == nullptr && monotonicSeconds() < deadline) {
+            usleep(200000);
+            if (std::filesystem::exists(folder / name)) {
+                shot = PNGImageIO::loadPNGFile(folder / name, PIXEL_FORMAT_RGB, false);
+            }
+        }
+        ASSERT_NE(shot, nullptr) << name << "\n" << game.errors();
+        EXPECT_EQ(shot->width, 1920u);
+        EXPECT_EQ(shot->height, 1080u);
+        EXPECT_LT(blackShare(*shot), 0.5) << name << " does not show the room";
+    }
+    EXPECT_EQ(std::ifstream(folder / "Screenshot 2.png").get(), 't');
+    EXPECT_FALSE(std::filesystem::exists(folder / "Screenshot 4.png"));
+    // The game goes on.
+    EXPECT_TRUE(game.waitForPicture(5.0, looksLikeGame));
+}
+
+// Listens on the X server for what the game asks the window manager, as a window manager's
+// neighbour would: fullscreen requests sent to the root window.
+class FullScreenRequestWatcher {
+  public:
+    explicit FullScreenRequestWatcher(const std::string& displayName)
+        : display_(XOpenDisplay(displayName.c_str())) {
+        if (display_ != nullptr) {
+            XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+            stateAtom_ = XInternAtom(display_, "_NET_WM_STATE", False);
+            fullscreenAtom_ = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+            XSync(display_, False);
+        }
+    }
+    ~FullScreenRequestWatcher() {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    bool listening() const { return display_ != nullptr; }
+
+    bool waitForRequest(double timeoutSeconds) {
+        const double deadline = monotonicSeconds() + timeoutSeconds;
+        do {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == ClientMessage && event.xclient.message_type == stateAtom_ &&
+                    static_cast<X11Atom>(event.xclient.data.l[1]) == fullscreenAtom_) {
+                    return true;
+                }
+            }
+            usleep(50000);
+        } while (monotonicSeconds() < deadline);
+        return false;
+    }
+
+  private:
+    Display* display_;
+    X11Atom stateAtom_ = 0;
+    X11Atom fullscreenAtom_ = 0;
+};
+
+TEST_F(GameFeaturesEndToEndTest, StoredFullscreenPreferenceIsAppliedAtStartUp) {
+    GameProcess game;
+    withPreferencesIn(game.home(), [](GameSession& session) {
+        session.setBooleanPreference("fullscreen", true);
+        ASSERT_TRUE(session.savePreferences());
+    });
+    ASSERT_TRUE(game.startServer());
+    FullScreenRequestWatcher watcher(game.display());
+    ASSERT_TRUE(watcher.listening());
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    EXPECT_TRUE(watcher.waitForRequest(20.0)) << "no fullscreen request";
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+}
+
+// Pixels of the binding message's colour, (0.5, 1, 0.25), in its line below the action boxes.
+int messagePixels(const GameProcess::Image& image) {
+    // The line's baseline is at 0.6328125 in the projection (1 at the top), 0.046875 high.
+    const int top = static_cast<int>((1.0 - 0.6796875) / 2.0 * image.height) - 2;
+    const int bottom = static_cast<int>((1.0 - 0.6328125) / 2.0 * image.height) + 2;
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); y++) {
+        for (int x = 0; x < image.width; x++) {
+            const uint8_t* pixel = &image.rgb[(size_t(y) * image.width + x) * 3];
+            count +=
+                std::abs(pixel[0] - 128) < 24 && pixel[1] > 220 && std::abs(pixel[2] - 64) < 24;
+        }
+    }
+    return count;
+}
+
+TEST_F(GameFeaturesEndToEndTest, ControlsScreenBindsF5ToLeftAndSavesIt) {
+    GameProcess game;
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    // Splash: "Preferences" is the third item; there "Configure controls" the fourth.
+    ASSERT_TRUE(game.pressKeys({"Down", "Down", "Return", "Down", "Down", "Down", "Return"}));
+    usleep(500000);
+    GameProcess::Image before;
+    ASSERT_TRUE(game.readWindowImage(&before));
+    EXPECT_EQ(messagePixels(before), 0);
+
+    // The middle of the first action box, "Left": x' = -aspect + box width / 2, y' = 0.875.
+    const double aspect = static_cast<double>(before.width) / before.height;
+    const int x = static_cast<int>((aspect / 7.0) / 2.0 * before.height);
+    const int y = static_cast<int>((1.0 - 0.875) / 2.0 * before.height);
+    ASSERT_TRUE(game.clickAt(x, y));
+    usleep(300000);
+    ASSERT_TRUE(game.pressKeys({"F5"}));
+    GameProcess::Image after;
+    const double deadline = monotonicSeconds() + 10.0;
+    int shown = 0;
+    while (shown < 50 && monotonicSeconds() < deadline) {
+        usleep(200000);
+        ASSERT_TRUE(game.readWindowImage(&after));
+        shown = messagePixels(after);
+    }
+    EXPECT_GE(shown, 50) << "no \"Left bound to F5\" message";
+
+    // Escape leaves for the preferences, saving the bindings; Escape twice more quits.
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape", "Escape"}));
+    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    withPreferencesIn(game.home(), [](GameSession& session) {
+        // F5 is usage 62 of the USB keyboard page.
+        EXPECT_TRUE(session.inputMap->isKeyBound(Atom::fromString("left"), 62));
+        EXPECT_TRUE(session.inputMap->isKeyBound(Atom::fromString("left"), 80));  // Left arrow
+    });
+}
+
+}  // namespace
