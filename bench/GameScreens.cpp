@@ -1,0 +1,418 @@
+// The game as a player meets it, at 1920 × 1080 on the X display (run under
+// xvfb-run -a -s "-screen 0 1920x1080x24", from the repository root, with the game built beside
+// the benchmarks):
+//
+// - Start-up: from launching the game program to its first drawn frame of the splash menu (the
+//   game prints when that was and ends, when DRIFTMOOR_EXIT_AFTER_FIRST_FRAME is set). Baseline:
+//   launching a program that only opens a window like the game's and draws one empty frame, the
+//   share of start-up that the X server, GLX and the GL driver take whatever the game does.
+//   Counter "ms" per launch; "vs_bare_window" the ratio.
+// - Gameplay screen: frames per second of the real gameplay screen playing back the speedster
+//   session in the window, through the shell's loop and buffer swaps. Baseline: clearing and
+//   swapping the same window. Counters "fps" and "vs_clear_and_swap".
+// - Export: frames per second of a playback export (full HD frames drawn off screen, read back
+//   and written as PNG, and the audio), with the PNG encoding on a second thread and, as the
+//   baseline, on the drawing thread. Counters "fps" and "vs_one_thread".
+// - PNG encoding of one exported frame, with libpng's standard settings (the baseline) and the
+//   quick ones exports use. Counters "fps" and "vs_standard".
+//
+// The machine is shared: read the ratios, which are measured in the same run.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/ScreenManager.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/GameplayState.h"
+#include "graphics/GLGraphics.h"
+#include "graphics/PNGImageIO.h"
+#include "input/InputSession.h"
+#include "shell/GLXShellConfiguration.h"
+#include "shell/Shell.h"
+#include "shell/Target.h"
+// X11 names its atom and screen types as the game names its own; here they go by other names.
+#define Atom X11Atom
+#define Screen X11Screen
+#include <X11/Xlib.h>
+#undef Screen
+#undef Atom
+
+namespace {
+
+constexpr const char* BARE_WINDOW_SWITCH = "--draw-one-bare-frame";
+constexpr int WIDTH = 1920;
+constexpr int HEIGHT = 1080;
+
+std::filesystem::path buildFolder() {
+    // The benchmarks live in <build>/bench, the game in <build>.
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+GLXShellConfiguration gameWindow() {
+    GLXShellConfiguration configuration;
+    configuration.windowX = 0;
+    configuration.windowY = 0;
+    configuration.windowWidth = WIDTH;
+    configuration.windowHeight = HEIGHT;
+    configuration.windowTitle = "Driftmoor";
+    configuration.multisample = true;
+    configuration.samples = 4;
+    return configuration;
+}
+
+// The baseline program: a window like the game's and one empty frame.
+int drawOneBareFrame() {
+    if (!Shell::openDisplay() || !Shell::createWindow(gameWindow())) {
+        return 1;
+    }
+    GLGraphics::init(0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
+    return 0;
+}
+
+// Launches `program` and returns the seconds from the launch to the first frame it reports, or a
+// negative number when it reports none.
+// The folder the benchmarks were started in (the repository root); the gameplay benchmarks move
+// into its Resources.
+std::filesystem::path startFolder;
+
+double timeFirstFrame(const std::filesystem::path& program, const char* argument) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1.0;
+    }
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("driftmoor_startup_" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / ".config");
+    const double launched = Shell::getCurrentTime();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        setenv("HOME", home.c_str(), 1);
+        setenv("DRIFTMOOR_EXIT_AFTER_FIRST_FRAME", "1", 1);
+        if (chdir(startFolder.c_str()) != 0) {
+            _exit(126);
+        }
+        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t count;
+    while ((count = read(fds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<size_t>(count));
+    }
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    std::filesystem::remove_all(home);
+    double drawn = 0.0;
+    const size_t at = output.find("First frame drawn at ");
+    if (at == std::string::npos ||
+        std::sscanf(output.c_str() + at, "First frame drawn at %lf", &drawn) != 1) {
+        return -1.0;
+    }
+    return drawn - launched;
+}
+
+double bareWindowStartUp = 0.0;
+
+void runStartUp(benchmark::State& state, const std::filesystem::path& program, const char* argument,
+                double* remember) {
+    double total = 0.0;
+    for (auto _ : state) {
+        const double seconds = timeFirstFrame(program, argument);
+        if (seconds < 0.0) {
+            state.SkipWithError(("no first frame from " + program.string()).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["ms"] = mean * 1000.0;
+    if (remember != nullptr) {
+        *remember = mean;
+    } else if (bareWindowStartUp > 0.0) {
+        state.counters["vs_bare_window"] = mean / bareWindowStartUp;
+    }
+}
+
+void BM_StartUp_Baseline_BareWindow(benchmark::State& state) {
+    runStartUp(state, std::filesystem::read_symlink("/proc/self/exe"), BARE_WINDOW_SWITCH,
+               &bareWindowStartUp);
+}
+BENCHMARK(BM_StartUp_Baseline_BareWindow)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartUp_SplashMenu(benchmark::State& state) {
+    runStartUp(state, buildFolder() / "driftmoor", nullptr, nullptr);
+}
+BENCHMARK(BM_StartUp_SplashMenu)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The game's window, GL and session, made once in this process: a window like the game's, a
+// session reading the repository's Resources with a home folder of its own, and a screen
+// manager whose current screen draws on every shell pass.
+struct Game {
+    std::filesystem::path home;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<ScreenManager> manager;
+    std::unique_ptr<GameplayState> gameplay;
+    Screen elsewhere;
+    bool ready = false;
+    unsigned framesDrawn = 0;
+
+    static Game& shared() {
+        static Game game;
+        return game;
+    }
+
+    Game() {
+        if (!Shell::openDisplay() || !Shell::createWindow(gameWindow())) {
+            return;
+        }
+        GLGraphics::init(0);
+        home = std::filesystem::temp_directory_path() /
+               ("driftmoor_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(home / ".config");
+        setenv("HOME", home.c_str(), 1);
+        std::error_code error;
+        std::filesystem::current_path("Resources", error);
+        if (error) {
+            return;
+        }
+        session = GameSession::create();
+        manager = ScreenManager::create();
+        gameplay = GameplayState::create(session.get());
+        manager->addScreen(&elsewhere);
+        manager->addScreen(gameplay.get());
+        manager->setScreen(&elsewhere);
+        Target::screenManager = manager.get();
+        Shell::drawFunc([] {
+            Game::shared().framesDrawn++;
+            return Target::draw();
+        });
+        ready = true;
+    }
+    ~Game() {
+        if (!home.empty()) {
+            std::filesystem::remove_all(home);
+        }
+    }
+
+    // The session played back: the speedster's, or with `lastStep` its records before that step
+    // and a last one in it ("up" pressed and released), where an export then stops.
+    bool playBack(uint32_t lastStep = 0) {
+        auto playback =
+            InputSession::loadFile("../tests/fixtures/sessions/speedster.session", nullptr);
+        if (playback == nullptr) {
+            return false;
+        }
+        if (lastStep > 0) {
+            uint32_t at = 0;
+            size_t kept = 0;
+            while (kept < playback->events.size() &&
+                   at + playback->events[kept].frameDelta < lastStep) {
+                at += playback->events[kept].frameDelta;
+                kept++;
+            }
+            playback->events.resize(kept);
+            uint32_t up = 0;
+            while (up < playback->actions.size() &&
+                   !(playback->actions[up] == Atom::fromString("up"))) {
+                up++;
+            }
+            if (up == playback->actions.size()) {
+                return false;
+            }
+            playback->events.push_back({lastStep - at, up});
+            playback->events.push_back({0, up});
+        }
+        session->inputSession = std::move(playback);
+        session->playerClass = 4;
+        return true;
+    }
+
+    // One pass of the shell's loop after another until the next frame is drawn and swapped.
+    void drawFrame() {
+        const unsigned before = framesDrawn;
+        while (framesDrawn == before) {
+            Shell::runLoopPass(false);
+        }
+    }
+};
+
+double clearAndSwapFramesPerSecond = 0.0;
+
+// Counter "fps", and the ratio to `baseline` when one was measured; or remembers the figure as
+// the baseline.
+void reportFramesPerSecond(benchmark::State& state, double frames, double seconds, double* remember,
+                           double baseline, const char* ratioName) {
+    const double fps = frames / seconds;
+    state.counters["fps"] = fps;
+    if (remember != nullptr) {
+        *remember = fps;
+    } else if (baseline > 0.0) {
+        state.counters[ratioName] = fps / baseline;
+    }
+}
+
+void BM_GameplayScreen_Baseline_ClearAndSwap(benchmark::State& state) {
+    Game& game = Game::shared();
+    if (!game.ready) {
+        state.SkipWithError("no window (run under xvfb-run from the repository root)");
+        return;
+    }
+    const double started = Shell::getCurrentTime();
+    for (auto _ : state) {
+        Shell::redisplay();
+        game.drawFrame();
+        glFinish();
+    }
+    reportFramesPerSecond(state, static_cast<double>(state.iterations()),
+                          Shell::getCurrentTime() - started, &clearAndSwapFramesPerSecond, 0.0,
+                          nullptr);
+}
+BENCHMARK(BM_GameplayScreen_Baseline_ClearAndSwap)->MinTime(3.0)->UseRealTime();
+
+void BM_GameplayScreen_Playback(benchmark::State& state) {
+    Game& game = Game::shared();
+    if (!game.ready || !game.playBack()) {
+        state.SkipWithError("no window or session (run under xvfb-run from the repository root)");
+        return;
+    }
+    game.session->exportPlaybackToDirectory.clear();
+    game.manager->setScreen(game.gameplay.get());
+    // Into the dungeon's first rooms before measuring.
+    for (int frame = 0; frame < 30; frame++) {
+        game.drawFrame();
+    }
+    const double started = Shell::getCurrentTime();
+    for (auto _ : state) {
+        game.drawFrame();
+        glFinish();
+    }
+    const double seconds = Shell::getCurrentTime() - started;
+    game.manager->setScreen(&game.elsewhere);
+    reportFramesPerSecond(state, static_cast<double>(state.iterations()), seconds, nullptr,
+                          clearAndSwapFramesPerSecond, "vs_clear_and_swap");
+}
+BENCHMARK(BM_GameplayScreen_Playback)->MinTime(5.0)->UseRealTime();
+
+constexpr uint32_t EXPORTED_FRAMES = 60;
+double oneThreadExportFramesPerSecond = 0.0;
+
+void runExport(benchmark::State& state, bool encoderThread, double* remember) {
+    Game& game = Game::shared();
+    // The last record falls in the frame's second step.
+    if (!game.ready || !game.playBack(EXPORTED_FRAMES * 2 - 1)) {
+        state.SkipWithError("no window or session (run under xvfb-run from the repository root)");
+        return;
+    }
+    const std::filesystem::path folder = game.home / "export";
+    game.session->exportPlaybackToDirectory = folder.string();
+    game.session->exportEncoderThread = encoderThread;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        // The progress lines are not wanted here.
+        std::fflush(stdout);
+        const int savedOutput = dup(STDOUT_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        const double started = Shell::getCurrentTime();
+        game.manager->setScreen(game.gameplay.get());  // runs the whole export
+        seconds += Shell::getCurrentTime() - started;
+        std::fflush(stdout);
+        dup2(savedOutput, STDOUT_FILENO);
+        close(savedOutput);
+        close(quiet);
+        game.manager->setScreen(&game.elsewhere);
+    }
+    game.session->exportPlaybackToDirectory.clear();
+    if (!std::filesystem::exists(folder / ("frame" + std::to_string(EXPORTED_FRAMES) + ".png"))) {
+        state.SkipWithError("the export wrote fewer frames than expected");
+        return;
+    }
+    reportFramesPerSecond(state, EXPORTED_FRAMES * static_cast<double>(state.iterations()), seconds,
+                          remember, oneThreadExportFramesPerSecond, "vs_one_thread");
+}
+
+void BM_Export_Baseline_OneThread(benchmark::State& state) {
+    runExport(state, false, &oneThreadExportFramesPerSecond);
+}
+BENCHMARK(BM_Export_Baseline_OneThread)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_Export_EncoderThread(benchmark::State& state) {
+    runExport(state, true, nullptr);
+}
+BENCHMARK(BM_Export_EncoderThread)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+double standardEncodingFramesPerSecond = 0.0;
+
+void runEncoding(benchmark::State& state, PNGImageIO::Compression compression, double* remember) {
+    Game& game = Game::shared();
+    const std::filesystem::path frame = game.home / "export" / "frame30.png";
+    auto image = PNGImageIO::loadPNGFile(frame, PIXEL_FORMAT_RGB, true);
+    if (image == nullptr) {
+        state.SkipWithError("no exported frame to encode (the export benchmarks make it)");
+        return;
+    }
+    const double started = Shell::getCurrentTime();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto data = PNGImageIO::writePNGData(*image, PIXEL_FORMAT_NATIVE, true, compression);
+        bytes = data ? data->size() : 0;
+    }
+    const double seconds = Shell::getCurrentTime() - started;
+    state.counters["kB"] = static_cast<double>(bytes) / 1000.0;
+    reportFramesPerSecond(state, static_cast<double>(state.iterations()), seconds, remember,
+                          standardEncodingFramesPerSecond, "vs_standard");
+}
+
+void BM_PNGEncoding_Baseline_Standard(benchmark::State& state) {
+    runEncoding(state, PNGImageIO::Compression::STANDARD, &standardEncodingFramesPerSecond);
+}
+BENCHMARK(BM_PNGEncoding_Baseline_Standard)->MinTime(2.0)->UseRealTime();
+
+void BM_PNGEncoding_Fast(benchmark::State& state) {
+    runEncoding(state, PNGImageIO::Compression::FAST, nullptr);
+}
+BENCHMARK(BM_PNGEncoding_Fast)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], BARE_WINDOW_SWITCH) == 0) {
+        return drawOneBareFrame();
+    }
+    startFolder = std::filesystem::current_path();
+    // A connection held for the whole run, so that the X server does not reset each time a
+    // launched game closes the last other one.
+    Display* keeper = XOpenDisplay(nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (keeper != nullptr) {
+        XCloseDisplay(keeper);
+    }
+    return 0;
+}
