@@ -32,14 +32,10 @@ DungeonDoorOpenEffect::DungeonDoorOpenEffect(int32_t keyId, ResourceManager* res
     if (pieceCount == 0) {
         return;
     }
-    std::vector<uint16_t> indexes(size_t{pieceCount} * 2 * 6);
+    indexes.resize(size_t{pieceCount} * 2 * 6);
     for (size_t quad = 0; quad < size_t{pieceCount} * 2; quad++) {
         writeQuadIndexes(GL_UNSIGNED_SHORT, static_cast<uint32_t>(4 * quad), indexes.data(), quad);
     }
-    vertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, size_t{pieceCount} * 8 * sizeof(TexturedVertex),
-                                  nullptr, GL_STREAM_DRAW);
-    indexBuffer = GLBufferObject(GL_ELEMENT_ARRAY_BUFFER, indexes.size() * sizeof(uint16_t),
-                                 indexes.data(), GL_STATIC_DRAW);
 }
 
 DungeonDoorOpenEffect::~DungeonDoorOpenEffect() {
@@ -130,23 +126,17 @@ void DungeonDoorOpenEffect::draw(double interval, const Matrix& viewMatrix) {
     if (vertices.empty()) {
         return;
     }
-    vertexBuffer.bind();
-    vertexBuffer.respecify(vertices.size() * sizeof(TexturedVertex), vertices.data(),
-                           GL_STREAM_DRAW);
-    indexBuffer.bind();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(TexturedVertex), bufferOffset(0));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(TexturedVertex), bufferOffset(8));
+    glVertexPointer(2, GL_FLOAT, sizeof(TexturedVertex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(TexturedVertex), &vertices[0].s);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(viewMatrix.m);
     setColor(color(p));
     texture->activate();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(12 * pieceCount), GL_UNSIGNED_SHORT,
-                   bufferOffset(0));
+                   indexes.data());
     texture->deactivate();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    indexBuffer.unbind();
-    vertexBuffer.unbind();
 }

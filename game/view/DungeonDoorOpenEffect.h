@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/model/Rect4f.h"
-#include "game/view/GLBufferObject.h"
 #include "game/view/VisualEffect.h"
 #include "graphics/TexturedVertex.h"
 
@@ -32,8 +31,9 @@ class DungeonDoorOpenEffect : public VisualEffect {
     bool upright;
     // Shards per set; 0 for a door without area.
     uint32_t pieceCount = 0;
-    GLBufferObject vertexBuffer;
-    GLBufferObject indexBuffer;
+    // Two triangles per shard; the vertexes are rebuilt every frame and, like the indexes,
+    // drawn straight from memory (see HealthBar).
+    std::vector<uint16_t> indexes;
 
     DungeonDoorOpenEffect(int32_t keyId, ResourceManager* resourceManager, Rect4f bounds);
     static std::unique_ptr<DungeonDoorOpenEffect> create(int32_t keyId,

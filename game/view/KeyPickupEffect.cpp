@@ -11,7 +11,6 @@ constexpr size_t VERTEX_BYTES = 6 * sizeof(float);
 
 KeyPickupEffect::KeyPickupEffect(int32_t keyId, PlayerModel* player, Vector2f position)
     : VisualEffect(DURATION, 1), keyId(keyId), follower(player, position) {
-    std::array<uint8_t, INDEX_COUNT> indexes;
     size_t next = 0;
     for (int centre : {0, 9}) {
         for (int i = 1; i <= 8; i++) {
@@ -20,9 +19,6 @@ KeyPickupEffect::KeyPickupEffect(int32_t keyId, PlayerModel* player, Vector2f po
             indexes[next++] = static_cast<uint8_t>(centre + (i % 8) + 1);
         }
     }
-    vertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, sizeof(Vertices), nullptr, GL_STREAM_DRAW);
-    indexBuffer =
-        GLBufferObject(GL_ELEMENT_ARRAY_BUFFER, sizeof(indexes), indexes.data(), GL_STATIC_DRAW);
 }
 
 KeyPickupEffect::Vertices KeyPickupEffect::starVertices(float p) const {
@@ -59,18 +55,13 @@ void KeyPickupEffect::draw(double interval, const Matrix& viewMatrix) {
     Vector2f position = follower.update();
     Vertices vertices = starVertices(p);
     Matrix matrix = viewMatrix.translated(position.x, position.y, 0.0f);
-    vertexBuffer.bind();
-    vertexBuffer.respecify(sizeof(vertices), vertices.data(), GL_STREAM_DRAW);
-    indexBuffer.bind();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, VERTEX_BYTES, bufferOffset(0));
-    glColorPointer(4, GL_FLOAT, VERTEX_BYTES, bufferOffset(2 * sizeof(float)));
+    glVertexPointer(2, GL_FLOAT, VERTEX_BYTES, vertices.data());
+    glColorPointer(4, GL_FLOAT, VERTEX_BYTES, vertices.data() + 2);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    glDrawElements(GL_TRIANGLES, INDEX_COUNT, GL_UNSIGNED_BYTE, bufferOffset(0));
+    glDrawElements(GL_TRIANGLES, INDEX_COUNT, GL_UNSIGNED_BYTE, indexes.data());
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    indexBuffer.unbind();
-    vertexBuffer.unbind();
 }

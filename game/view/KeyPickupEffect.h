@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/view/GLBufferObject.h"
 #include "game/view/PlayerFollower.h"
 #include "game/view/VisualEffect.h"
 
@@ -22,8 +21,9 @@ class KeyPickupEffect : public VisualEffect {
 
     int32_t keyId;
     PlayerFollower follower;
-    GLBufferObject vertexBuffer;
-    GLBufferObject indexBuffer;
+    // The eight triangles of each star; the vertexes are rebuilt every frame and, like the
+    // indexes, drawn straight from memory (see HealthBar).
+    std::array<uint8_t, INDEX_COUNT> indexes;
 
     KeyPickupEffect(int32_t keyId, PlayerModel* player, Vector2f position);
     static std::unique_ptr<KeyPickupEffect> create(int32_t keyId, PlayerModel* player,

@@ -28,7 +28,6 @@ RainbowTrailEffect::RainbowTrailEffect(PlayerModel* player, ResourceManager* res
     points[0].edgeA = startPosition_;
     points[0].edgeB = startPosition_;
 
-    std::array<uint16_t, (MAX_POINTS - 1) * 6> indexes;
     for (size_t segment = 0; segment + 1 < MAX_POINTS; segment++) {
         const uint16_t c = static_cast<uint16_t>(2 * segment);
         const uint16_t quad[6] = {c,
@@ -39,10 +38,6 @@ RainbowTrailEffect::RainbowTrailEffect(PlayerModel* player, ResourceManager* res
                                   c};
         std::copy(std::begin(quad), std::end(quad), indexes.begin() + 6 * segment);
     }
-    vertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, MAX_POINTS * 2 * sizeof(TexturedColoredVertex),
-                                  nullptr, GL_STREAM_DRAW);
-    indexBuffer =
-        GLBufferObject(GL_ELEMENT_ARRAY_BUFFER, sizeof(indexes), indexes.data(), GL_STATIC_DRAW);
 }
 
 RainbowTrailEffect::~RainbowTrailEffect() {
@@ -99,26 +94,20 @@ void RainbowTrailEffect::draw(double interval, const Matrix& viewMatrix) {
         return;
     }
     std::vector<TexturedColoredVertex> vertices = ribbonVertices();
-    vertexBuffer.bind();
-    vertexBuffer.respecify(vertices.size() * sizeof(TexturedColoredVertex), vertices.data(),
-                           GL_STREAM_DRAW);
-    indexBuffer.bind();
     const GLsizei stride = sizeof(TexturedColoredVertex);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, stride, bufferOffset(0));
-    glTexCoordPointer(2, GL_FLOAT, stride, bufferOffset(8));
-    glColorPointer(4, GL_FLOAT, stride, bufferOffset(16));
+    glVertexPointer(2, GL_FLOAT, stride, &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, stride, &vertices[0].s);
+    glColorPointer(4, GL_FLOAT, stride, &vertices[0].r);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(viewMatrix.m);
     texture->activate();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((pointCount - 1) * 6), GL_UNSIGNED_SHORT,
-                   bufferOffset(0));
+                   indexes.data());
     texture->deactivate();
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    indexBuffer.unbind();
-    vertexBuffer.unbind();
 }

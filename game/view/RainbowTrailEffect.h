@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/view/GLBufferObject.h"
 #include "game/view/PlayerFollower.h"
 #include "game/view/VisualEffect.h"
 #include "graphics/TexturedColoredVertex.h"
@@ -45,8 +44,9 @@ class RainbowTrailEffect : public VisualEffect {
     Vector2f lastPosition;
     Vector2f lastDirection;
     bool flipped = false;
-    GLBufferObject vertexBuffer;
-    GLBufferObject indexBuffer;
+    // Two triangles per segment; the vertexes are rebuilt every frame and, like the indexes,
+    // drawn straight from memory (see HealthBar).
+    std::array<uint16_t, (MAX_POINTS - 1) * 6> indexes;
 
     RainbowTrailEffect(PlayerModel* player, ResourceManager* resourceManager);
     static std::unique_ptr<RainbowTrailEffect> create(PlayerModel* player,

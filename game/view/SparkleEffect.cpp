@@ -17,7 +17,6 @@ constexpr float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 SparkleEffect::SparkleEffect(PlayerModel* player, Vector2f position, float size)
     : VisualEffect(DURATION, 1), size(size), follower(player, position) {
-    std::array<uint16_t, INDEX_COUNT> indexes;
     size_t next = 0;
     for (int star = 0; star < STAR_COUNT; star++) {
         const int b = star * VERTICES_PER_STAR;
@@ -32,9 +31,6 @@ SparkleEffect::SparkleEffect(PlayerModel* player, Vector2f position, float size)
             indexes[next++] = static_cast<uint16_t>(b + 2 * j + 2);
         }
     }
-    vertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, sizeof(Vertices), nullptr, GL_STREAM_DRAW);
-    indexBuffer =
-        GLBufferObject(GL_ELEMENT_ARRAY_BUFFER, sizeof(indexes), indexes.data(), GL_STATIC_DRAW);
 }
 
 SparkleEffect::Vertices SparkleEffect::starVertices() const {
@@ -80,18 +76,13 @@ void SparkleEffect::draw(double interval, const Matrix& viewMatrix) {
     Vector2f centre = follower.update();
     Vertices vertices = starVertices();
     Matrix matrix = viewMatrix.translated(centre.x, centre.y, 0.0f);
-    vertexBuffer.bind();
-    vertexBuffer.respecify(sizeof(vertices), vertices.data(), GL_STREAM_DRAW);
-    indexBuffer.bind();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, VERTEX_BYTES, bufferOffset(0));
-    glColorPointer(4, GL_FLOAT, VERTEX_BYTES, bufferOffset(2 * sizeof(float)));
+    glVertexPointer(2, GL_FLOAT, VERTEX_BYTES, vertices.data());
+    glColorPointer(4, GL_FLOAT, VERTEX_BYTES, vertices.data() + 2);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    glDrawElements(GL_TRIANGLES, INDEX_COUNT, GL_UNSIGNED_SHORT, bufferOffset(0));
+    glDrawElements(GL_TRIANGLES, INDEX_COUNT, GL_UNSIGNED_SHORT, indexes.data());
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    indexBuffer.unbind();
-    vertexBuffer.unbind();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
-#include "game/view/GLBufferObject.h"
 #include "game/view/PlayerFollower.h"
 #include "game/view/VisualEffect.h"
 
@@ -22,8 +22,9 @@ class SparkleEffect : public VisualEffect {
 
     float size;
     PlayerFollower follower;
-    GLBufferObject vertexBuffer;
-    GLBufferObject indexBuffer;
+    // Points, then inner hexagon, star after star; the vertexes are rebuilt every frame and,
+    // like the indexes, drawn straight from memory (see HealthBar).
+    std::array<uint16_t, INDEX_COUNT> indexes;
 
     // `player` may be null: the burst then stays at `position`.
     SparkleEffect(PlayerModel* player, Vector2f position, float size);

@@ -7,16 +7,7 @@
 #include "game/model/CompassDirection.h"
 #include "game/model/SwordSwingModel.h"
 
-SwordSwingView::SwordSwingView(SwordSwingModel* swing) : GameObjectView(swing) {
-    std::array<uint16_t, VERTEX_COUNT> indexes;
-    for (size_t i = 0; i < indexes.size(); i++) {
-        indexes[i] = static_cast<uint16_t>(i);
-    }
-    vertexBuffer =
-        GLBufferObject(GL_ARRAY_BUFFER, VERTEX_COUNT * 2 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-    indexBuffer =
-        GLBufferObject(GL_ELEMENT_ARRAY_BUFFER, sizeof(indexes), indexes.data(), GL_STATIC_DRAW);
-}
+SwordSwingView::SwordSwingView(SwordSwingModel* swing) : GameObjectView(swing) {}
 
 void SwordSwingView::draw(double interval, const Matrix& viewMatrix) {
     if (model == nullptr) {
@@ -52,16 +43,12 @@ void SwordSwingView::draw(double interval, const Matrix& viewMatrix) {
 
     Matrix matrix = viewMatrix.translated(swing->position.x, swing->position.y, 0.0f)
                         .rotated(0.0f, 0.0f, -1.0f, compassDirectionAngle(swing->facing));
-    vertexBuffer.bind();
-    vertexBuffer.update(0, sizeof(vertices), vertices.data());
-    indexBuffer.bind();
+    static constexpr uint16_t indexes[VERTEX_COUNT] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, bufferOffset(0));
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
     setColor(0xFFFFFFFF);
-    glDrawElements(GL_TRIANGLE_FAN, VERTEX_COUNT, GL_UNSIGNED_SHORT, bufferOffset(0));
+    glDrawElements(GL_TRIANGLE_FAN, VERTEX_COUNT, GL_UNSIGNED_SHORT, indexes);
     glDisableClientState(GL_VERTEX_ARRAY);
-    indexBuffer.unbind();
-    vertexBuffer.unbind();
 }

@@ -3,16 +3,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/view/GLBufferObject.h"
 #include "game/view/GameObjectView.h"
 
 class SwordSwingModel;
 
 // A sword swing: the white band the blade swept between the last two trail updates.
+//
+// The band changes every frame, so it is drawn straight from memory (see HealthBar).
 class SwordSwingView : public GameObjectView {
   public:
-    GLBufferObject vertexBuffer;
-    GLBufferObject indexBuffer;
     // The swing's step count when the band last moved on.
     int32_t lastStep = 0;
     // Leading and trailing edge of the band, radians from the swinger's right.
