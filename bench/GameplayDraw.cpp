@@ -331,6 +331,11 @@ void BM_BusyRoom(benchmark::State& state) {
     auto resources = gameResources();
     {
         Scene scene(*resources);
+        // The first frames build what is kept between frames (shader variants, the room's
+        // picture); they are not what a running game pays.
+        for (int frame = 0; frame < 10; frame++) {
+            scene.drawFrame(static_cast<int>(state.range(1)));
+        }
         for (auto _ : state) {
             scene.drawFrame(static_cast<int>(state.range(1)));
         }

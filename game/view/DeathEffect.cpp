@@ -51,11 +51,10 @@ void DeathEffect::draw(double interval, const Matrix& viewMatrix) {
     glTexCoordPointer(2, GL_FLOAT, sizeof(TexturedVertex), bufferOffset(8));
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    glColor4ub(223, 223, 223, 255);
     texture->activate();
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, threshold);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, bufferOffset(0));
+    drawElementsInColor(0xDFDFDFFF, 4, GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, bufferOffset(0));
     glDisable(GL_ALPHA_TEST);
     texture->deactivate();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

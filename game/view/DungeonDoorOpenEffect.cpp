@@ -132,10 +132,9 @@ void DungeonDoorOpenEffect::draw(double interval, const Matrix& viewMatrix) {
     glTexCoordPointer(2, GL_FLOAT, sizeof(TexturedVertex), &vertices[0].s);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(viewMatrix.m);
-    setColor(color(p));
     texture->activate();
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(12 * pieceCount), GL_UNSIGNED_SHORT,
-                   indexes.data());
+    drawElementsInColor(color(p), static_cast<GLsizei>(vertices.size()), GL_TRIANGLES,
+                        static_cast<GLsizei>(12 * pieceCount), GL_UNSIGNED_SHORT, indexes.data());
     texture->deactivate();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

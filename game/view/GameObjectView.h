@@ -24,6 +24,14 @@ inline void setColor(uint32_t rgba) {
                static_cast<GLubyte>(rgba >> 8), static_cast<GLubyte>(rgba));
 }
 
+// glDrawElements with every vertex in one colour (0xRRGGBBAA), handed over as a colour array of
+// `vertexCount` entries rather than as the current colour. A software renderer rebuilds its
+// vertex processing whenever the current colour changes between two draws, which costs far
+// more than the draw itself when most draws have colours of their own; the arrays of the draw
+// (and the bound array buffer) are left as they were.
+void drawElementsInColor(uint32_t rgba, GLsizei vertexCount, GLenum mode, GLsizei count,
+                         GLenum type, const void* indexes);
+
 // Something the gameplay view draws each frame, in ascending draw order: the view of one room
 // object, or a short-lived effect without a model. A view whose `finished` flag is set is
 // disposed by the gameplay view.

@@ -36,8 +36,9 @@ void HealthPickupEffect::draw(double interval, const Matrix& viewMatrix) {
     glLoadMatrixf(matrix.m);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4ub(242, 55, 41, static_cast<GLubyte>(255.0f * (1.0f - p)));
-    glDrawElements(GL_TRIANGLE_FAN, SEGMENTS + 1, GL_UNSIGNED_BYTE, bufferOffset(0));
+    const auto alpha = static_cast<uint32_t>(static_cast<GLubyte>(255.0f * (1.0f - p)));
+    drawElementsInColor(0xF2372900 | alpha, SEGMENTS, GL_TRIANGLE_FAN, SEGMENTS + 1,
+                        GL_UNSIGNED_BYTE, bufferOffset(0));
     glDisable(GL_BLEND);
     glDisableClientState(GL_VERTEX_ARRAY);
     indexBuffer.unbind();

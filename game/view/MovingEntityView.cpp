@@ -73,11 +73,10 @@ void MovingEntityView::drawDisc(const Matrix& matrix) const {
     glVertexPointer(2, GL_FLOAT, 0, bufferOffset(0));
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    setColor(fillColor);
-    glDrawElements(GL_TRIANGLES, FILL_INDEX_COUNT, GL_UNSIGNED_BYTE, bufferOffset(0));
-    setColor(outlineColor);
-    glDrawElements(GL_TRIANGLES, OUTLINE_INDEX_COUNT, GL_UNSIGNED_BYTE,
-                   bufferOffset(FILL_INDEX_COUNT));
+    drawElementsInColor(fillColor, VERTEX_COUNT, GL_TRIANGLES, FILL_INDEX_COUNT, GL_UNSIGNED_BYTE,
+                        bufferOffset(0));
+    drawElementsInColor(outlineColor, VERTEX_COUNT, GL_TRIANGLES, OUTLINE_INDEX_COUNT,
+                        GL_UNSIGNED_BYTE, bufferOffset(FILL_INDEX_COUNT));
     glDisableClientState(GL_VERTEX_ARRAY);
     indexBuffer.unbind();
     vertexBuffer.unbind();

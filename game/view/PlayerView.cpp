@@ -72,6 +72,7 @@ PlayerView::PlayerView(PlayerModel* player) : MovingEntityView(player) {
         case PLAYER_CLASS_SPEEDSTER:
             break;
     }
+    overlay_.vertexCount = static_cast<GLsizei>(vertices.size() / 2);
     if (!vertices.empty()) {
         classOverlayVertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, vertices.size() * sizeof(float),
                                                   vertices.data(), GL_STATIC_DRAW);
@@ -188,8 +189,8 @@ void PlayerView::drawOverlay(const Matrix& matrix) const {
     glVertexPointer(2, GL_FLOAT, 2 * sizeof(float), bufferOffset(0));
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    setColor(overlay_.color);
-    glDrawElements(overlay_.mode, overlay_.indexCount, GL_UNSIGNED_SHORT, bufferOffset(0));
+    drawElementsInColor(overlay_.color, overlay_.vertexCount, overlay_.mode, overlay_.indexCount,
+                        GL_UNSIGNED_SHORT, bufferOffset(0));
     glDisableClientState(GL_VERTEX_ARRAY);
     classOverlayIndexBuffer.unbind();
     classOverlayVertexBuffer.unbind();

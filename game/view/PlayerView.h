@@ -37,6 +37,7 @@ class PlayerView : public MovingEntityView {
         GLenum mode = GL_TRIANGLES;
         GLsizei indexCount = 0;
         uint32_t color = 0;
+        GLsizei vertexCount = 0;
     };
 
     PlayerModel* player() const;

@@ -47,8 +47,7 @@ void ProjectileView::draw(double, const Matrix& viewMatrix) {
     glVertexPointer(2, GL_FLOAT, 0, bufferOffset(0));
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    setColor(0xFFFFFFFF);
-    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, bufferOffset(0));
+    drawElementsInColor(0xFFFFFFFF, 3, GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, bufferOffset(0));
     glDisableClientState(GL_VERTEX_ARRAY);
     indexBuffer.unbind();
     vertexBuffer.unbind();

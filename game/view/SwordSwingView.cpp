@@ -48,7 +48,7 @@ void SwordSwingView::draw(double interval, const Matrix& viewMatrix) {
     glVertexPointer(2, GL_FLOAT, 0, vertices.data());
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    setColor(0xFFFFFFFF);
-    glDrawElements(GL_TRIANGLE_FAN, VERTEX_COUNT, GL_UNSIGNED_SHORT, indexes);
+    drawElementsInColor(0xFFFFFFFF, VERTEX_COUNT, GL_TRIANGLE_FAN, VERTEX_COUNT, GL_UNSIGNED_SHORT,
+                        indexes);
     glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -49,9 +49,8 @@ void TexturedQuadView::draw(double, const Matrix& viewMatrix) {
     glTexCoordPointer(2, GL_FLOAT, sizeof(TexturedVertex), bufferOffset(8));
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
-    setColor(color);
     texture->activate();
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, bufferOffset(0));
+    drawElementsInColor(color, 4, GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, bufferOffset(0));
     texture->deactivate();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
