@@ -1,14 +1,17 @@
-// Frames per second of drawing a busy room at 1920 × 1080 off-screen: a 40 × 30 room of the
-// shipped cavern tiles with walls and pillars, 30 creatures (the player and 29 enemies), shots,
-// sword swings, doors, keys, apples, gems and a staircase, and a steady stream of effects
-// (damage numbers, death puffs, shattering doors, heal flashes, key stars, rainbow ribbons and
-// sparkles), each frame finished before the next starts.
+// Frames per second of drawing a busy room at 1920 × 1080: a 40 × 30 room of the shipped
+// cavern tiles with walls and pillars, 30 creatures (the player and 29 enemies), shots, sword
+// swings, doors, keys, apples, gems and a staircase, and a steady stream of effects (damage
+// numbers, death puffs, shattering doors, heal flashes, key stars, rainbow ribbons and
+// sparkles), each frame finished before the next starts. Every benchmark runs twice: into an
+// off-screen picture (target 0, as the export of a session draws) and into the back buffer of
+// a hidden window (target 1, as the game draws); a software renderer treats the two
+// differently.
 //
-// Two baselines in the same run: clearing the off-screen buffer and finishing the frame, and
-// covering the screen once with the tile texture (the least any room could cost, as the tiles
-// fill the screen). Software rendering is bound by the pixels it fills, so the second ratio is
-// the one that tells how much the scene adds beyond filling the screen once. Run from the
-// repository root under an X server (xvfb-run); the figure to look at is the "fps" counter.
+// Two baselines in the same run: clearing the frame and finishing it, and covering the screen
+// once with the tile texture. Software rendering is bound by the pixels it fills, so the
+// second tells what filling the screen once with filtered texels costs on this machine; the
+// room's tiles come from a kept picture and cost far less than that. Run from the repository
+// root under an X server (xvfb-run); the figure to look at is the "fps" counter.
 
 #include <benchmark/benchmark.h>
 
