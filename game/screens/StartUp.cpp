@@ -57,7 +57,9 @@ bool drawFirstFrameAndExit() {
     std::exit(0);
 }
 
-// Everything made here lives as long as the process.
+// Everything made here lives as long as the process: it is never destroyed, so nothing is torn
+// down at exit while the window and its GL context may already be gone, and whatever it holds
+// (the shared textures, the font) stays reachable to the end instead of looking leaked.
 struct Game {
     std::unique_ptr<GameSession> session;
     std::unique_ptr<ScreenManager> screenManager;
@@ -85,7 +87,7 @@ void Target::init(int, char**) {
     // reported here: the loads then fail with their own messages.
     [[maybe_unused]] const int changed = chdir(Shell::getResourcePath());
 
-    static Game game;
+    static Game& game = *new Game;
     game.session = GameSession::create();
     GameSession& session = *game.session;
     session.speed = Target::speed;

@@ -70,8 +70,8 @@ TEST(GameProgramTest, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     ASSERT_TRUE(XServer::start());
     pid_t child = fork();
     if (child == 0) {
-        // The GL driver's own allocations outlive the display and are not the game's to free.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // Leaks found at exit end the program with a failing status, which this test checks.
+        setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
         execl(DRIFTMOOR_GAME_PROGRAM, "driftmoor", nullptr);
         _exit(127);
     }

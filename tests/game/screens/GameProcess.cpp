@@ -117,8 +117,8 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
         setenv("ALSA_CONFIG_PATH", audioConfiguration.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_DEFAULT_SERVER", "driftmoor-no-server", 1);
-        // The GL driver keeps blocks to the end of the process; only real faults matter here.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // Leaks found at exit end the program with a failing status, which the tests check.
+        setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
         const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(outFile, STDOUT_FILENO);
