@@ -1,5 +1,6 @@
 // driftmoor-autopilot: plays the shipped dungeon once with each player class through the input
-// controller's actions, recording every play-through as an input session.
+// controller's actions, recording every play-through as an input session, and beside each won one
+// the result that every build must replay it to (SessionReplay::writeExpectation).
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "game/screens/GameplaySimulation.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"
+#include "tools/replay/SessionReplay.h"
 
 namespace {
 
@@ -91,9 +93,18 @@ int main(int argc, char** argv) {
                 reportProgress(*simulation);
             }
         }
+        // The game's result as its replay will end: before the releases below, which reach the
+        // player here but land in the session after its last step.
+        const SessionReplay::Result result = SessionReplay::resultOf(*simulation, playerClass);
         // Let go of every action: the last records land in the step after the completion.
         autopilot.releaseAll();
         bool complete = simulation->dungeonComplete();
+        // A won game's replay ends where it ended; a replay of one given up would go on.
+        if (complete && !SessionReplay::writeExpectation(path, result)) {
+            std::fprintf(stderr, "Error: Couldn't write %s\n",
+                         SessionReplay::expectationPath(path).c_str());
+            return 1;
+        }
         std::printf("%s: %s after %u steps -> %s\n", CLASS_NAMES[playerClass],
                     complete ? "complete" : "not complete", simulation->frameCount(), path.c_str());
         failures += complete ? 0 : 1;

@@ -1,7 +1,18 @@
 // driftmoor-replay: plays an input session through the game's simulation without window, drawing
 // or sound, as fast as the machine allows, and prints how it ended as one line of JSON.
+//
+// --trace N prints, before that line, the state hash after every N-th step:
+//     step 1200 3f0c9a1d22b7e640
+// and --trace-objects adds the current room's name and the hash of each of its objects, in list
+// order, as type:hash. Two builds that should agree are compared by diffing their traces: the
+// first differing line is the first step in which they part, and its objects show where.
+//
+// --check compares the JSON line with the session's expected result kept beside it (see
+// SessionReplay::expectationPath) and exits with status 1 when they differ or it is missing.
 
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +20,11 @@
 #include <optional>
 #include <string>
 
+#include "game/model/DungeonRoomStateModel.h"
+#include "game/model/GameObjectModel.h"
+#include "game/model/GameStateHasher.h"
+#include "game/model/GameStateModel.h"
+#include "game/screens/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/SessionReplay.h"
@@ -17,7 +33,8 @@ namespace {
 
 void printUsage() {
     std::fprintf(stderr,
-                 "Usage: driftmoor-replay [--resources DIR] [--class N] [--timedemo] SESSION\n");
+                 "Usage: driftmoor-replay [--resources DIR] [--class N] [--timedemo] "
+                 "[--trace N [--trace-objects]] [--check] SESSION\n");
 }
 
 // A player class number 0 to 4; anything else is refused rather than played as a berserker.
@@ -30,12 +47,41 @@ std::optional<int32_t> parseClass(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+// A trace interval of 1 step or more.
+std::optional<uint32_t> parseInterval(const char* text) {
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || text[0] == '-' || value == 0 || value > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+void printTrace(const GameplaySimulation& simulation, bool withObjects) {
+    const GameStateModel* model = simulation.gameStateModel();
+    std::printf("step %u %016" PRIx64, simulation.frameCount(), model->stateHash());
+    const DungeonRoomStateModel* room = model->currentRoomState;
+    if (withObjects && room != nullptr) {
+        std::printf(" %s", room->name.c_str());
+        for (size_t index = 0; index < room->objectCount(); index++) {
+            GameStateHasher hasher;
+            hasher.addObject(*room->objectAtIndex(index), room);
+            std::printf(" %d:%016" PRIx64, static_cast<int>(room->objectAtIndex(index)->type),
+                        hasher.hash());
+        }
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string resources = "Resources";
     std::optional<int32_t> playerClass;
     bool timedemo = false;
+    uint32_t traceInterval = 0;
+    bool traceObjects = false;
+    bool check = false;
     const char* sessionPath = nullptr;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
@@ -48,6 +94,17 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--timedemo") == 0) {
             timedemo = true;
+        } else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) {
+            std::optional<uint32_t> interval = parseInterval(argv[++i]);
+            if (!interval) {
+                std::fprintf(stderr, "Error: --trace takes a number of steps from 1 up\n");
+                return 2;
+            }
+            traceInterval = *interval;
+        } else if (std::strcmp(argv[i], "--trace-objects") == 0) {
+            traceObjects = true;
+        } else if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
         } else if (argv[i][0] != '-' && sessionPath == nullptr) {
             sessionPath = argv[i];
         } else {
@@ -55,7 +112,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (sessionPath == nullptr) {
+    if (sessionPath == nullptr || (traceObjects && traceInterval == 0)) {
         printUsage();
         return 2;
     }
@@ -70,20 +127,45 @@ int main(int argc, char** argv) {
     if (!playerClass) {
         playerClass = SessionReplay::recordedClass(*session);
     }
+    // Read before the game moves into its resource folder, while a relative path still holds.
+    std::optional<std::string> expected;
+    if (check) {
+        expected = SessionReplay::readExpectation(sessionPath);
+        if (!expected) {
+            std::fprintf(stderr, "Error: Couldn't read the expected result %s\n",
+                         SessionReplay::expectationPath(sessionPath).c_str());
+            return 1;
+        }
+    }
     std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
     if (game == nullptr) {
         return 1;
     }
 
     auto started = std::chrono::steady_clock::now();
-    SessionReplay::Result result = SessionReplay::run(*game, *session, playerClass.value_or(0));
+    SessionReplay::StepObserver trace;
+    if (traceInterval != 0) {
+        trace = [traceInterval, traceObjects](const GameplaySimulation& simulation) {
+            if (simulation.frameCount() % traceInterval == 0) {
+                printTrace(simulation, traceObjects);
+            }
+        };
+    }
+    SessionReplay::Result result =
+        SessionReplay::run(*game, *session, playerClass.value_or(0), trace);
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
 
-    std::printf("%s\n", SessionReplay::toJSON(result).c_str());
+    const std::string line = SessionReplay::toJSON(result);
+    std::printf("%s\n", line.c_str());
     if (timedemo) {
         double seconds = elapsed.count();
         std::printf("%u steps in %.3f s: %.0f steps per second\n", result.steps, seconds,
                     seconds > 0.0 ? result.steps / seconds : 0.0);
+    }
+    if (expected && *expected != line) {
+        std::fprintf(stderr, "Error: %s replays to %s, expected %s\n", sessionPath, line.c_str(),
+                     expected->c_str());
+        return 1;
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
@@ -84,7 +85,9 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
 }
 
 // Every committed play-through replays with the class it was recorded with to the dungeon's end,
-// and playing it again gives exactly the same game.
+// in exactly the steps and the state of the game that recorded it (the expectation beside the
+// session, written by the autopilot in whatever build it ran), and playing it again gives
+// exactly the same game. A build whose simulation strays from the recording one fails here.
 TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
     for (const ClassSession& entry : CLASS_SESSIONS) {
         SCOPED_TRACE(entry.file);
@@ -94,10 +97,14 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
         ASSERT_TRUE(recordedClass.has_value());
         EXPECT_EQ(*recordedClass, entry.playerClass);
 
+        std::optional<std::string> expected = SessionReplay::readExpectation(SESSIONS / entry.file);
+        ASSERT_TRUE(expected.has_value());
+
         SessionReplay::Result first = SessionReplay::run(*game_, *session, *recordedClass);
         EXPECT_GT(first.steps, SessionReplay::STEPS_AFTER_LAST_RECORD);
         EXPECT_EQ(first.outcome, SessionReplay::Outcome::COMPLETE);
         EXPECT_EQ(first.playerClass, entry.playerClass);
+        EXPECT_EQ(SessionReplay::toJSON(first), *expected);
         SessionReplay::Result second = SessionReplay::run(*game_, *session, *recordedClass);
         EXPECT_EQ(second.steps, first.steps);
         EXPECT_EQ(second.stateHash, first.stateHash);
@@ -152,10 +159,78 @@ TEST(ReplayToolTest, PrintsOneJSONLineAndRefusesBadCommandLines) {
         {"--frobnicate x.session", 2},
         {"/nonexistent/x.session", 1},
         {"--resources /nonexistent " DRIFTMOOR_FIXTURES_DIR "/sessions/spy.session", 1},
+        {"--trace 0 x.session", 2},
+        {"--trace -5 x.session", 2},
+        {"--trace many x.session", 2},
+        {"--trace-objects x.session", 2},
     };
     for (const auto& refusal : refusals) {
         EXPECT_EQ(runTool(refusal.arguments).first, refusal.status) << refusal.arguments;
     }
+}
+
+// --trace N prints the state hash after every N-th step before the usual line; with
+// --trace-objects each line also names the room and lists its objects (the player is type 1).
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+TEST(ReplayToolTest, TracesTheStateHashEveryNSteps) {
+    std::string session = " " + (SESSIONS / "speedster.session").string();
+    std::string resources = "--resources " + RESOURCES.string() + " ";
+    std::string plain = runTool(resources + session).second;
+    uint32_t steps = 0;
+    char hash[17] = {};
+    ASSERT_EQ(std::sscanf(plain.c_str(),
+                          "{\"class\": 4, \"steps\": %u, \"outcome\": \"complete\", "
+                          "\"state_hash\": \"%16[0-9a-f]",
+                          &steps, hash),
+              2)
+        << plain;
+
+    // Traced every `steps` steps: one line, the final state.
+    auto [status, once] = runTool(resources + "--trace " + std::to_string(steps) + session);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(once, "step " + std::to_string(steps) + " " + hash + "\n" + plain);
+
+    std::vector<std::string> lines =
+        splitLines(runTool(resources + "--trace 500 --trace-objects" + session).second);
+    ASSERT_EQ(lines.size(), steps / 500 + 1);
+    EXPECT_EQ(lines.back() + "\n", plain);
+    for (size_t index = 0; index + 1 < lines.size(); index++) {
+        std::string prefix = "step " + std::to_string((index + 1) * 500) + " ";
+        EXPECT_EQ(lines[index].rfind(prefix, 0), 0u) << lines[index];
+        EXPECT_NE(lines[index].find(" 1:", prefix.size() + 17), std::string::npos) << lines[index];
+    }
+}
+
+// --check holds the replay to the expected result beside the session: 0 when it matches, 1 when
+// it differs or there is none.
+TEST_F(ReplayTest, CheckComparesWithTheExpectedResult) {
+    std::string resources = "--resources " + RESOURCES.string() + " --check ";
+    EXPECT_EQ(runTool(resources + (SESSIONS / "spy.session").string()).first, 0);
+    // A path relative to the folder the tool starts in, which it leaves for the resources.
+    EXPECT_EQ(
+        runTool(resources + std::filesystem::relative(SESSIONS / "spy.session").string()).first, 0);
+
+    std::filesystem::path copy = home_ / "spy.session";
+    std::filesystem::copy_file(SESSIONS / "spy.session", copy);
+    EXPECT_EQ(runTool(resources + copy.string()).first, 1);
+    std::unique_ptr<InputSession> session = InputSession::loadFile(copy);
+    ASSERT_NE(session, nullptr);
+    SessionReplay::Result result = SessionReplay::run(*game_, *session, 2);
+    result.stateHash ^= 1;
+    ASSERT_TRUE(SessionReplay::writeExpectation(copy, result));
+    EXPECT_EQ(SessionReplay::expectationPath(copy), home_ / "spy.expected.json");
+    EXPECT_EQ(runTool(resources + copy.string()).first, 1);
+    result.stateHash ^= 1;
+    ASSERT_TRUE(SessionReplay::writeExpectation(copy, result));
+    EXPECT_EQ(runTool(resources + copy.string()).first, 0);
 }
 
 }  // namespace

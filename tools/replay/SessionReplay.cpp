@@ -3,7 +3,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "framework/IOUtilities.h"
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputSession.h"
@@ -20,30 +22,40 @@ std::optional<int32_t> SessionReplay::recordedClass(const InputSession& session)
 }
 
 SessionReplay::Result SessionReplay::run(HeadlessGame& game, const InputSession& session,
-                                         int32_t playerClass) {
-    Result result;
-    result.playerClass = playerClass;
+                                         int32_t playerClass, const StepObserver& afterStep) {
     std::unique_ptr<GameplaySimulation> simulation = game.start(playerClass, &session);
     if (simulation == nullptr || !simulation->playable()) {
+        Result result;
+        result.playerClass = playerClass;
         return result;
     }
     uint32_t stepsAfterLastRecord = 0;
     while (!simulation->dungeonComplete() && !simulation->ended() &&
            stepsAfterLastRecord < STEPS_AFTER_LAST_RECORD) {
         simulation->step();
+        if (afterStep) {
+            afterStep(*simulation);
+        }
         if (simulation->playbackComplete()) {
             stepsAfterLastRecord++;
         }
     }
-    result.steps = simulation->frameCount();
-    if (simulation->dungeonComplete()) {
+    return resultOf(*simulation, playerClass);
+}
+
+SessionReplay::Result SessionReplay::resultOf(const GameplaySimulation& simulation,
+                                              int32_t playerClass) {
+    Result result;
+    result.playerClass = playerClass;
+    result.steps = simulation.frameCount();
+    if (simulation.dungeonComplete()) {
         result.outcome = Outcome::COMPLETE;
-    } else if (simulation->deathPending() || simulation->gameStateModel()->player == nullptr) {
+    } else if (simulation.deathPending() || simulation.gameStateModel()->player == nullptr) {
         result.outcome = Outcome::DIED;
     } else {
         result.outcome = Outcome::ENDED;
     }
-    result.stateHash = simulation->gameStateModel()->stateHash();
+    result.stateHash = simulation.gameStateModel()->stateHash();
     return result;
 }
 
@@ -66,4 +78,29 @@ std::string SessionReplay::toJSON(const Result& result) {
                   ", \"outcome\": \"%s\", \"state_hash\": \"%016" PRIx64 "\"}",
                   result.playerClass, result.steps, outcomeName(result.outcome), result.stateHash);
     return line;
+}
+
+std::filesystem::path SessionReplay::expectationPath(const std::filesystem::path& sessionPath) {
+    std::filesystem::path path = sessionPath;
+    return path.replace_extension(".expected.json");
+}
+
+std::optional<std::string> SessionReplay::readExpectation(
+    const std::filesystem::path& sessionPath) {
+    std::optional<std::vector<uint8_t>> bytes =
+        readFileSimple(expectationPath(sessionPath).string());
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::string line(bytes->begin(), bytes->end());
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+bool SessionReplay::writeExpectation(const std::filesystem::path& sessionPath,
+                                     const Result& result) {
+    const std::string line = toJSON(result) + "\n";
+    return writeFileSimple(expectationPath(sessionPath).string(), line.data(), line.size());
 }

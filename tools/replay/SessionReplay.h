@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+class GameplaySimulation;
 class HeadlessGame;
 struct InputSession;
 
@@ -29,10 +32,27 @@ class SessionReplay {
 
     // Runs until the dungeon is complete, the game was ended from the pause menu, or
     // STEPS_AFTER_LAST_RECORD steps after the session's last record. "died" when the player is
-    // dead (or waiting for the room's restart) at the end.
-    static Result run(HeadlessGame& game, const InputSession& session, int32_t playerClass);
+    // dead (or waiting for the room's restart) at the end. `afterStep`, when given, is called
+    // after every step; the replay tool's trace hangs there.
+    using StepObserver = std::function<void(const GameplaySimulation& simulation)>;
+    static Result run(HeadlessGame& game, const InputSession& session, int32_t playerClass,
+                      const StepObserver& afterStep = {});
+
+    // How `simulation`, played with `playerClass`, stands now: its steps, the outcome as run()
+    // tells it and its state hash.
+    static Result resultOf(const GameplaySimulation& simulation, int32_t playerClass);
 
     static const char* outcomeName(Outcome outcome);
     // {"class": ..., "steps": ..., "outcome": "...", "state_hash": "..."} on one line.
     static std::string toJSON(const Result& result);
+
+    // A session's expected result is kept beside it, in the same folder under the same name with
+    // the extension ".expected.json" (speedster.session -> speedster.expected.json): the line
+    // toJSON() gives for the game that recorded it. Every build must replay the session to
+    // exactly that line.
+    static std::filesystem::path expectationPath(const std::filesystem::path& sessionPath);
+    // The expected line without its line end; nullopt when the file cannot be read.
+    static std::optional<std::string> readExpectation(const std::filesystem::path& sessionPath);
+    // Writes toJSON(result) and a line end; false when the file cannot be written.
+    static bool writeExpectation(const std::filesystem::path& sessionPath, const Result& result);
 };
