@@ -213,10 +213,19 @@ void keyReleased(XKeyEvent& event) {
     if (event.keycode > 255) {
         return;
     }
-    // An auto-repeating key sends release/press pairs while it is still held down.
+    // An auto-repeating key sends release/press pairs while it is still held down. The pair's
+    // press, already queued with the same time, tells so even when the events are read late, after
+    // the key has really been let go; otherwise the keyboard's present state decides.
+    bool repeatPressFollows = false;
+    if (XEventsQueued(state.display, QueuedAfterReading) > 0) {
+        XEvent next;
+        XPeekEvent(state.display, &next);
+        repeatPressFollows = next.type == KeyPress && next.xkey.keycode == event.keycode &&
+                             next.xkey.time == event.time;
+    }
     char keys[32];
     XQueryKeymap(state.display, keys);
-    if (keys[event.keycode / 8] & (1 << (event.keycode % 8))) {
+    if (repeatPressFollows || (keys[event.keycode / 8] & (1 << (event.keycode % 8)))) {
         state.nextKeyDownIsRepeat = true;
         return;
     }

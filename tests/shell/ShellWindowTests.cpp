@@ -192,15 +192,24 @@ class ShellWindowTest : public testing::Test {
     Window window = 0;
 };
 
-TEST_F(ShellWindowTest, HeldKeyGivesOneDownThenRepeatsThenOneUp) {
+// Holds A for 0.6 s, reading events while it is held or only after it is let go (a game that is
+// behind reads its repeats late), and checks: a press, at least two repeats, one release.
+void checkHeldKeyReports(bool readWhileHeld) {
     constexpr unsigned X_KEY_A = 38;
-    key(X_KEY_A, true);
-    pumpFor(0.6);
-    key(X_KEY_A, false);
+    Display* display = Shell::xDisplay();
+    XTestFakeKeyEvent(display, X_KEY_A, True, CurrentTime);
+    XFlush(display);
+    if (readWhileHeld) {
+        pumpFor(0.6);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    XTestFakeKeyEvent(display, X_KEY_A, False, CurrentTime);
+    XFlush(display);
     ASSERT_TRUE(pumpUntil([] { return !reports.keys.empty() && !reports.keys.back().down; }));
     pumpFor(0.1);
 
-    ASSERT_GE(reports.keys.size(), 4u);  // a press, at least two repeats, a release
+    ASSERT_GE(reports.keys.size(), 4u);
     EXPECT_TRUE(reports.keys.front().down);
     EXPECT_FALSE(reports.keys.front().isRepeat);
     for (size_t index = 1; index + 1 < reports.keys.size(); index++) {
@@ -211,6 +220,14 @@ TEST_F(ShellWindowTest, HeldKeyGivesOneDownThenRepeatsThenOneUp) {
     for (const KeyReport& report : reports.keys) {
         EXPECT_EQ(report.keyCode, 4u);
     }
+}
+
+TEST_F(ShellWindowTest, HeldKeyGivesOneDownThenRepeatsThenOneUp) {
+    checkHeldKeyReports(true);
+}
+
+TEST_F(ShellWindowTest, HeldKeyReadOnlyAfterItsReleaseStillGivesRepeatsThenOneUp) {
+    checkHeldKeyReports(false);
 }
 
 TEST_F(ShellWindowTest, ShiftReportsItsOwnBitOnPressAndClearsItOnRelease) {
