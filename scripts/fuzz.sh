@@ -43,17 +43,19 @@ for target in $targets; do
     seeds=$PWD/fuzz/corpus/$target
     [ -d "$seeds" ] || seeds=
     echo "== $target: $seconds s"
-    # The libraries under test may complain about every broken input on standard error; the log
-    # keeps libFuzzer's own lines and any sanitizer report, not gigabytes of the same warning.
+    # The code under test warns about every broken input on standard error, which would grow the
+    # log by gigabytes; -close_fd_mask=3 discards the target's own output while libFuzzer's lines
+    # and every sanitizer report still reach the log. Run the target by hand on a finding to see
+    # its messages.
     {
         if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
-            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" $seeds \
-            2>&1; then
+            -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
+            -artifact_prefix="$findings/" "$corpus" $seeds 2>&1; then
             echo "exit status 0"
         else
             echo "exit status $?"
         fi
-    } | grep -a -v -E '^(libpng (warning|error)|Error: ov_)' >"$build/logs/$target.log" || true
+    } >"$build/logs/$target.log" 2>&1
     status=$(sed -n 's/^exit status //p' "$build/logs/$target.log")
     if [ "$status" = 0 ]; then
         grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" |
