@@ -317,21 +317,22 @@ uint32_t JSONDeserializationContext::readUInt32(const char* key) {
     return static_cast<uint32_t>(readNumber(key, 0.0, highest<uint32_t>()));
 }
 
-int64_t JSONDeserializationContext::readInt64(const char* key) {
+template <class Integer>
+Integer JSONDeserializationContext::readWideInteger(const char* key, double maximum) {
     const JSONNode* node = locate(key);
     if (node == nullptr) {
         return 0;
     }
     if (node->type == JSON_TYPE_NUMBER) {
-        if (!(node->number >= lowest<int64_t>() && node->number <= maximumInt64)) {
+        if (!(node->number >= lowest<Integer>() && node->number <= maximum)) {
             fail(SERIALIZATION_ERROR_NUMBER_OUT_OF_RANGE);
             return 0;
         }
-        return static_cast<int64_t>(node->number);
+        return static_cast<Integer>(node->number);
     }
     if (node->type == JSON_TYPE_STRING) {
         bool outOfRange = false;
-        std::optional<int64_t> value = parseDecimal<int64_t>(node->string, outOfRange);
+        std::optional<Integer> value = parseDecimal<Integer>(node->string, outOfRange);
         if (value && !survivesDouble(*value)) {
             return *value;
         }
@@ -344,31 +345,12 @@ int64_t JSONDeserializationContext::readInt64(const char* key) {
     return 0;
 }
 
+int64_t JSONDeserializationContext::readInt64(const char* key) {
+    return readWideInteger<int64_t>(key, maximumInt64);
+}
+
 uint64_t JSONDeserializationContext::readUInt64(const char* key) {
-    const JSONNode* node = locate(key);
-    if (node == nullptr) {
-        return 0;
-    }
-    if (node->type == JSON_TYPE_NUMBER) {
-        if (!(node->number >= 0.0 && node->number <= maximumUInt64)) {
-            fail(SERIALIZATION_ERROR_NUMBER_OUT_OF_RANGE);
-            return 0;
-        }
-        return static_cast<uint64_t>(node->number);
-    }
-    if (node->type == JSON_TYPE_STRING) {
-        bool outOfRange = false;
-        std::optional<uint64_t> value = parseDecimal<uint64_t>(node->string, outOfRange);
-        if (value && !survivesDouble(*value)) {
-            return *value;
-        }
-        if (outOfRange) {
-            fail(SERIALIZATION_ERROR_NUMBER_OUT_OF_RANGE);
-            return 0;
-        }
-    }
-    fail(SERIALIZATION_ERROR_INCORRECT_TYPE);
-    return 0;
+    return readWideInteger<uint64_t>(key, maximumUInt64);
 }
 
 float JSONDeserializationContext::readFloat(const char* key) {

@@ -80,6 +80,10 @@ class JSONDeserializationContext : public DeserializationContext {
     // The located number when it lies within [minimum, maximum]; else 0 with the failure
     // recorded.
     double readNumber(const char* key, double minimum, double maximum);
+    // A 64-bit whole number: a number within [lowest, maximum], or a decimal string for a value
+    // that a double cannot hold exactly; else 0 with the failure recorded.
+    template <class Integer>
+    Integer readWideInteger(const char* key, double maximum);
     uint64_t readBitfield(const char* key, unsigned width, BitNames names);
 
     std::unique_ptr<JSONNode> rootNode_;
