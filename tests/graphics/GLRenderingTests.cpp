@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GLTestContext.h"
+#include "OffscreenSurface.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
@@ -17,23 +17,20 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 class GLRendering : public testing::Test {
   protected:
     void SetUp() override {
-        context = GLTestContext::shared();
+        context = OffscreenSurface::shared();
         if (context == nullptr) {
             GTEST_SKIP() << "no OpenGL context (no X display?)";
         }
+        context->resize(64, 64, {0, 0, 0, 0});
         Matrix projection;
         projection.applyOrtho(0, 64, 0, 64, -1, 1);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection.m);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
     }
 
     std::unique_ptr<GLTexture> nearestTexture(GLenum format, AutoBlendMode blendMode) {
@@ -41,7 +38,7 @@ class GLRendering : public testing::Test {
                                  GL_CLAMP_TO_EDGE, blendMode, false, false);
     }
 
-    GLTestContext* context = nullptr;
+    OffscreenSurface* context = nullptr;
 };
 
 void drawTexturedSquare(GLTexture& texture, float size) {
@@ -63,7 +60,7 @@ TEST_F(GLRendering, TextureFromMetadataAndPNGUploadsItsRows) {
     // A 2 x 2 RGB picture (rows of 6 bytes): red, green on top; blue, white below.
     std::string folder = testing::TempDir() + "gl_texture_upload/";
     std::filesystem::create_directories(folder);
-    Bytes picture = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    std::vector<uint8_t> picture = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, 2, 2, 6, picture.data());
     ASSERT_TRUE(
         PNGImageIO::writePNGFile(*image, folder + "picture.png", PIXEL_FORMAT_NATIVE, false));
@@ -91,10 +88,10 @@ TEST_F(GLRendering, TextureFromMetadataAndPNGUploadsItsRows) {
 
     // Drawn over the whole viewport, the bottom of the picture lands at the bottom.
     drawTexturedSquare(*texture, 64);
-    EXPECT_EQ(context->pixel(16, 48), (Bytes{255, 0, 0, 255}));
-    EXPECT_EQ(context->pixel(48, 48), (Bytes{0, 255, 0, 255}));
-    EXPECT_EQ(context->pixel(16, 16), (Bytes{0, 0, 255, 255}));
-    EXPECT_EQ(context->pixel(48, 16), (Bytes{255, 255, 255, 255}));
+    EXPECT_EQ(context->pixel(16, 48), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(context->pixel(48, 48), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(context->pixel(16, 16), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(context->pixel(48, 16), (Rgba{255, 255, 255, 255}));
 
     // Replacing a region changes just those texels.
     uint8_t black[3] = {0, 0, 0};
@@ -102,8 +99,8 @@ TEST_F(GLRendering, TextureFromMetadataAndPNGUploadsItsRows) {
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 1);
     drawTexturedSquare(*texture, 64);
-    EXPECT_EQ(context->pixel(48, 48), (Bytes{0, 0, 0, 255}));
-    EXPECT_EQ(context->pixel(16, 48), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(context->pixel(48, 48), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(context->pixel(16, 48), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
 }
 
@@ -117,7 +114,7 @@ TEST_F(GLRendering, UnpackAlignmentFollowsEachUpload) {
     const Case cases[] = {{GL_RGB, 2, 6, 2}, {GL_RGB, 1, 3, 1}, {GL_RGBA, 2, 8, 4}};
     for (const Case& test : cases) {
         auto texture = nearestTexture(test.format, AUTO_BLEND_MODE_NONE);
-        Bytes pixels(test.bytesPerRow * 2, 200);
+        std::vector<uint8_t> pixels(test.bytesPerRow * 2, 200);
         texture->setImage(0, test.width, 2, test.bytesPerRow, pixels.data());
         GLint alignment = 0;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
@@ -221,11 +218,11 @@ TEST_F(GLRendering, FontDrawsTintedGlyphsAtThePen) {
     glColor4f(1, 0.5f, 0, 1);
     font.drawString_legacy("I I", 16, 8, 8);
     glColor4f(1, 1, 1, 1);
-    EXPECT_EQ(context->pixel(10, 16), (Bytes{255, 128, 0, 255}));
-    EXPECT_EQ(context->pixel(26, 16), (Bytes{255, 128, 0, 255}));
-    EXPECT_EQ(context->pixel(18, 16), (Bytes{0, 0, 0, 0}));
-    EXPECT_EQ(context->pixel(10, 26), (Bytes{0, 0, 0, 0}));
-    EXPECT_EQ(context->pixel(10, 6), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(context->pixel(10, 16), (Rgba{255, 128, 0, 255}));
+    EXPECT_EQ(context->pixel(26, 16), (Rgba{255, 128, 0, 255}));
+    EXPECT_EQ(context->pixel(18, 16), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(context->pixel(10, 26), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(context->pixel(10, 6), (Rgba{0, 0, 0, 0}));
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
