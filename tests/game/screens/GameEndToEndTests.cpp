@@ -162,16 +162,22 @@ void writeWalkSession(const std::filesystem::path& path, uint32_t steps) {
     std::ofstream(path, std::ios::binary) << session;
 }
 
-TEST_F(GameEndToEndTest, ExportWritesNumberedFullHDFramesAndMatchingAudio) {
-    GameProcess game;
+// Launches the game to export the playback of a walk of `steps` steps into `folder`, and starts
+// the game from the splash menu; the export then runs.
+void startWalkExport(GameProcess& game, uint32_t steps, const std::filesystem::path& folder) {
     const std::filesystem::path sessionPath = game.scratch() / "walk.session";
-    writeWalkSession(sessionPath, 40);
-    const std::filesystem::path folder = game.scratch() / "export";
+    writeWalkSession(sessionPath, steps);
     ASSERT_TRUE(
         game.start({"-playback", sessionPath.string(), "-exportPlayback", folder.string()}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
     ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
     ASSERT_TRUE(game.pressKeys({"Return"}));
+}
+
+TEST_F(GameEndToEndTest, ExportWritesNumberedFullHDFramesAndMatchingAudio) {
+    GameProcess game;
+    const std::filesystem::path folder = game.scratch() / "export";
+    ASSERT_NO_FATAL_FAILURE(startWalkExport(game, 40, folder));
     ASSERT_TRUE(game.waitForOutput("Exported 21 frames", 50.0)) << game.output() << game.errors();
     EXPECT_NE(game.output().find("Exported frame 21\n"), std::string::npos);
 
@@ -212,14 +218,8 @@ TEST_F(GameEndToEndTest, ExportIsUnchangedByFullscreenAndFocusChangesAndTheGameE
     // Every exported file of a 60-step walk, by name.
     auto exportWalk = [this](bool disturb, std::map<std::string, std::string>* files) {
         GameProcess game;
-        const std::filesystem::path sessionPath = game.scratch() / "walk.session";
-        writeWalkSession(sessionPath, 60);
         const std::filesystem::path folder = game.scratch() / "export";
-        ASSERT_TRUE(
-            game.start({"-playback", sessionPath.string(), "-exportPlayback", folder.string()}));
-        ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
-        ASSERT_TRUE(game.pressKeys({"Return"}));
+        ASSERT_NO_FATAL_FAILURE(startWalkExport(game, 60, folder));
         if (disturb) {
             ASSERT_TRUE(game.waitForOutput("Exported frame 2\n", 50.0)) << game.output();
             ASSERT_TRUE(game.pressKeys({"alt+Return"}));
