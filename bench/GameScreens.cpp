@@ -84,12 +84,12 @@ int drawOneBareFrame() {
     return 0;
 }
 
-// Launches `program` and returns the seconds from the launch to the first frame it reports, or a
-// negative number when it reports none.
 // The folder the benchmarks were started in (the repository root); the gameplay benchmarks move
 // into its Resources.
 std::filesystem::path startFolder;
 
+// Launches `program` and returns the seconds from the launch to the first frame it reports, or a
+// negative number when it reports none.
 double timeFirstFrame(const std::filesystem::path& program, const char* argument) {
     int fds[2];
     if (pipe(fds) != 0) {
