@@ -7,6 +7,9 @@
 // order, as type:hash. Two builds that should agree are compared by diffing their traces: the
 // first differing line is the first step in which they part, and its objects show where.
 //
+// --check-walls checks after every step that no creature or shot stands inside a wall tile or
+// a closed door, prints the first steps where one does, and exits with status 1 if any did.
+//
 // --check compares the JSON line with the session's expected result kept beside it (see
 // SessionReplay::expectationPath) and exits with status 1 when they differ or it is missing.
 
@@ -27,6 +30,7 @@
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"
+#include "tools/replay/ObstacleOverlap.h"
 #include "tools/replay/SessionReplay.h"
 
 namespace {
@@ -34,7 +38,7 @@ namespace {
 void printUsage() {
     std::fprintf(stderr,
                  "Usage: driftmoor-replay [--resources DIR] [--class N] [--timedemo] "
-                 "[--trace N [--trace-objects]] [--check] SESSION\n");
+                 "[--trace N [--trace-objects]] [--check-walls] [--check] SESSION\n");
 }
 
 // A player class number 0 to 4; anything else is refused rather than played as a berserker.
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
     uint32_t traceInterval = 0;
     bool traceObjects = false;
     bool check = false;
+    bool checkWalls = false;
     const char* sessionPath = nullptr;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
@@ -103,6 +108,8 @@ int main(int argc, char** argv) {
             traceInterval = *interval;
         } else if (std::strcmp(argv[i], "--trace-objects") == 0) {
             traceObjects = true;
+        } else if (std::strcmp(argv[i], "--check-walls") == 0) {
+            checkWalls = true;
         } else if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
         } else if (argv[i][0] != '-' && sessionPath == nullptr) {
@@ -143,16 +150,24 @@ int main(int argc, char** argv) {
     }
 
     auto started = std::chrono::steady_clock::now();
-    SessionReplay::StepObserver trace;
-    if (traceInterval != 0) {
-        trace = [traceInterval, traceObjects](const GameplaySimulation& simulation) {
-            if (simulation.frameCount() % traceInterval == 0) {
-                printTrace(simulation, traceObjects);
+    uint32_t stepsInsideWalls = 0;
+    SessionReplay::StepObserver observe = [&](const GameplaySimulation& simulation) {
+        if (traceInterval != 0 && simulation.frameCount() % traceInterval == 0) {
+            printTrace(simulation, traceObjects);
+        }
+        const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
+        if (checkWalls && room != nullptr) {
+            if (std::optional<ObstacleOverlap> overlap = ObstacleOverlap::deepestIn(*room)) {
+                constexpr uint32_t SHOWN = 10;
+                if (++stepsInsideWalls <= SHOWN) {
+                    std::fprintf(stderr, "step %u, room %s: %s\n", simulation.frameCount(),
+                                 room->name.c_str(), overlap->describe().c_str());
+                }
             }
-        };
-    }
+        }
+    };
     SessionReplay::Result result =
-        SessionReplay::run(*game, *session, playerClass.value_or(0), trace);
+        SessionReplay::run(*game, *session, playerClass.value_or(0), observe);
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
 
     const std::string line = SessionReplay::toJSON(result);
@@ -161,6 +176,11 @@ int main(int argc, char** argv) {
         double seconds = elapsed.count();
         std::printf("%u steps in %.3f s: %.0f steps per second\n", result.steps, seconds,
                     seconds > 0.0 ? result.steps / seconds : 0.0);
+    }
+    if (stepsInsideWalls != 0) {
+        std::fprintf(stderr, "Error: something stood inside a wall after %u steps\n",
+                     stepsInsideWalls);
+        return 1;
     }
     if (expected && *expected != line) {
         std::fprintf(stderr, "Error: %s replays to %s, expected %s\n", sessionPath, line.c_str(),

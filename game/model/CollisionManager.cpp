@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,47 @@ float notBeforeStart(float time) {
     return std::max(time, 0.0f);
 }
 
+// The part of the sub-step during which a box edge interval, starting at `start` and moving by
+// `displacement`, overlaps an interval [0, extent] by more than the tolerance: from `enter` to
+// `leave`. An interval that does not move overlaps always or never. False when it never does.
+bool overlapWindow(float start, float displacement, float size, float extent, float& enter,
+                   float& leave) {
+    const float low = kEpsilon - size;     // overlapping once the start is above this
+    const float high = extent - kEpsilon;  // and while it is below this
+    if (displacement == 0.0f) {
+        enter = -std::numeric_limits<float>::infinity();
+        leave = std::numeric_limits<float>::infinity();
+        return start > low && start < high;
+    }
+    const float atLow = (low - start) / displacement;
+    const float atHigh = (high - start) / displacement;
+    enter = std::min(atLow, atHigh);
+    leave = std::max(atLow, atHigh);
+    return true;
+}
+
+// Which axis a box moving relative to a resting rectangle enters it on, when it does in this
+// sub-step: the box must start outside (or within the tolerance) and overlap by more than the
+// tolerance on both axes at once before the sub-step ends. The axis is the one whose overlap
+// begins last, the x axis on equal times. Testing both axes together is what stops a box whose
+// corner meets the rectangle's corner exactly, as a diagonal shot from a tile centre does: each
+// face alone is only touched at the moment of contact.
+enum class EntryAxis { NONE, X, Y };
+
+EntryAxis enteredAxis(Vector2f start, Vector2f displacement, float width, float height,
+                      float extentX, float extentY) {
+    float enterX, leaveX, enterY, leaveY;
+    if (!overlapWindow(start.x, displacement.x, width, extentX, enterX, leaveX) ||
+        !overlapWindow(start.y, displacement.y, height, extentY, enterY, leaveY)) {
+        return EntryAxis::NONE;
+    }
+    const float enter = std::max(enterX, enterY);
+    if (!(enter >= 0.0f && enter < 1.0f && enter < std::min(leaveX, leaveY))) {
+        return EntryAxis::NONE;
+    }
+    return enterX >= enterY ? EntryAxis::X : EntryAxis::Y;
+}
+
 // The box–tile test; the tile covers [tx, tx + 1] × [ty, ty + 1].
 bool intersectBoxTile(const CollisionBox& box, float tx, float ty, Hit& out) {
     const float lx = box.lastPosition.x;
@@ -38,111 +80,81 @@ bool intersectBoxTile(const CollisionBox& box, float tx, float ty, Hit& out) {
     const float w = box.width;
     const float h = box.height;
 
-    bool hitX = false;
-    Hit onX;
-    if (ty + 1.0f - kEpsilon > std::min(cy, ly) && std::max(cy + h, ly + h) > ty + kEpsilon) {
-        if (tx + kEpsilon >= lx + w && cx + w > tx + kEpsilon) {
-            onX.normal = {-1.0f, 0.0f};
-            onX.time = (tx - (lx + w)) / (cx - lx);
-            hitX = true;
-        } else if (lx >= tx + 1.0f - kEpsilon && tx + 1.0f - kEpsilon > cx) {
-            onX.normal = {1.0f, 0.0f};
-            onX.time = (tx + 1.0f - lx) / (cx - lx);
-            hitX = true;
+    switch (enteredAxis({lx - tx, ly - ty}, {cx - lx, cy - ly}, w, h, 1.0f, 1.0f)) {
+        case EntryAxis::NONE:
+            return false;
+        case EntryAxis::X: {
+            if (cx > lx) {
+                out.normal = {-1.0f, 0.0f};
+                out.time = (tx - (lx + w)) / (cx - lx);
+            } else {
+                out.normal = {1.0f, 0.0f};
+                out.time = (tx + 1.0f - lx) / (cx - lx);
+            }
+            out.time = notBeforeStart(out.time);
+            float y = ly + (cy - ly) * out.time;
+            out.contactLength = std::min(ty + 1.0f, y + h) - std::max(ty, y);
+            return true;
         }
-        if (hitX) {
-            onX.time = notBeforeStart(onX.time);
-            float y = ly + (cy - ly) * onX.time;
-            hitX = y < ty + 1.0f - kEpsilon && y + h > ty + kEpsilon;
-            onX.contactLength = std::min(ty + 1.0f, y + h) - std::max(ty, y);
+        case EntryAxis::Y: {
+            if (cy > ly) {
+                out.normal = {0.0f, -1.0f};
+                out.time = (ty - (ly + h)) / (cy - ly);
+            } else {
+                out.normal = {0.0f, 1.0f};
+                out.time = (ty + 1.0f - ly) / (cy - ly);
+            }
+            out.time = notBeforeStart(out.time);
+            float x = lx + (cx - lx) * out.time;
+            out.contactLength = std::min(tx + 1.0f, x + w) - std::max(tx, x);
+            return true;
         }
-    }
-
-    bool hitY = false;
-    Hit onY;
-    if (tx + 1.0f - kEpsilon > std::min(cx, lx) && std::max(cx + w, lx + w) > tx + kEpsilon) {
-        if (ty + kEpsilon >= ly + h && cy + h > ty + kEpsilon) {
-            onY.normal = {0.0f, -1.0f};
-            onY.time = (ty - (ly + h)) / (cy - ly);
-            hitY = true;
-        } else if (ly >= ty + 1.0f - kEpsilon && ty + 1.0f - kEpsilon > cy) {
-            onY.normal = {0.0f, 1.0f};
-            onY.time = (ty + 1.0f - ly) / (cy - ly);
-            hitY = true;
-        }
-        if (hitY) {
-            onY.time = notBeforeStart(onY.time);
-            float x = lx + (cx - lx) * onY.time;
-            hitY = x < tx + 1.0f - kEpsilon && x + w > tx + kEpsilon;
-            onY.contactLength = std::min(tx + 1.0f, x + w) - std::max(tx, x);
-        }
-    }
-
-    if (hitX && (!hitY || onX.time <= onY.time)) {
-        out = onX;
-        return true;
-    }
-    if (hitY) {
-        out = onY;
-        return true;
     }
     return false;
 }
 
-// The box–box test; `a` is the object earlier in the list and the normal is the one for it.
+// The box–box test; `a` is the object earlier in the list and the normal is the one for it. The
+// test runs in `b`'s frame: `a` moves by the difference of the two displacements against `b` at
+// its start, so two boxes moving in step never meet.
 bool intersectBoxes(const CollisionBox& a, const CollisionBox& b, Hit& out) {
     const float alx = a.lastPosition.x, aly = a.lastPosition.y;
-    const float acx = a.position.x, acy = a.position.y;
     const float aw = a.width, ah = a.height;
     const float blx = b.lastPosition.x, bly = b.lastPosition.y;
     const float bcx = b.position.x, bcy = b.position.y;
     const float bw = b.width, bh = b.height;
     const Vector2f dA = a.position - a.lastPosition;
     const Vector2f dB = b.position - b.lastPosition;
+    const Vector2f relative = dA - dB;
 
-    bool hitX = false;
-    Hit onX;
-    if (std::max(bcy + bh, bly + bh) - kEpsilon > std::min(acy, aly) &&
-        std::max(acy + ah, aly + ah) > std::min(bly, bcy) + kEpsilon) {
-        if (blx + kEpsilon >= alx + aw && acx + aw > bcx + kEpsilon) {
-            onX.normal = {1.0f, 0.0f};
-            onX.time = (blx - (alx + aw)) / (dA.x - dB.x);
-            hitX = true;
-        } else if (alx >= blx + bw - kEpsilon && bcx + bw - kEpsilon > acx) {
-            onX.normal = {-1.0f, 0.0f};
-            onX.time = (blx + bw - alx) / (dA.x - dB.x);
-            hitX = true;
+    switch (enteredAxis({alx - blx, aly - bly}, relative, aw, ah, bw, bh)) {
+        case EntryAxis::NONE:
+            return false;
+        case EntryAxis::X: {
+            if (relative.x > 0.0f) {
+                out.normal = {1.0f, 0.0f};
+                out.time = (blx - (alx + aw)) / relative.x;
+            } else {
+                out.normal = {-1.0f, 0.0f};
+                out.time = (blx + bw - alx) / relative.x;
+            }
+            out.time = notBeforeStart(out.time);
+            float y = aly + dA.y * out.time;
+            out.contactLength = std::min(bcy + bh, y + ah) - std::max(bcy, y);
+            return true;
         }
-        onX.time = notBeforeStart(onX.time);
-    }
-
-    bool hitY = false;
-    Hit onY;
-    if (std::max(bcx + bw, blx + bw) - kEpsilon > std::min(acx, alx) &&
-        std::max(alx + aw, acx + aw) > std::min(bcx, blx) + kEpsilon) {
-        if (bly + kEpsilon >= aly + ah && acy + ah > bcy + kEpsilon) {
-            onY.normal = {0.0f, 1.0f};
-            onY.time = (bly - (aly + ah)) / (dA.y - dB.y);
-            hitY = true;
-        } else if (aly >= bly + bh - kEpsilon && bcy + bh - kEpsilon > acy) {
-            onY.normal = {0.0f, -1.0f};
-            onY.time = (bly + bh - aly) / (dA.y - dB.y);
-            hitY = true;
+        case EntryAxis::Y: {
+            if (relative.y > 0.0f) {
+                out.normal = {0.0f, 1.0f};
+                out.time = (bly - (aly + ah)) / relative.y;
+            } else {
+                out.normal = {0.0f, -1.0f};
+                out.time = (bly + bh - aly) / relative.y;
+            }
+            out.time = notBeforeStart(out.time);
+            float x = alx + dA.x * out.time;
+            out.contactLength = std::min(bcx + bw, x + aw) - std::max(bcx, x);
+            return true;
         }
-        onY.time = notBeforeStart(onY.time);
-    }
-
-    if (hitX && (!hitY || onX.time <= onY.time)) {
-        float y = aly + dA.y * onX.time;
-        onX.contactLength = std::min(bcy + bh, y + ah) - std::max(bcy, y);
-        out = onX;
-        return true;
-    }
-    if (hitY) {
-        float x = alx + dA.x * onY.time;
-        onY.contactLength = std::min(bcx + bw, x + aw) - std::max(bcx, x);
-        out = onY;
-        return true;
     }
     return false;
 }
@@ -196,9 +208,10 @@ struct Candidate {
     Vector2f normal;
     GameObjectModel* first = nullptr;
     GameObjectModel* second = nullptr;  // null for a wall tile
+    int64_t tile = -1;                  // the wall tile's index, for a wall
     bool found = false;
 
-    void offer(const Hit& hit, GameObjectModel* a, GameObjectModel* b) {
+    void offer(const Hit& hit, GameObjectModel* a, GameObjectModel* b, int64_t tileIndex) {
         if (hit.time < time ||
             (hit.time < time + kTieWindow && hit.contactLength > contactLength)) {
             time = hit.time;
@@ -206,12 +219,71 @@ struct Candidate {
             normal = hit.normal;
             first = a;
             second = b;
+            tile = tileIndex;
             found = true;
         }
     }
 };
 
-Candidate findEarliestContact(DungeonRoomStateModel& room, std::vector<Rect4f>& bounds,
+// The contacts resolved so far in the step. A contact whose response changed nothing is found
+// again at once, at the start of the next sub-step: between two creatures walking in step whose
+// faces touch within the tolerance, or two that cannot be moved. Finding it again and again
+// would use up the step's contacts on one pair, so a resolved contact is passed over until
+// either party responds to another contact, which may have changed what they do.
+class SettledContacts {
+  public:
+    void responded(const GameObjectModel* object) { ++entry(object); }
+
+    void settle(const Candidate& contact) {
+        settled_.push_back({contact.first, contact.second, contact.tile, entry(contact.first),
+                            contact.second != nullptr ? entry(contact.second) : 0});
+    }
+
+    bool isSettled(const GameObjectModel* first, const GameObjectModel* second,
+                   int64_t tile) const {
+        for (const Settled& contact : settled_) {
+            if (contact.first == first && contact.second == second && contact.tile == tile &&
+                contact.firstResponses == responses(first) &&
+                (second == nullptr || contact.secondResponses == responses(second))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    struct Settled {
+        const GameObjectModel* first;
+        const GameObjectModel* second;
+        int64_t tile;
+        uint32_t firstResponses;
+        uint32_t secondResponses;
+    };
+
+    uint32_t& entry(const GameObjectModel* object) {
+        for (auto& [known, count] : responses_) {
+            if (known == object) {
+                return count;
+            }
+        }
+        return responses_.emplace_back(object, 0u).second;
+    }
+
+    uint32_t responses(const GameObjectModel* object) const {
+        for (const auto& [known, count] : responses_) {
+            if (known == object) {
+                return count;
+            }
+        }
+        return 0;
+    }
+
+    std::vector<std::pair<const GameObjectModel*, uint32_t>> responses_;
+    std::vector<Settled> settled_;
+};
+
+Candidate findEarliestContact(DungeonRoomStateModel& room, const SettledContacts& settled,
+                              std::vector<Rect4f>& bounds,
                               std::vector<CollisionGeometry>& geometries) {
     // Each object's bounds and shape are asked for once per pass: nothing moves while a pass
     // searches.
@@ -224,6 +296,12 @@ Candidate findEarliestContact(DungeonRoomStateModel& room, std::vector<Rect4f>& 
     }
 
     Candidate best;
+    auto offer = [&](const Hit& hit, GameObjectModel* a, GameObjectModel* b, int64_t tile) {
+        if (settled.isSettled(a, b, tile)) {
+            return;
+        }
+        best.offer(hit, a, b, tile);
+    };
     for (size_t i = 0; i < count; ++i) {
         GameObjectModel* a = room.objects[i].get();
         const Rect4f& rA = bounds[i];
@@ -241,7 +319,7 @@ Candidate findEarliestContact(DungeonRoomStateModel& room, std::vector<Rect4f>& 
                     if (tile.type == TILE_TYPE_WALL &&
                         intersectBoxTile(gA.box, static_cast<float>(column),
                                          static_cast<float>(row), hit)) {
-                        best.offer(hit, a, nullptr);
+                        offer(hit, a, nullptr, row * room.width + column);
                     }
                 }
             }
@@ -254,11 +332,140 @@ Candidate findEarliestContact(DungeonRoomStateModel& room, std::vector<Rect4f>& 
             }
             Hit hit;
             if (intersectPair(gA, geometries[j], hit)) {
-                best.offer(hit, a, b);
+                offer(hit, a, b, -1);
             }
         }
     }
     return best;
+}
+
+// Where a box stands at the end of the step: its lower left corner and size.
+struct Box {
+    float x, y, width, height;
+
+    bool overlapsBeyondTolerance(const Box& other) const {
+        return x + width > other.x + kEpsilon && x < other.x + other.width - kEpsilon &&
+               y + height > other.y + kEpsilon && y < other.y + other.height - kEpsilon;
+    }
+};
+
+// The walls and closed doors that a box must stay out of.
+class Obstacles {
+  public:
+    explicit Obstacles(DungeonRoomStateModel& room) : room_(room) {
+        for (const auto& object : room.objects) {
+            if (object->type == GAME_OBJECT_TYPE_DUNGEON_DOOR) {
+                doors_.push_back(object.get());
+            }
+        }
+    }
+
+    // The obstacles of `object` within `area`: wall tiles, then the doors it would meet, which
+    // are the closed ones. `visit(box, door)` gets a null door for a wall tile and ends the walk
+    // by returning true; true when it did.
+    template <class Visit>
+    bool within(const GameObjectModel& object, const Box& area, Visit visit) const {
+        int64_t firstColumn, lastColumn, firstRow, lastRow;
+        tileRange(area.x, area.x + area.width, room_.width, firstColumn, lastColumn);
+        tileRange(area.y, area.y + area.height, room_.height, firstRow, lastRow);
+        for (int64_t row = firstRow; row <= lastRow; ++row) {
+            for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+                if (room_.tileAt(static_cast<uint32_t>(column), static_cast<uint32_t>(row)).type ==
+                        TILE_TYPE_WALL &&
+                    visit(Box{static_cast<float>(column), static_cast<float>(row), 1.0f, 1.0f},
+                          static_cast<const GameObjectModel*>(nullptr))) {
+                    return true;
+                }
+            }
+        }
+        for (GameObjectModel* door : doors_) {
+            if (door == &object || !object.wouldCollide(*door) || !door->wouldCollide(object)) {
+                continue;
+            }
+            const CollisionGeometry geometry = door->collisionGeometry();
+            const Box box{geometry.box.position.x, geometry.box.position.y, geometry.box.width,
+                          geometry.box.height};
+            if (box.x <= area.x + area.width && area.x <= box.x + box.width &&
+                box.y <= area.y + area.height && area.y <= box.y + box.height &&
+                visit(box, static_cast<const GameObjectModel*>(door))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether `box` lies inside an obstacle of `object` by more than the tolerance; `inside` is
+    // set to the first such obstacle (null for a wall tile).
+    bool inside(const GameObjectModel& object, const Box& box,
+                const GameObjectModel*& obstacle) const {
+        return within(object, box, [&](const Box& other, const GameObjectModel* door) {
+            if (!box.overlapsBeyondTolerance(other)) {
+                return false;
+            }
+            obstacle = door;
+            return true;
+        });
+    }
+
+  private:
+    DungeonRoomStateModel& room_;
+    std::vector<GameObjectModel*> doors_;
+};
+
+// The shortest move that takes `box` out of every obstacle of `object`. The candidates put a
+// side of the box against a side of an obstacle within one tile around it, on one axis or on
+// both; the shortest that leaves the box clear wins, the first found among equals.
+bool shortestWayOut(const Obstacles& obstacles, const GameObjectModel& object, const Box& box,
+                    Vector2f& offset) {
+    const Box around{box.x - 1.0f, box.y - 1.0f, box.width + 2.0f, box.height + 2.0f};
+    std::vector<float> movesX{0.0f}, movesY{0.0f};
+    obstacles.within(object, around, [&](const Box& other, const GameObjectModel*) {
+        movesX.push_back(other.x - (box.x + box.width));
+        movesX.push_back(other.x + other.width - box.x);
+        movesY.push_back(other.y - (box.y + box.height));
+        movesY.push_back(other.y + other.height - box.y);
+        return false;
+    });
+
+    float best = std::numeric_limits<float>::infinity();
+    for (float moveY : movesY) {
+        for (float moveX : movesX) {
+            const float length = moveX * moveX + moveY * moveY;
+            const GameObjectModel* ignored;
+            if (length < best &&
+                !obstacles.inside(object, Box{box.x + moveX, box.y + moveY, box.width, box.height},
+                                  ignored)) {
+                best = length;
+                offset = {moveX, moveY};
+            }
+        }
+    }
+    return best < std::numeric_limits<float>::infinity();
+}
+
+// Nothing may end a step inside a wall or a closed door. The contact tests only see faces being
+// crossed, so a box that got in (when the step's contacts ran out, or placed there) would stay
+// in for good; it is moved out the shortest way.
+void separateFromObstacles(DungeonRoomStateModel& room) {
+    const Obstacles obstacles(room);
+    for (size_t i = 0; i < room.objects.size(); ++i) {
+        GameObjectModel& object = *room.objects[i];
+        if (object.markedForRemoval) {
+            continue;
+        }
+        const CollisionGeometry geometry = object.collisionGeometry();
+        if (geometry.type != COLLISION_GEOMETRY_BOX) {
+            continue;
+        }
+        const Box box{geometry.box.position.x, geometry.box.position.y, geometry.box.width,
+                      geometry.box.height};
+        const GameObjectModel* obstacle = nullptr;
+        Vector2f offset;
+        if (obstacles.inside(object, box, obstacle) &&
+            shortestWayOut(obstacles, object, box, offset)) {
+            object.separate(offset, obstacle);
+        }
+    }
 }
 
 }  // namespace
@@ -297,12 +504,18 @@ bool intersectSweptAABBLine(CollisionRecord& out, const CollisionBox& box,
 }
 
 void CollisionManager::run(DungeonRoomStateModel& room) {
+    resolveContacts(room);
+    separateFromObstacles(room);
+}
+
+void CollisionManager::resolveContacts(DungeonRoomStateModel& room) {
     float remaining = 1.0f;
     int contactsAllowed = MAX_CONTACTS;
+    SettledContacts settled;
     std::vector<Rect4f> bounds;
     std::vector<CollisionGeometry> geometries;
     for (;;) {
-        Candidate best = findEarliestContact(room, bounds, geometries);
+        Candidate best = findEarliestContact(room, settled, bounds, geometries);
         if (!best.found) {
             return;
         }
@@ -317,7 +530,10 @@ void CollisionManager::run(DungeonRoomStateModel& room) {
             best.first->collision(secondBefore.get(), record, remaining);
             CollisionRecord reversed{best.time, best.contactLength, -best.normal};
             best.second->collision(firstBefore.get(), reversed, remaining);
+            settled.responded(best.second);
         }
+        settled.responded(best.first);
+        settled.settle(best);
 
         // Read afresh: the handlers may have added objects.
         for (size_t i = 0; i < room.objects.size(); ++i) {

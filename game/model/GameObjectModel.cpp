@@ -20,3 +20,5 @@ bool GameObjectModel::wouldCollide(const GameObjectModel&) const {
 void GameObjectModel::collision(const GameObjectModel*, CollisionRecord, float) {}
 
 void GameObjectModel::interpolate(float) {}
+
+void GameObjectModel::separate(Vector2f, const GameObjectModel*) {}

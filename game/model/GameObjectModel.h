@@ -57,6 +57,11 @@ class GameObjectModel : public BurlObject {
     virtual void collision(const GameObjectModel* other, CollisionRecord record, float timeslice);
     // Moves the start of the object's sweep to `time` of the current sub-step.
     virtual void interpolate(float time);
+    // Called at the end of the step's collisions when the object was found inside an obstacle:
+    // a wall tile when `obstacle` is null, else a closed door. `offset` is the shortest move that
+    // takes the object's box out of every obstacle around it. Objects that never move keep
+    // their place.
+    virtual void separate(Vector2f offset, const GameObjectModel* obstacle);
 
   protected:
     // Copies the room, the kind tag and the removal mark; the dispatcher starts empty.

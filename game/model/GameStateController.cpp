@@ -13,13 +13,20 @@ void GameStateController::update() {
         room->objectAtIndex(index)->update();
     }
     CollisionManager::run(*room);
-    for (size_t index = room->objectCount(); index-- > 0;) {
-        GameObjectModel* object = room->objectAtIndex(index);
-        if (object->markedForRemoval) {
-            if (object == model->player) {
-                model->player = nullptr;
+    // Removing an object can mark others: a sword swing goes with its owner, and it may stand
+    // after the owner in the list, where this walk has already passed. So the walk is repeated
+    // until it removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (size_t index = room->objectCount(); index-- > 0;) {
+            GameObjectModel* object = room->objectAtIndex(index);
+            if (object->markedForRemoval) {
+                if (object == model->player) {
+                    model->player = nullptr;
+                }
+                room->removeObjectAtIndex(index);
+                removed = true;
             }
-            room->removeObjectAtIndex(index);
         }
     }
     if (model->pendingExitName) {

@@ -130,6 +130,17 @@ void MovingEntityModel::interpolate(float time) {
     lastPosition = lastPosition + (position - lastPosition) * time;
 }
 
+void MovingEntityModel::separate(Vector2f offset, const GameObjectModel*) {
+    lastPosition = lastPosition + offset;
+    position = position + offset;
+    if (offset.x * velocity.x < 0.0f) {
+        velocity.x = 0.0f;
+    }
+    if (offset.y * velocity.y < 0.0f) {
+        velocity.y = 0.0f;
+    }
+}
+
 void MovingEntityModel::collisionInternal(const GameObjectModel* other, CollisionRecord record,
                                           float) {
     Vector2f normal = record.normal;

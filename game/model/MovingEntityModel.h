@@ -66,6 +66,8 @@ class MovingEntityModel : public GameObjectModel {
     // the rest of the sub-step with the new velocity.
     void collision(const GameObjectModel* other, CollisionRecord record, float timeslice) override;
     void interpolate(float time) override;
+    // Moves out by `offset` and stops moving into the obstacle.
+    void separate(Vector2f offset, const GameObjectModel* obstacle) override;
 
     // Changes the velocity in answer to a contact: walls and doors remove the normal component,
     // creatures share their normal velocities by `inertia`, anything else changes nothing.

@@ -68,6 +68,12 @@ void ProjectileModel::collision(const GameObjectModel* other, CollisionRecord re
     }
 }
 
+void ProjectileModel::separate(Vector2f offset, const GameObjectModel* obstacle) {
+    position += offset;
+    lastPosition = position;
+    collision(obstacle, CollisionRecord{1.0f, 0.0f, Vector2f{}}, 1.0f);
+}
+
 void ProjectileModel::interpolate(float time) {
     lastPosition += (position - lastPosition) * time;
 }

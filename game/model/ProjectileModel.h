@@ -59,6 +59,8 @@ class ProjectileModel : public GameObjectModel {
     // Stops the shot where it struck; walls and doors announce it.
     void collision(const GameObjectModel* other, CollisionRecord record, float timeslice) override;
     void interpolate(float time) override;
+    // A shot found inside a wall or a door struck it: it stops at the obstacle's face.
+    void separate(Vector2f offset, const GameObjectModel* obstacle) override;
 
   protected:
     ProjectileModel(const ProjectileModel& source) = default;

@@ -39,6 +39,11 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
         GAME_STATE_EVENT_DUNGEON_COMPLETE, this);
     gameStateController_ = GameStateController::create(gameStateModel_.get());
 
+    // The game starts with every action released. The key or button that started it from the
+    // menu is usually still held: its release must not reach the game, or a recording, whose
+    // playback would read it as a press and hold the action from then on.
+    inputController_->reset();
+
     // The recorder listens before the player does, so every action is on file before it acts.
     // The start data is the player class, little-endian.
     const uint32_t playerClass = static_cast<uint32_t>(setup.playerClass);

@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"
+#include "tools/replay/ObstacleOverlap.h"
 #include "tools/replay/SessionReplay.h"
 
 namespace {
@@ -31,6 +34,16 @@ constexpr ClassSession CLASS_SESSIONS[] = {
     {0, "berserker.session"}, {1, "ranger.session"},    {2, "spy.session"},
     {3, "duelist.session"},   {4, "speedster.session"},
 };
+
+// Empty when nothing in the current room stands inside a wall or a closed door; else what does.
+std::string insideAWall(const GameplaySimulation& simulation) {
+    const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
+    std::optional<ObstacleOverlap> overlap =
+        room != nullptr ? ObstacleOverlap::deepestIn(*room) : std::nullopt;
+    return overlap ? "step " + std::to_string(simulation.frameCount()) + ", room " +
+                         room->name.c_str() + ": " + overlap->describe()
+                   : "";
+}
 
 class ReplayTest : public ::testing::Test {
   protected:
@@ -69,6 +82,7 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
             while (simulation->frameCount() < STEPS) {
                 autopilot.act();
                 simulation->step();
+                ASSERT_EQ(insideAWall(*simulation), "");
             }
             recordedHash = simulation->gameStateModel()->stateHash();
         }
@@ -109,6 +123,27 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
         EXPECT_EQ(second.steps, first.steps);
         EXPECT_EQ(second.stateHash, first.stateHash);
         EXPECT_EQ(SessionReplay::toJSON(second), SessionReplay::toJSON(first));
+    }
+}
+
+// Nothing walks or flies into a wall: every committed play-through, played with every class,
+// leaves no creature or shot inside a wall tile or a closed door after any step. Played with
+// another class than its own, a session steers a player that meets the enemies at other times
+// and places, pinned against walls and crowded in corners, which is what this looks for.
+TEST_F(ReplayTest, NothingEndsAStepInsideAWallInAnySessionWithAnyClass) {
+    for (const ClassSession& entry : CLASS_SESSIONS) {
+        std::unique_ptr<InputSession> session = InputSession::loadFile(SESSIONS / entry.file);
+        ASSERT_NE(session, nullptr);
+        for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
+            std::string first;
+            SessionReplay::run(*game_, *session, playerClass,
+                               [&](const GameplaySimulation& simulation) {
+                                   if (first.empty()) {
+                                       first = insideAWall(simulation);
+                                   }
+                               });
+            EXPECT_EQ(first, "") << entry.file << " played with class " << playerClass;
+        }
     }
 }
 

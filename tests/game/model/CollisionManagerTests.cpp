@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/model/CollisionManager.h"
+#include "game/model/ProjectileModel.h"
 #include "tests/game/model/TestRoom.h"
 
 namespace {
@@ -293,6 +295,223 @@ TEST(CollisionManagerTest, SteppingIsDeterministic) {
         EXPECT_LE(a->position.y + a->radius, 8.0f + 1e-4f) << i;
     }
     EXPECT_TRUE(anyMoved);
+}
+
+}  // namespace
+
+namespace {
+
+// A creature that pushes the same way every step, as a steering creature pressing on does.
+class Pusher : public Glider {
+  public:
+    using Glider::Glider;
+    std::unique_ptr<GameObjectModel> copy() const override {
+        return std::unique_ptr<GameObjectModel>(new Pusher(*this));
+    }
+    void update() override {
+        velocity = push;
+        Glider::update();
+    }
+    Vector2f push;
+
+  protected:
+    Pusher(const Pusher& source) = default;
+};
+
+// How far a creature's box reaches into the room's walls, on the shallower axis; 0 when clear.
+float wallDepth(const DungeonRoomStateModel& room, const MovingEntityModel& creature) {
+    float deepest = 0.0f;
+    for (uint32_t y = 0; y < room.height; ++y) {
+        for (uint32_t x = 0; x < room.width; ++x) {
+            if (room.tileAt(x, y).type != TILE_TYPE_WALL) {
+                continue;
+            }
+            float overlapX = std::min(creature.position.x + creature.radius, x + 1.0f) -
+                             std::max(creature.position.x - creature.radius, float(x));
+            float overlapY = std::min(creature.position.y + creature.radius, y + 1.0f) -
+                             std::max(creature.position.y - creature.radius, float(y));
+            deepest = std::max(deepest, std::min(overlapX, overlapY));
+        }
+    }
+    return deepest;
+}
+
+// A contact whose response changes nothing is not resolved again in the same step, so it cannot
+// use up the step's contacts.
+TEST(CollisionManagerTest, AContactThatChangesNothingIsResolvedOnce) {
+    struct Case {
+        const char* name;
+        Vector2f firstCenter, secondCenter;
+        Vector2f firstVelocity, secondVelocity;
+        float inertia;
+    };
+    // Two creatures walking in step whose faces touch within the tolerance. Their displacements
+    // round differently, so the later one seems to reach into the earlier by more than the
+    // tolerance at the end of the step.
+    const float left = 1.10906994f, right = 1.9838258f, step = 0.0164062493f;
+    const Case cases[] = {
+        {"walking in step",
+         {left + kRadius, 2.5f},
+         {right + kRadius, 2.5f},
+         {step, 0.0f},
+         {step, 0.0f},
+         0.0f},
+        {"two that cannot be moved", {2.0f, 2.5f}, {2.9f, 2.5f}, {0.1f, 0.0f}, {-0.1f, 0.0f}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        auto room = makeWalledRoom(8, 5);
+        std::vector<ContactLog> log;
+        Glider* first =
+            addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, c.firstCenter, c.firstVelocity, &log);
+        Glider* second =
+            addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, c.secondCenter, c.secondVelocity, &log);
+        first->inertia = second->inertia = c.inertia;
+        testing::internal::CaptureStderr();
+        stepRoom(*room);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_LE(log.size(), 2u) << c.name;  // one contact at most, seen from both sides
+    }
+}
+
+// A player pressed against a wall by a row of enemies stays out of the wall, however many
+// contacts the pressing takes.
+TEST(CollisionManagerTest, APlayerPinnedByThreeEnemiesStaysOutOfTheWall) {
+    auto room = makeWalledRoom(10, 5);
+    Pusher* player =
+        addTo<Pusher>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{1.0f + kRadius, 2.5f}, Vector2f{});
+    player->push = {-0.01f, 0.0f};
+    std::vector<Pusher*> enemies;
+    for (int i = 1; i <= 3; ++i) {
+        Pusher* enemy =
+            addTo<Pusher>(*room, GAME_OBJECT_TYPE_ENEMY,
+                          Vector2f{1.0f + kRadius + 2.0f * kRadius * float(i), 2.5f}, Vector2f{});
+        enemy->push = {-0.03f, 0.0f};
+        enemies.push_back(enemy);
+    }
+    testing::internal::CaptureStderr();
+    for (int stepIndex = 0; stepIndex < 240; ++stepIndex) {
+        stepRoom(*room);
+        ASSERT_LE(wallDepth(*room, *player), CollisionManager::CONTACT_TOLERANCE) << stepIndex;
+    }
+    testing::internal::GetCapturedStderr();  // the pressing may use up a step's contacts
+    EXPECT_NEAR(player->position.x, 1.0f + kRadius, CollisionManager::CONTACT_TOLERANCE);
+    EXPECT_EQ(player->position.y, 2.5f);
+    EXPECT_GE(player->velocity.x, 0.0f);  // no longer moving into the wall
+    for (Pusher* enemy : enemies) {
+        EXPECT_LE(wallDepth(*room, *enemy), CollisionManager::CONTACT_TOLERANCE);
+    }
+}
+
+// A shot flying at 45 degrees from a tile centre runs its corner exactly through the corner of
+// a wall tile diagonally ahead; it strikes that corner instead of flying on through the wall.
+TEST(CollisionManagerTest, ADiagonalShotStopsAtAWallCorner) {
+    auto room = makeRoom({
+        "#####",
+        "#.#.#",
+        "#...#",
+        "#####",
+    });
+    // Northeast from the centre of tile (1, 1) towards the wall tile (2, 2).
+    const Vector2f direction{0.70710677f, 0.70710677f};
+    auto shot =
+        ProjectileModel::create(room.get(), true, 1, {1.5f, 1.5f}, direction, 0.09375f, 7.0f, 0.0f);
+    struct Stop {
+        ProjectileModel* shot;
+        int count = 0;
+        Vector2f at;
+    } stop{shot.get(), 0, {}};
+    shot->eventDispatcher.registerForEvent(
+        PROJECTILE_EVENT_SHOT_STOPPED_WALL,
+        [](Atom, void*, void* context) {
+            auto* stop = static_cast<Stop*>(context);
+            ++stop->count;
+            stop->at = stop->shot->position;
+            return false;
+        },
+        &stop);
+    room->addObject(std::move(shot));
+    int steps = 0;
+    while (room->objectCount() == 1 && steps < 100) {
+        stepRoom(*room);
+        ++steps;
+    }
+    EXPECT_EQ(room->objectCount(), 0u);
+    EXPECT_EQ(stop.count, 1);
+    EXPECT_EQ(steps, 6);  // 0.375 along each axis at 0.0663 a step
+    // Its corner met the tile's corner (2, 2).
+    EXPECT_NEAR(stop.at.x, 1.875f, 1e-5f);
+    EXPECT_NEAR(stop.at.y, 1.875f, 1e-5f);
+}
+
+// A creature that meets doors, as the game's players and enemies do.
+class DoorMeetingGlider : public Glider {
+  public:
+    using Glider::Glider;
+    std::unique_ptr<GameObjectModel> copy() const override {
+        return std::unique_ptr<GameObjectModel>(new DoorMeetingGlider(*this));
+    }
+    bool wouldCollide(const GameObjectModel& other) const override {
+        return other.type == GAME_OBJECT_TYPE_DUNGEON_DOOR || Glider::wouldCollide(other);
+    }
+
+  protected:
+    DoorMeetingGlider(const DoorMeetingGlider& source) = default;
+};
+
+// A creature found inside a wall or a closed door is moved out along the shortest way, and
+// stops moving into it.
+TEST(CollisionManagerTest, ACreatureInsideAWallIsMovedOutTheShortestWay) {
+    struct Case {
+        const char* name;
+        Vector2f center;
+        Vector2f velocity;
+        Vector2f expected;
+        Vector2f expectedVelocity;
+    };
+    // The room's floor is x in [1, 8], y in [1, 5]; a pillar fills tile (4, 3).
+    const Case cases[] = {
+        {"a little inside the west wall",
+         {1.0f + kRadius - 0.1f, 2.5f},
+         {},
+         {1.0f + kRadius, 2.5f},
+         {}},
+        {"deep in the north wall, moving up",
+         {2.5f, 5.2f},
+         {0.0f, 0.02f},
+         {2.5f, 5.0f - kRadius},
+         {0.0f, 0.0f}},
+        {"in the south-west corner",
+         {1.2f, 1.3f},
+         {-0.01f, 0.01f},
+         {1.0f + kRadius, 1.0f + kRadius},
+         {0.0f, 0.01f}},
+        {"overlapping the pillar's east side", {5.3f, 3.5f}, {}, {5.0f + kRadius, 3.5f}, {}},
+        {"inside the closed door",
+         {6.0f, 2.6f},
+         {0.01f, -0.01f},
+         {6.0f, 3.0f + kRadius},
+         {0.01f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        auto room = makeRoom({
+            "#########",
+            "#.......#",
+            "#...#...#",
+            "#.......#",
+            "#.......#",
+            "#########",
+        });
+        // A door across the east part of the room, from y = 2 to 3.
+        addTo<StillBox>(*room, GAME_OBJECT_TYPE_DUNGEON_DOOR, Rect4f{5.0f, 8.0f, 2.0f, 3.0f});
+        Glider* creature =
+            addTo<DoorMeetingGlider>(*room, GAME_OBJECT_TYPE_ENEMY, c.center, c.velocity);
+        creature->update();
+        creature->lastPosition = creature->position = c.center;
+        CollisionManager::run(*room);
+        EXPECT_NEAR(creature->position.x, c.expected.x, 1e-6f) << c.name;
+        EXPECT_NEAR(creature->position.y, c.expected.y, 1e-6f) << c.name;
+        EXPECT_EQ(creature->velocity, c.expectedVelocity) << c.name;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonModel.h"
+#include "game/model/EnemyBerserkerModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateController.h"
 #include "game/model/GameStateHasher.h"
@@ -391,6 +392,32 @@ TEST_F(GameState, ADeadPlayerDoesNotLeaveThroughTheExitItTouched) {
     game->restartRoom();
     ASSERT_NE(game->player, nullptr);
     EXPECT_EQ(game->player->position, (Vector2f{1.5f, 3.5f}));
+}
+
+// A sword swing goes with its owner: when the step in which the owner died ends, the swing is
+// gone too, wherever it stands in the room's list, and can hurt nobody in the next step.
+TEST_F(GameState, ADeadCreaturesSwingEndsWithTheStepThatKilledIt) {
+    auto game = newGame();
+    DungeonRoomStateModel& room = *game->currentRoomState;
+    auto swings = [&] { return objectsOf(room, GAME_OBJECT_TYPE_SWORD_SWING).size(); };
+
+    EnemyBerserkerModel* enemy = nullptr;
+    for (EnemyModel* candidate : objectsOf<EnemyModel>(room, GAME_OBJECT_TYPE_ENEMY)) {
+        enemy = enemy != nullptr ? enemy : dynamic_cast<EnemyBerserkerModel*>(candidate);
+    }
+    ASSERT_NE(enemy, nullptr);
+    enemy->attack();
+    ASSERT_EQ(swings(), 1u);
+    enemy->takeDamage(enemy->health, CompassDirection::NORTH);
+    step();
+    EXPECT_EQ(swings(), 0u) << "the enemy's swing";
+
+    game->player->startAttack();
+    ASSERT_EQ(swings(), 1u);
+    game->player->takeDamage(game->player->health, CompassDirection::NORTH);
+    step();
+    EXPECT_EQ(game->player, nullptr);
+    EXPECT_EQ(swings(), 0u) << "the player's swing";
 }
 
 // A play-through driven by a fixed script of steering and attack inputs, restarting the room

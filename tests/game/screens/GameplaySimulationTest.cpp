@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameSession.h"
+#include "input/InputMap.h"
 #include "input/InputPlayback.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
@@ -131,6 +133,75 @@ TEST_F(GameplaySimulationTest, RecordedSessionPlaysBackToTheSameStates) {
             }
         }
         EXPECT_TRUE(simulation->playbackComplete());
+        controller().reset();
+    }
+}
+
+// The menu starts the game when the attack key or button goes down, so the game begins with it
+// held. Its release belongs to the menu: it must not reach the game or its recording, whose
+// playback would otherwise read it as a press and hold attack for the rest of the session.
+TEST_F(GameplaySimulationTest, AGameEnteredWithAttackHeldRecordsAndReplaysExactly) {
+    const Atom attack = Atom::fromString("attack");
+    constexpr int32_t VENDOR = 0x1234, PRODUCT = 0x5678;
+    constexpr uint32_t BUTTON = 3;
+    session_->inputMap->bindButton(attack, VENDOR, PRODUCT, BUTTON);
+    uint32_t attackKey = 0;
+    for (const InputMap::KeyboardBinding& binding : session_->inputMap->keyboardBindings) {
+        attackKey = binding.actionID == attack && attackKey == 0 ? binding.keyCode : attackKey;
+    }
+    ASSERT_NE(attackKey, 0u);
+
+    struct Entry {
+        const char* name;
+        std::function<void(InputController&, bool)> press;
+    };
+    const Entry entries[] = {
+        {"attack key",
+         [&](InputController& c, bool down) { down ? c.keyDown(attackKey) : c.keyUp(attackKey); }},
+        {"gamepad button",
+         [&](InputController& c, bool down) {
+             down ? c.gamepadButtonDown(VENDOR, PRODUCT, BUTTON)
+                  : c.gamepadButtonUp(VENDOR, PRODUCT, BUTTON);
+         }},
+    };
+    constexpr uint32_t STEPS = 240;
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        controller().reset();
+        entry.press(controller(), true);  // the press that leaves the menu
+        std::vector<uint64_t> recorded;
+        std::vector<uint8_t> recording;
+        {
+            GameplaySimulation::Setup live = setup(PLAYER_CLASS_BERSERKER);
+            live.recordToMemory = true;
+            auto simulation = GameplaySimulation::create(live);
+            ASSERT_NE(simulation, nullptr);
+            for (uint32_t step = 0; step < STEPS; step++) {
+                if (step == 10 || step == 100) {
+                    entry.press(controller(), false);
+                } else if (step == 90) {
+                    entry.press(controller(), true);
+                }
+                simulation->step();
+                recorded.push_back(simulation->gameStateModel()->stateHash());
+            }
+            recording.assign(
+                simulation->recorder()->memoryData(),
+                simulation->recorder()->memoryData() + simulation->recorder()->memoryLength());
+        }
+        controller().reset();
+
+        auto session = InputSession::loadData(recording.data(), recording.size());
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->events.size(), 2u);  // the attack at step 90 and its release
+        GameplaySimulation::Setup replay = setup(PLAYER_CLASS_BERSERKER);
+        replay.playbackSession = session.get();
+        auto simulation = GameplaySimulation::create(replay);
+        for (uint32_t step = 0; step < STEPS; step++) {
+            simulation->step();
+            ASSERT_EQ(simulation->gameStateModel()->stateHash(), recorded[step])
+                << "first difference at step " << step;
+        }
         controller().reset();
     }
 }
