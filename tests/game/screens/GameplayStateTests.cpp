@@ -308,10 +308,11 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
     }
 }
 
-TEST_F(GameplayStateTest, ExportedAudioIsMixedInGameTimeWhateverTheSpeed) {
-    // The music plays: each frame's 735 samples must be the next 1/60 s of it at any speed.
+TEST_F(GameplayStateTest, ExportIsTheSameAtAnySpeed) {
+    // Frames advance in game time, so the sound must too: with the music playing, each frame's
+    // 735 samples are the next 1/60 s of it whatever the speed.
     AudioManager::globalInit(session_->audioHost(), false);
-    std::map<float, std::string> audio;
+    std::map<float, std::map<std::string, std::string>> exports;
     for (float speed : {1.0f, 0.5f, 3.0f}) {
         session_->speed = speed;
         session_->inputSession = walkingSession(6);
@@ -326,14 +327,21 @@ TEST_F(GameplayStateTest, ExportedAudioIsMixedInGameTimeWhateverTheSpeed) {
             manager_->setScreen(gameplay_.get());
         }
         testing::internal::GetCapturedStdout();
-        audio[speed] = fileBytes(folder / "audio.wav");
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            exports[speed][entry.path().filename().string()] = fileBytes(entry.path());
+        }
     }
     manager_->setScreen(&splash_);
     AudioManager::globalShutdown();
-    ASSERT_EQ(audio[1.0f].size(), 44u + 4u * 2940u);
-    EXPECT_NE(audio[1.0f].find_first_not_of('\0', 44), std::string::npos) << "no music heard";
-    EXPECT_TRUE(audio[0.5f] == audio[1.0f]) << "the audio at half speed differs";
-    EXPECT_TRUE(audio[3.0f] == audio[1.0f]) << "the audio at three times the speed differs";
+    const std::string& audio = exports[1.0f]["audio.wav"];
+    ASSERT_EQ(audio.size(), 44u + 4u * 2940u);
+    EXPECT_NE(audio.find_first_not_of('\0', 44), std::string::npos) << "no music heard";
+    EXPECT_EQ(exports[1.0f].size(), 5u);  // four frames and the audio
+    for (float speed : {0.5f, 3.0f}) {
+        for (const auto& [name, bytes] : exports[1.0f]) {
+            EXPECT_TRUE(exports[speed][name] == bytes) << name << " differs at speed " << speed;
+        }
+    }
 }
 
 TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {
