@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,18 +107,26 @@ std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path, size
         *outLength = 0;
     }
     File file(std::fopen(path.c_str(), "rb"));
-    // Only regular files have a size to read: a folder opens, but seeking its end gives nonsense.
     struct stat status;
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode) ||
-        std::fseek(file.get(), 0, SEEK_END) != 0) {
+    if (!file || fstat(fileno(file.get()), &status) != 0) {
         return std::nullopt;
     }
-    long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    // Only regular files have a size to read: a folder opens, but seeking its end gives nonsense.
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    long size;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0 || (size = std::ftell(file.get())) < 0 ||
+        std::fseek(file.get(), 0, SEEK_SET) != 0) {
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (std::fread(bytes.data(), 1, bytes.size(), file.get()) < bytes.size()) {
+        // Without a read error the file was cut short while it was read.
+        if (!std::ferror(file.get())) {
+            errno = EIO;
+        }
         return std::nullopt;
     }
     if (outLength != nullptr) {

@@ -62,7 +62,8 @@ memwriteContext memwriteContextInit(void* data, size_t length, size_t allocatedS
 // nothing changed, when a fixed writer has no room.
 bool memwrite(memwriteContext* context, size_t length, const void* bytes);
 
-// The whole file, or nothing (with *outLength 0) when it cannot be opened or fully read.
+// The whole file, or nothing (with *outLength 0) when it cannot be opened or fully read; errno
+// then says why (EISDIR for a folder, EINVAL for another kind of file that is not a regular one).
 std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path,
                                                    size_t* outLength = nullptr);
 

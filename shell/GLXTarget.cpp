@@ -1,6 +1,5 @@
 #include "shell/GLXTarget.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,14 +15,21 @@ constexpr GLXTarget::WindowRect WINDOW_SIZES[] = {
     {0, 0, 853, 480},
 };
 
+constexpr float MIN_SPEED = 0.01f;
+constexpr float MAX_SPEED = 100.0f;
+
 void readSpeed(const char* text) {
     float value;
     if (sscanf(text, "%f", &value) != 1) {
         return;
     }
-    // The simulation step is 1/120 s divided by the speed: it must stay positive and finite.
-    if (!std::isfinite(value) || value <= 0.0f) {
-        fprintf(stderr, "Warning: Game speed multiplier \"%s\" is not a positive number; ignored\n",
+    // The simulation step is 1/120 s divided by the speed. Far below 0.01 the game all but
+    // stops; far above 100 one frame owes thousands of steps and the window stops answering.
+    // The negated test also turns away a value that is not a number.
+    if (!(value >= MIN_SPEED && value <= MAX_SPEED)) {
+        fprintf(stderr,
+                "Warning: Game speed multiplier \"%s\" is outside the accepted range 0.01 to 100; "
+                "ignored\n",
                 text);
         return;
     }

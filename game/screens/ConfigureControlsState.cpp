@@ -119,6 +119,9 @@ const char* ConfigureControlsState::keyName(uint32_t keyCode) {
                                          "Keypad 4",     "Keypad 5", "Keypad 6", "Keypad 7",
                                          "Keypad 8",     "Keypad 9", "Keypad 0", "Keypad ."};
     static const char* const LAST_KEYS[] = {"Keypad =", "F13", "F14", "F15"};
+    static const char* const MODIFIERS[] = {"Left control", "Left shift",    "Left alt",
+                                            "Left logo",    "Right control", "Right shift",
+                                            "Right alt",    "Right logo"};
     const char* name = nullptr;
     if (keyCode >= 4 && keyCode <= 29) {
         name = LETTERS[keyCode - 4];
@@ -134,6 +137,8 @@ const char* ConfigureControlsState::keyName(uint32_t keyCode) {
         name = KEYPAD[keyCode - 84];
     } else if (keyCode >= 103 && keyCode <= 106) {
         name = LAST_KEYS[keyCode - 103];
+    } else if (keyCode >= 224 && keyCode <= 231) {
+        name = MODIFIERS[keyCode - 224];
     }
     return name != nullptr ? name : "unknown key";
 }

@@ -193,6 +193,21 @@ void GameSession::setBooleanPreference(const char* name, bool value) {
     preferences->set(name, valueCreateBoolean(value));
 }
 
+bool GameSession::loadInputSession(const std::string& path) {
+    int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
+    inputSession = InputSession::loadFile(path, &error);
+    if (inputSession == nullptr) {
+        const char* reason = error == INPUT_SESSION_ERROR_FILE_NOT_FOUND
+                                 ? std::strerror(errno)
+                                 : InputSession::errorString(error);
+        std::fprintf(stderr,
+                     "Warning: Couldn't read the input session %s: %s; starting without playback\n",
+                     path.c_str(), reason);
+        return false;
+    }
+    return true;
+}
+
 AudioManager::Host GameSession::audioHost() {
     AudioManager::Host host;
     host.preferenceIsTrue = [this](const char* name) { return preferenceIsTrue(name); };

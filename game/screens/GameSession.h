@@ -39,6 +39,10 @@ class GameSession : public BurlObject {
     bool preferenceIsTrue(const char* name) const;
     void setBooleanPreference(const char* name, bool value);
 
+    // Reads the input session to play back into inputSession. When it cannot be read, prints one
+    // warning naming the file and why, and leaves playback off: the game is played live.
+    bool loadInputSession(const std::string& path);
+
     // What the audio manager needs from the session.
     AudioManager::Host audioHost();
 

@@ -179,7 +179,7 @@ void GameplayState::activate() {
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
                                             this, static_cast<double>(interval));
 
-    AudioManager::setPlaybackRate(session_->speed);
+    applyAudioRate();
     AudioManager::resumeMusic();
     AudioManager::startMusic(MUSIC_NAME);
 
@@ -232,7 +232,17 @@ void GameplayState::runLoopStep(void* context) {
     self->simulation_->step();
 }
 
+void GameplayState::applyAudioRate() {
+    const bool gameTime = exporting_ || (simulation_ != nullptr && simulation_->paused());
+    AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->speed);
+}
+
 bool GameplayState::leaveIfEnded() {
+    // An export draws the ended game's last frame and finishes first; the first draw after it
+    // leaves. Leaving now would take the game from under the export.
+    if (exporting_) {
+        return false;
+    }
     if (unplayable_ || (simulation_ != nullptr && simulation_->ended())) {
         if (!leaving_) {
             leaving_ = true;
@@ -277,7 +287,7 @@ bool GameplayState::roomRestarted(Atom, void*) {
 
 bool GameplayState::paused(Atom, void*) {
     runLoop_->pause();
-    AudioManager::setPlaybackRate(1.0f);
+    applyAudioRate();
     AudioManager::pauseMusic();
     AudioManager::play("pause");
     Shell::setCursorVisible(true);
@@ -288,7 +298,7 @@ bool GameplayState::paused(Atom, void*) {
 bool GameplayState::resumed(Atom, void*) {
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
-    AudioManager::setPlaybackRate(session_->speed);
+    applyAudioRate();
     AudioManager::resumeMusic();
     Shell::redisplay();
     if (Shell::isFullScreen()) {
@@ -591,6 +601,7 @@ void GameplayState::exportPlayback() {
     const std::string& folder = session_->exportPlaybackToDirectory;
     beginScreenshotContext();
     exporting_ = true;
+    applyAudioRate();
     AudioManager::setSpeakerOutput(false);
     mkdir(folder.c_str(), 0777);
     ExportFrameWriter writer(EXPORT_WIDTH, EXPORT_HEIGHT, session_->exportEncoderThread);
@@ -632,10 +643,10 @@ void GameplayState::exportPlayback() {
     uint32_t dataSize = 0;
     bool audioWritable = true;
     // Frames are numbered from 1; each shows two steps, 1/60 s of game time. The simulation stops
-    // at the step that completes the dungeon, so the frame showing that step is the last one even
-    // when the session goes on.
+    // at the step that completes the dungeon or in which "End game" is chosen, so the frame
+    // showing that step is the last one even when the session goes on.
     uint32_t frame = 0;
-    while (!complete && !simulation_->dungeonComplete()) {
+    while (!complete && !simulation_->dungeonComplete() && !simulation_->ended()) {
         const uint32_t stepsBefore = simulation_->frameCount();
         simulation_->step();
         simulation_->step();
@@ -687,6 +698,7 @@ void GameplayState::exportPlayback() {
     }
     std::fflush(stdout);
     exporting_ = false;
+    applyAudioRate();
     AudioManager::setSpeakerOutput(true);
     // The game goes on live in the window.
     endScreenshotContext();

@@ -19,7 +19,6 @@
 #include "game/screens/PreferencesState.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
-#include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -95,7 +94,7 @@ void Target::init(int, char**) {
     session.skipFrames = Target::skipFrames;
     session.recordInputToFile = recordPath;
     if (!playbackPath.empty()) {
-        session.inputSession = InputSession::loadFile(playbackPath);
+        session.loadInputSession(playbackPath);
     }
     session.exportPlaybackToDirectory = exportPath;
 

@@ -139,17 +139,25 @@ TEST(GLXTargetTest, CommandLineOptionsAndTheirMessages) {
     resetOptions();
 }
 
-TEST(GLXTargetTest, SpeedsThatWouldStopOrBreakTheGameAreRejected) {
-    for (const char* value : {"0", "-2", "nan", "inf", "-0.0"}) {
+TEST(GLXTargetTest, SpeedsOutsideTheAcceptedRangeAreRejected) {
+    // Below 0.01 the game all but stops; above 100 the window stops answering.
+    for (const char* value :
+         {"0", "-2", "nan", "inf", "-0.0", "1e-30", "0.0099", "100.01", "1e6", "-inf"}) {
         ParsedCommandLine result = parse({"-speed", "3", "-speed", value});
         EXPECT_EQ(result.out, "Game speed multiplier set to 3.000000\n") << value;
         EXPECT_EQ(result.err, "Warning: Game speed multiplier \"" + std::string(value) +
-                                  "\" is not a positive number; ignored\n");
+                                  "\" is outside the accepted range 0.01 to 100; ignored\n");
         EXPECT_EQ(Target::speed, 3.0f) << value;
 
         result = parse({"-speed", value});
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(Target::speed, 1.0f) << value;
+    }
+    // Both ends are accepted.
+    for (const auto& [value, speed] : {std::pair{"0.01", 0.01f}, std::pair{"100", 100.0f}}) {
+        ParsedCommandLine result = parse({"-speed", value});
+        EXPECT_EQ(result.err, "") << value;
+        EXPECT_EQ(Target::speed, speed) << value;
     }
     resetOptions();
 }

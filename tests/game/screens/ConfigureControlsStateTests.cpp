@@ -139,6 +139,16 @@ TEST(ConfigureControlsKeyNames, NamesEveryKeyTheWayPlayersKnowThem) {
         {0, "unknown key"},
         {3, "unknown key"},
         {107, "unknown key"},
+        {223, "unknown key"},
+        {224, "Left control"},
+        {225, "Left shift"},
+        {226, "Left alt"},
+        {227, "Left logo"},
+        {228, "Right control"},
+        {229, "Right shift"},
+        {230, "Right alt"},
+        {231, "Right logo"},
+        {232, "unknown key"},
         {0xffffffff, "unknown key"},
     };
     for (auto [keyCode, name] : cases) {

@@ -46,8 +46,14 @@ class GameEndToEndTest : public ::testing::Test {
 
 TEST_F(GameEndToEndTest, MenusLeadIntoTheGameWhichPausesResumesAndEnds) {
     GameProcess game;
-    ASSERT_TRUE(game.start({}));
+    // A session to play back that cannot be read is named with the reason, and the game is
+    // played live as without one.
+    const std::string missing = (game.scratch() / "missing.session").string();
+    ASSERT_TRUE(game.start({"-playback", missing}));
     enterGame(game);
+    const std::string warning = "Warning: Couldn't read the input session " + missing +
+                                ": No such file or directory; starting without playback\n";
+    EXPECT_NE(game.errors().find(warning), std::string::npos) << game.errors();
 
     GameProcess::Picture playing;
     ASSERT_TRUE(game.readWindow(&playing));
