@@ -136,12 +136,21 @@ std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path, size
 }
 
 bool writeFileSimple(const std::string& path, const void* bytes, size_t length) {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
         return false;
     }
-    if (length > 0) {
-        std::fwrite(bytes, 1, length, file.get());
+    // A full disk often shows only when the buffered bytes are flushed, so closing counts too.
+    int error = 0;
+    if (length > 0 && std::fwrite(bytes, 1, length, file) != length) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        errno = error;
+        return false;
     }
     return true;
 }

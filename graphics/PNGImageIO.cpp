@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -374,6 +375,7 @@ bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat
     std::optional<std::vector<uint8_t>> data =
         writePNGData(image, pixelFormat, flipVertical, compression);
     if (!data) {
+        errno = EINVAL;  // the image cannot be encoded in that layout
         return false;
     }
     return writeFileSimple(path, data->data(), data->size());

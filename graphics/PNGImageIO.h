@@ -33,7 +33,7 @@ std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, Pixel
 std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, PixelFormat pixelFormat,
                                                  bool flipVertical,
                                                  Compression compression = Compression::STANDARD);
-// False when encoding fails or the file cannot be written.
+// False when encoding fails or the file cannot be written whole; errno then tells why.
 bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat pixelFormat,
                   bool flipVertical, Compression compression = Compression::STANDARD);
 

@@ -2,6 +2,7 @@
 // controller's actions, recording every play-through as an input session, and beside each won one
 // the result that every build must replay it to (SessionReplay::writeExpectation).
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +82,12 @@ int main(int argc, char** argv) {
         }
         std::filesystem::path path = output / (std::string(CLASS_NAMES[playerClass]) + ".session");
         std::unique_ptr<GameplaySimulation> simulation = game->start(playerClass, nullptr, path);
-        if (simulation == nullptr || simulation->recorder() == nullptr) {
+        if (simulation == nullptr) {
             std::fprintf(stderr, "Error: Couldn't record into %s\n", path.c_str());
             return 1;
+        }
+        if (simulation->recorder() == nullptr) {
+            return 1;  // the recorder has said why
         }
         Autopilot autopilot(game->inputController(), *simulation);
         while (!simulation->dungeonComplete() && simulation->frameCount() < stepLimit) {
@@ -101,8 +105,8 @@ int main(int argc, char** argv) {
         bool complete = simulation->dungeonComplete();
         // A won game's replay ends where it ended; a replay of one given up would go on.
         if (complete && !SessionReplay::writeExpectation(path, result)) {
-            std::fprintf(stderr, "Error: Couldn't write %s\n",
-                         SessionReplay::expectationPath(path).c_str());
+            std::fprintf(stderr, "Error: Couldn't write %s: %s\n",
+                         SessionReplay::expectationPath(path).c_str(), std::strerror(errno));
             return 1;
         }
         std::printf("%s: %s after %u steps -> %s\n", CLASS_NAMES[playerClass],

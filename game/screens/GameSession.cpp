@@ -1,12 +1,14 @@
 #include "game/screens/GameSession.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "audio/VorbisAudioIO.h"
@@ -70,6 +72,22 @@ int replaceFileContents(const std::string& path, const std::string& text) {
         return error;
     }
     return 0;
+}
+
+// Creates `folder` with mode 0700 (it holds the user's settings), and any missing folder above
+// it, as a first start finds no configuration folder. Folders that exist are left as they are.
+// On failure returns the errno.
+int createSettingsFolder(const std::string& folder) {
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const bool last = end == std::string::npos;
+        const std::string path = folder.substr(0, end);
+        if (::mkdir(path.c_str(), last ? 0700 : 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        if (last) {
+            return 0;
+        }
+    }
 }
 
 ResourceManager& managerOf(void* context) {
@@ -166,10 +184,13 @@ bool GameSession::savePreferences() {
                      static_cast<int>(error.code));
         return false;
     }
-    int failure = replaceFileContents(path, *text);
+    int failure = createSettingsFolder(std::filesystem::path(path).parent_path().string());
+    if (failure == 0) {
+        failure = replaceFileContents(path, *text);
+    }
     if (failure != 0) {
-        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", std::strerror(failure),
-                     failure);
+        const std::string cause = path + ": " + std::strerror(failure);
+        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", cause.c_str(), failure);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -608,8 +609,8 @@ void GameplayState::exportPlayback() {
     const std::string audioPath = folder + "/audio.wav";
     FILE* audio = std::fopen(audioPath.c_str(), "wb");
     if (audio == nullptr || std::fseek(audio, 44, SEEK_SET) != 0) {
-        std::fprintf(stderr, "Warning: Couldn't create %s; exporting the frames without audio\n",
-                     audioPath.c_str());
+        std::fprintf(stderr, "Error: Couldn't create %s: %s; exporting the frames without audio\n",
+                     audioPath.c_str(), std::strerror(errno));
         if (audio != nullptr) {
             std::fclose(audio);
             audio = nullptr;
@@ -632,6 +633,8 @@ void GameplayState::exportPlayback() {
                 framesWritten++;
             } else {
                 std::printf("Frame %u failed!\n", result.frame);
+                std::fprintf(stderr, "Error: Couldn't write %s: %s\n", result.path.c_str(),
+                             std::strerror(result.error));
             }
         }
         std::fflush(stdout);
@@ -655,13 +658,13 @@ void GameplayState::exportPlayback() {
         }
         stepsSinceLastDraw_ = simulation_->frameCount() - stepsBefore;
         frame++;
+        const std::string framePath = folder + "/frame" + std::to_string(frame) + ".png";
         std::unique_ptr<BitmapImage> image = writer.takeImage();
         if (image != nullptr) {
             renderScreenImage(image.get());
-            writer.write(frame, folder + "/frame" + std::to_string(frame) + ".png",
-                         std::move(image));
+            writer.write(frame, framePath, std::move(image));
         } else {
-            report({{frame, false}});
+            report({{frame, false, framePath, ENOMEM}});
         }
         report(writer.takeResults());
         AudioManager::mixSamples(samples.data(), EXPORT_SAMPLE_FRAMES);
@@ -670,8 +673,8 @@ void GameplayState::exportPlayback() {
                 dataSize += BYTES_PER_FRAME;
             } else {
                 std::fprintf(stderr,
-                             "Warning: Couldn't write to %s; the rest of the export has no audio\n",
-                             audioPath.c_str());
+                             "Error: Couldn't write %s: %s; the rest of the export has no audio\n",
+                             audioPath.c_str(), std::strerror(errno));
                 audioWritable = false;
             }
         }
@@ -679,17 +682,25 @@ void GameplayState::exportPlayback() {
     playback->eventDispatcher.unregisterForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
     report(writer.finish());
     if (audio != nullptr) {
-        // A failed write may have left part of a block behind: the file ends where the header
-        // says its data end.
-        std::fflush(audio);
+        // Buffered samples that find the disk full fail only here. The file ends where the
+        // header says its data end, also when a failed write left part of a block behind.
+        if (std::fflush(audio) != 0 && audioWritable) {
+            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
+                         std::strerror(errno));
+            audioWritable = false;
+        }
         if (ftruncate(fileno(audio), static_cast<off_t>(44 + dataSize)) != 0) {
-            std::fprintf(stderr, "Warning: Couldn't trim %s\n", audioPath.c_str());
+            std::fprintf(stderr, "Error: Couldn't trim %s: %s\n", audioPath.c_str(),
+                         std::strerror(errno));
         }
         uint8_t header[44];
         makeWAVHeader(dataSize, header);
-        std::fseek(audio, 0, SEEK_SET);
-        std::fwrite(header, sizeof header, 1, audio);
-        std::fclose(audio);
+        const bool headerWritten = std::fseek(audio, 0, SEEK_SET) == 0 &&
+                                   std::fwrite(header, sizeof header, 1, audio) == 1;
+        if ((std::fclose(audio) != 0 || !headerWritten) && audioWritable) {
+            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
+                         std::strerror(errno));
+        }
     }
     std::printf("Exported %u frames (%.2f s of game time) in %.1f s\n", framesWritten, frame / 60.0,
                 Shell::getCurrentTime() - startTime);
@@ -769,6 +780,7 @@ bool GameplayState::saveScreenImage(const std::string& path) {
                                      static_cast<uint32_t>(g_windowHeight),
                                      static_cast<uint32_t>(g_windowWidth) * 3);
     if (image == nullptr) {
+        errno = ENOMEM;
         return false;
     }
     renderScreenImage(image.get());
@@ -787,7 +799,8 @@ void GameplayState::takeScreenshot() {
     }
     beginScreenshotContext();
     if (!saveScreenImage(path)) {
-        std::fprintf(stderr, "Warning: Couldn't save the screenshot %s\n", path.c_str());
+        std::fprintf(stderr, "Error: Couldn't save the screenshot %s: %s\n", path.c_str(),
+                     std::strerror(errno));
     }
     endScreenshotContext();
 }

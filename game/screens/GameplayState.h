@@ -97,7 +97,8 @@ class GameplayState : public Screen {
     void endScreenshotContext();
     // Draws one frame off screen and reads it into `image` (the frame's size, RGB).
     void renderScreenImage(BitmapImage* image);
-    // Draws one frame of the window's size off screen and writes it to `path` as PNG.
+    // Draws one frame of the window's size off screen and writes it to `path` as PNG. False,
+    // with errno telling why, when it cannot be written.
     bool saveScreenImage(const std::string& path);
     void takeScreenshot();
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,7 +117,20 @@ TEST(FileHelpers, WriteThenReadBackAndEmptyFiles) {
     length = 99;
     EXPECT_FALSE(readFileSimple(temporaryDirectory(), &length).has_value());
     EXPECT_EQ(length, 0u);
+    errno = 0;
     EXPECT_FALSE(writeFileSimple(temporaryDirectory() + "/no/such/folder/file", bytes, 3));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// A full device takes the file open but not its bytes: neither a write larger than any buffer
+// nor a single byte, which fails only when it is flushed on closing, may pass as written.
+TEST(FileHelpers, AFullDiskIsReportedWithItsCause) {
+    for (size_t length : {size_t{1}, size_t{100000}}) {
+        std::vector<uint8_t> bytes(length, 0x5A);
+        errno = 0;
+        EXPECT_FALSE(writeFileSimple("/dev/full", bytes.data(), bytes.size())) << length;
+        EXPECT_EQ(errno, ENOSPC) << length;
+    }
 }
 
 TEST(FileHelpers, TemporaryFileIsCreatedInTheTemporaryFolder) {

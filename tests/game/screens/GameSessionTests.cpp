@@ -120,14 +120,32 @@ TEST_F(GameSessionTest, StoredBindingsReplaceTheDefaults) {
     EXPECT_EQ(session->inputMap->keyboardBindings.size(), 14u);
 }
 
-TEST_F(GameSessionTest, SavingIntoAMissingFolderReportsAndKeepsTheValues) {
+// A first start may find no configuration folder, or no home folder at all: saving creates
+// them, the settings folder private to the user.
+TEST_F(GameSessionTest, SavingCreatesTheMissingSettingsFolder) {
+    for (const std::filesystem::path& home : {home_, home_ / "new" / "home"}) {
+        std::filesystem::remove_all(home_ / ".config");
+        setenv("HOME", home.c_str(), 1);
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_sound", false);
+        ASSERT_TRUE(session->savePreferences()) << home;
+        EXPECT_EQ(std::filesystem::status(home / ".config").permissions(),
+                  std::filesystem::perms::owner_all)
+            << home;
+        EXPECT_FALSE(GameSession::create()->preferenceIsTrue("play_sound")) << home;
+    }
+}
+
+TEST_F(GameSessionTest, SavingWhereNoFolderCanBeReportsTheFileAndKeepsTheValues) {
     std::filesystem::remove_all(home_ / ".config");
+    std::ofstream(home_ / ".config") << "a file where the folder belongs";
     auto session = GameSession::create();
     session->setBooleanPreference("play_sound", false);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(session->savePreferences());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Couldn't save settings: "),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: Couldn't save settings: " + preferencesFile().string() +
+                  ": Not a directory (20)\n");
     EXPECT_FALSE(session->preferenceIsTrue("play_sound"));
 }
 
@@ -280,7 +298,9 @@ TEST_F(GameSessionTest, AReadOnlySettingsFolderKeepsTheSettingsInMemoryAndSaysSo
             }
             std::exit(kept ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "Error: Couldn't save settings: Permission denied \\(13\\)");
+        testing::ExitedWithCode(0),
+        "Error: Couldn't save settings: [^ ]*driftmoor_preferences.json: Permission denied "
+        "\\(13\\)");
     std::filesystem::permissions(home_ / ".config", std::filesystem::perms::owner_all);
     // The stored file is untouched and nothing was left beside it.
     EXPECT_EQ(readPreferencesFile(), stored);

@@ -217,7 +217,7 @@ TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOn
             std::filesystem::is_regular_file(folder / ("frame" + std::to_string(frame) + ".png")));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "frame4.png"));
-    const std::string warning = "audio.wav; exporting the frames without audio";
+    const std::string warning = "audio.wav: Is a directory; exporting the frames without audio";
     const size_t first = errors.find(warning);
     EXPECT_NE(first, std::string::npos) << errors;
     EXPECT_EQ(errors.find(warning, first + 1), std::string::npos) << errors;
