@@ -13,6 +13,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   xvfb xauth x11-xserver-utils x11-apps xdotool
   libfreetype-dev fonts-dejavu-core
+  desktop-file-utils appstream man-db dpkg-dev lintian file
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "shell/KeyCodeTable.h"
@@ -88,6 +89,8 @@ struct ShellState {
 };
 
 ShellState state;
+
+std::string resourcePath = "Resources";
 
 // Window, cursors and swap interval
 
@@ -528,6 +531,10 @@ bool createWindow(const GLXShellConfiguration& requested) {
     state.deleteWindowAtom = XInternAtom(state.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(state.display, state.window, &state.deleteWindowAtom, 1);
     XStoreName(state.display, state.window, configuration.windowTitle.c_str());
+    // Desktops match the window to its menu entry (StartupWMClass) by this class.
+    std::string windowClass = configuration.windowClass;
+    XClassHint classHint = {windowClass.data(), windowClass.data()};
+    XSetClassHint(state.display, state.window, &classHint);
     XMapWindow(state.display, state.window);
     XMoveWindow(state.display, state.window, configuration.windowX, configuration.windowY);
 
@@ -748,7 +755,11 @@ double getCurrentTime() {
 }
 
 const char* getResourcePath() {
-    return "Resources";
+    return resourcePath.c_str();
+}
+
+void setResourcePath(const std::string& path) {
+    resourcePath = path;
 }
 
 const char* getSupportPath(const char* folderName) {

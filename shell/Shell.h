@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/GLXShellConfiguration.h"
 
@@ -97,8 +98,10 @@ void getSafeWindowRect(unsigned displayIndex, int* outX, int* outY, int* outWidt
 
 // Seconds on the monotonic clock.
 double getCurrentTime();
-// The resource folder, relative to the working directory: "Resources".
+// The resource folder: "Resources" in the working directory unless the program chose another
+// with setResourcePath before start-up.
 const char* getResourcePath();
+void setResourcePath(const std::string& path);
 // "$HOME/.config/<folderName>" ("$HOME/.config" for nullptr), creating its last level. The text
 // lives in a static buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);

@@ -1,5 +1,7 @@
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "graphics/GLGraphics.h"
 #include "shell/GLXShellConfiguration.h"
 #include "shell/GLXTarget.h"
@@ -7,6 +9,13 @@
 #include "shell/Target.h"
 
 int main(int argc, char** argv) {
+    // --help, --version and mistyped options are answered without a display or the content.
+    if (std::optional<int> status = GLXTarget::parseCommandLine(argc, argv)) {
+        return *status;
+    }
+    if (!Target::findResources()) {
+        return 1;
+    }
     // GTK serves the file dialogs and tells the monitor's work area. Without it the shell falls
     // back to the X screen's size, so a failure here is not fatal.
     gtk_init_check(&argc, &argv);
@@ -14,7 +23,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     GLXShellConfiguration configuration;
-    GLXTarget::configure(argc, argv, configuration);
+    GLXTarget::configure(configuration);
     if (!Shell::createWindow(configuration)) {
         return 1;
     }

@@ -45,16 +45,39 @@ void reportProgress(const GameplaySimulation& simulation) {
     std::printf("\n");
 }
 
+const char* const USAGE =
+    "Usage: driftmoor-autopilot [--resources DIR] [--output DIR] [--class N] [--steps N] "
+    "[--verbose]\n";
+
+const char* const HELP_TEXT =
+    "Plays the shipped dungeon with each player class and records every play-through as an\n"
+    "input session, <class>.session, with the result its replay must reach beside each won one.\n"
+    "Exits with status 1 when a class did not complete the dungeon.\n"
+    "\n"
+    "  --resources DIR    read the game's content from DIR (default: as the game finds it)\n"
+    "  --output DIR       write the sessions into DIR (default: the working directory)\n"
+    "  --class N          play only player class N, 0 to 4\n"
+    "  --steps N          give a class up after N steps (default: four hours of game time)\n"
+    "  --verbose          report every change of room, death and restart\n"
+    "  -h, --help         print this help and exit\n"
+    "      --version      print the version and exit\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string resources = "Resources";
+    std::string resources;
     std::filesystem::path output = ".";
     int onlyClass = -1;
     bool verbose = false;
     uint32_t stepLimit = DEFAULT_STEP_LIMIT;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s\n%s", USAGE, HELP_TEXT);
+            return 0;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("driftmoor-autopilot %s\n", DRIFTMOOR_VERSION);
+            return 0;
+        } else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
             resources = argv[++i];
         } else if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc) {
             output = argv[++i];
@@ -65,9 +88,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
             onlyClass = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr,
-                         "Usage: driftmoor-autopilot [--resources DIR] [--output DIR] [--class N] "
-                         "[--steps N] [--verbose]\n");
+            std::fputs(USAGE, stderr);
             return 2;
         }
     }

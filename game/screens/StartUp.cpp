@@ -10,6 +10,7 @@
 
 #include "audio/AudioManager.h"
 #include "framework/Ranrot.h"
+#include "framework/ResourceFolder.h"
 #include "framework/ScreenManager.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/ConfigureControlsState.h"
@@ -72,6 +73,20 @@ struct Game {
 };
 
 }  // namespace
+
+bool Target::findResources() {
+    const ResourceFolder::Lookup lookup =
+        ResourceFolder::findForThisProcess(GameplayState::DUNGEON_NAME);
+    if (!lookup.found()) {
+        std::fprintf(stderr, "%s\n", lookup.notFoundMessage().c_str());
+        return false;
+    }
+    if (!lookup.warning.empty()) {
+        std::fprintf(stderr, "%s\n", lookup.warning.c_str());
+    }
+    Shell::setResourcePath(lookup.folder.string());
+    return true;
+}
 
 void Target::init(int, char**) {
     sdrand(static_cast<uint32_t>(std::time(nullptr)));

@@ -596,39 +596,48 @@ std::set<std::string> filesUnder(const std::filesystem::path& root) {
     return files;
 }
 
-// The committed content is exactly what the generator writes today: a change to the generator
-// that isn't followed by a regeneration (or a hand edit of a generated file) shows here.
+// The committed content and desktop icons are exactly what the generator writes today: a change
+// to the generator that isn't followed by a regeneration (or a hand edit of a generated file)
+// shows here.
 TEST(Content, CommittedFilesAreWhatTheGeneratorWrites) {
-    std::filesystem::path folder =
+    std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("content_" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(scratch);
+    const std::filesystem::path folder = scratch / "Resources";
+    const std::filesystem::path icons = scratch / "icons";
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The generator's own progress line isn't wanted in the test's output.
+        // The generator's own progress lines aren't wanted in the test's output.
         if (std::freopen("/dev/null", "w", stdout) == nullptr) {
             _exit(127);
         }
-        execl(DRIFTMOOR_CONTENT_GENERATOR, DRIFTMOOR_CONTENT_GENERATOR, folder.c_str(),
-              static_cast<char*>(nullptr));
+        execl(DRIFTMOOR_CONTENT_GENERATOR, DRIFTMOOR_CONTENT_GENERATOR, folder.c_str(), "--icons",
+              icons.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the generator failed";
 
-    std::set<std::string> generated = filesUnder(folder);
-    std::set<std::string> committed = filesUnder(kResources);
-    // Written by hand beside the generated files.
-    committed.erase("fonts/FONT-LICENSE.txt");
-    EXPECT_EQ(generated, committed);
-    for (const std::string& name : generated) {
-        if (committed.count(name)) {
-            EXPECT_TRUE(fileBytes(folder / name) == fileBytes(kResources + name))
-                << name << " differs from what the generator writes";
+    const std::pair<std::filesystem::path, std::filesystem::path> trees[] = {
+        {folder, kResources},
+        {icons, std::string(DRIFTMOOR_SOURCE_DIR) + "/dist/icons/"},
+    };
+    for (const auto& [written, committedRoot] : trees) {
+        std::set<std::string> generated = filesUnder(written);
+        std::set<std::string> committed = filesUnder(committedRoot);
+        // Written by hand beside the generated files.
+        committed.erase("fonts/FONT-LICENSE.txt");
+        EXPECT_EQ(generated, committed);
+        for (const std::string& name : generated) {
+            if (committed.count(name)) {
+                EXPECT_TRUE(fileBytes(written / name) == fileBytes(committedRoot / name))
+                    << name << " differs from what the generator writes";
+            }
         }
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(scratch);
 }
 #endif
 

@@ -3,11 +3,23 @@
 #include <cstdio>
 #include <system_error>
 
+#include "framework/ResourceFolder.h"
 #include "game/model/DungeonModel.h"
 #include "game/screens/GameSession.h"
 #include "input/InputController.h"
 
-std::unique_ptr<HeadlessGame> HeadlessGame::open(const std::filesystem::path& resourceDirectory) {
+std::unique_ptr<HeadlessGame> HeadlessGame::open(std::filesystem::path resourceDirectory) {
+    if (resourceDirectory.empty()) {
+        const ResourceFolder::Lookup lookup = ResourceFolder::findForThisProcess(DUNGEON_PATH);
+        if (!lookup.found()) {
+            std::fprintf(stderr, "%s\n", lookup.notFoundMessage().c_str());
+            return nullptr;
+        }
+        if (!lookup.warning.empty()) {
+            std::fprintf(stderr, "%s\n", lookup.warning.c_str());
+        }
+        resourceDirectory = lookup.folder;
+    }
     std::unique_ptr<HeadlessGame> game(new HeadlessGame());
     std::error_code error;
     game->startDirectory_ = std::filesystem::current_path(error);

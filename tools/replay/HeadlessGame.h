@@ -21,7 +21,8 @@ class HeadlessGame {
     static constexpr const char* DUNGEON_PATH = "dungeons/dungeon0/dungeon0.json";
 
     // Null, with a message on standard error, when the folder or its dungeon cannot be opened.
-    static std::unique_ptr<HeadlessGame> open(const std::filesystem::path& resourceDirectory);
+    // Without a folder, the game's content is found as the game finds it (ResourceFolder).
+    static std::unique_ptr<HeadlessGame> open(std::filesystem::path resourceDirectory = {});
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
