@@ -31,8 +31,9 @@ fi
 # The cmake arguments of one configuration.
 configure_arguments() {
     case "$1" in
-        gcc-O2) echo "-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release" \
-            "-DCMAKE_CXX_FLAGS_RELEASE=-O2" ;;
+        # The flags of the default build (-O2 -g), so ccache reuses its objects.
+        gcc-O2) echo "-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" \
+            "-DCMAKE_BUILD_TYPE=RelWithDebInfo" ;;
         gcc-O0) echo "-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug" \
             "-DCMAKE_CXX_FLAGS_DEBUG=-O0" ;;
         clang-O2) echo "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++" \
