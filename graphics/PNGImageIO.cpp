@@ -381,4 +381,12 @@ bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat
     return writeFileSimple(path, data->data(), data->size());
 }
 
+void* loadFlippedResource(const char* path, void* /*context*/) {
+    return loadPNGFile(path, PIXEL_FORMAT_NATIVE, true).release();
+}
+
+void unloadResource(void* image, void* /*context*/) {
+    delete static_cast<BitmapImage*>(image);
+}
+
 }  // namespace PNGImageIO

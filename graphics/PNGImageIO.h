@@ -37,4 +37,9 @@ std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, Pixel
 bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat pixelFormat,
                   bool flipVertical, Compression compression = Compression::STANDARD);
 
+// The resource manager's handlers of the type "png_flip": a PNG file as a BitmapImage in its own
+// layout, bottom row first (null on failure). The context is not used.
+void* loadFlippedResource(const char* path, void* context);
+void unloadResource(void* image, void* context);
+
 }  // namespace PNGImageIO

@@ -14,6 +14,7 @@
 #include "audio/VorbisAudioIO.h"
 #include "framework/HashTable.h"
 #include "game/model/DungeonResourceLoaders.h"
+#include "game/screens/GameplaySimulation.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
@@ -26,8 +27,6 @@
 #include "serialization/JSONSerializationContext.h"
 
 namespace {
-
-const char* const ACTION_NAMES[] = {"left", "right", "down", "up", "attack", "special", "pause"};
 
 // The default keyboard bindings, in the order they are made.
 const struct {
@@ -104,7 +103,8 @@ GameSession::GameSession() {
     using namespace GameSessionLoaders;
     resourceManager = ResourceManager::create();
     ResourceManager* manager = resourceManager.get();
-    manager->addTypeHandler("png_flip", loadPNGFlip, unloadPNG, manager);
+    manager->addTypeHandler("png_flip", PNGImageIO::loadFlippedResource, PNGImageIO::unloadResource,
+                            manager);
     manager->addTypeHandler("texture", loadTexture, unloadTexture, manager);
     manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, manager);
     manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, manager);
@@ -126,7 +126,8 @@ GameSession::GameSession() {
         makeDefaultBindings();
     }
     inputController = std::make_unique<InputController>(
-        inputMap.get(), std::vector<std::string>(std::begin(ACTION_NAMES), std::end(ACTION_NAMES)));
+        inputMap.get(), std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
+                                                 std::end(GameplaySimulation::ACTION_NAMES)));
 }
 
 GameSession::~GameSession() = default;
@@ -239,14 +240,6 @@ AudioManager::Host GameSession::audioHost() {
 }
 
 namespace GameSessionLoaders {
-
-void* loadPNGFlip(const char* path, void*) {
-    return PNGImageIO::loadPNGFile(path, PIXEL_FORMAT_NATIVE, true).release();
-}
-
-void unloadPNG(void* resource, void*) {
-    delete static_cast<BitmapImage*>(resource);
-}
 
 void* loadTexture(const char* path, void* context) {
     std::unique_ptr<JSONDeserializationContext> reader =
