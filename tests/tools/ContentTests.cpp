@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyAI.h"
 #include "game/model/EnemyModel.h"
+#include "game/model/GameStateModel.h"
+#include "game/model/PlayerModel.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
@@ -29,6 +33,7 @@
 #include "serialization/JSONDeserializationContext.h"
 #include "serialization/JSONParser.h"
 #include "tests/game/model/DungeonFixture.h"
+#include "tools/replay/HeadlessGame.h"
 
 namespace {
 
@@ -37,6 +42,9 @@ const char* const kDungeon = "dungeons/dungeon0/dungeon0.json";
 constexpr float kPlayerRadius = 0.4375f;
 // How far an arriving player stays from every exit of its room, beyond its own size.
 constexpr float kArrivalMargin = 0.5f;
+// How far every enemy stands from an arriving player, in tiles.
+constexpr float kArrivalSafeDistance = 6.0f;
+const char* const kEnemyNames[] = {"berserker", "ranger", "first boss"};
 
 std::unique_ptr<JSONNode> loadJSON(const std::string& name) {
     return JSONParser::loadFile(kResources + name);
@@ -408,6 +416,62 @@ TEST_F(DungeonContent, EveryExitLeadsToARoomOrCompletesTheDungeon) {
     EXPECT_EQ(completing, 1);
 }
 
+// Wherever the player appears (the dungeon's start and the arrival point of every exit), the
+// room's enemies stand at least kArrivalSafeDistance away and none of them can see the spot: a
+// player gets to look around before the first fight. Doors are left out of the sight test, since
+// a player coming back through a door has opened it.
+TEST_F(DungeonContent, NoEnemyIsNearOrCanSeeAnArrivingPlayer) {
+    std::unique_ptr<GameStateModel> game =
+        GameStateModel::create(*dungeon_, PLAYER_CLASS_BERSERKER, *manager_);
+    struct Arrival {
+        Atom room;
+        Vector2f point;
+        std::string by;
+    };
+    std::vector<Arrival> arrivals = {
+        {dungeon_->startRoom, dungeon_->startPosition, "the dungeon's start"}};
+    for (const DungeonExit& exit : dungeon_->exits) {
+        if (!(exit.room == DUNGEON_COMPLETE_ROOM)) {
+            arrivals.push_back(
+                {exit.room, exit.position, std::string("exit ") + exit.name.c_str()});
+        }
+    }
+    size_t enemiesChecked = 0;
+    for (const Arrival& arrival : arrivals) {
+        auto room = std::find_if(game->roomStates.begin(), game->roomStates.end(),
+                                 [&](const auto& state) { return state->name == arrival.room; });
+        ASSERT_NE(room, game->roomStates.end()) << arrival.room.c_str();
+        std::vector<std::unique_ptr<GameObjectModel>> arriving;
+        std::unique_ptr<PlayerModel> player =
+            PlayerModel::create(room->get(), CompassDirection::EAST, arrival.point);
+        // Standing still: its bounds, which the eyes look at, are around the point alone.
+        player->lastPosition = arrival.point;
+        arriving.push_back(std::move(player));
+        for (const auto& object : (*room)->objects) {
+            if (object->type != GAME_OBJECT_TYPE_ENEMY) {
+                continue;
+            }
+            const auto& enemy = static_cast<const EnemyModel&>(*object);
+            std::ostringstream where;
+            where << (*room)->name.c_str() << ", arrival (" << arrival.point.x << ", "
+                  << arrival.point.y << ") by " << arrival.by << ": "
+                  << kEnemyNames[std::clamp(static_cast<int>(enemy.enemyType), 0, 2)] << " of rank "
+                  << enemy.rank << " at (" << enemy.position.x << ", " << enemy.position.y << ")";
+            Vector2f offset = enemy.position - arrival.point;
+            float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+            EXPECT_GE(distance, kArrivalSafeDistance)
+                << where.str() << " is " << distance << " away";
+            std::vector<GameObjectModel*> seen =
+                AIObjectsInLineOfSight((*room)->tiles, (*room)->width, (*room)->height, arriving,
+                                       enemy.position, compassDirectionVector(enemy.facing),
+                                       static_cast<float>(M_PI), enemy.patrolSightDistance);
+            EXPECT_TRUE(seen.empty()) << where.str() << " sees it";
+            enemiesChecked++;
+        }
+    }
+    EXPECT_GT(enemiesChecked, arrivals.size());
+}
+
 // Walks the dungeon as a player would: flood-fills the floor it can reach, takes the keys lying
 // there or carried by the enemies it meets, opens doors with them, and follows exits, until
 // nothing changes. The player's size and the doors are the same for every class.
@@ -576,6 +640,29 @@ TEST_F(DungeonContent, HoldsEverythingAFullGameNeeds) {
     EXPECT_GE(doorKeys.size(), 4u);
     for (int32_t key : doorKeys) {
         EXPECT_TRUE(keysFound.count(key)) << "no key for the doors of key " << key;
+    }
+}
+
+// A player who has not touched the controls yet, reading the screen, is left alone in the first
+// room for half a minute, whichever class it plays.
+TEST(Content, AnIdlePlayerIsLeftAloneInTheFirstRoomForHalfAMinute) {
+    std::unique_ptr<HeadlessGame> headless = HeadlessGame::open(kResources);
+    ASSERT_NE(headless, nullptr);
+    for (int32_t playerClass = PLAYER_CLASS_BERSERKER; playerClass <= PLAYER_CLASS_SPEEDSTER;
+         playerClass++) {
+        SCOPED_TRACE(playerClass);
+        std::unique_ptr<GameplaySimulation> game = headless->start(playerClass);
+        ASSERT_NE(game, nullptr);
+        const GameStateModel& model = *game->gameStateModel();
+        const Atom firstRoom = model.currentRoomState->name;
+        ASSERT_NE(model.player, nullptr);
+        const int32_t health = model.player->health;
+        for (uint32_t step = 0; step < 30 * 120; step++) {
+            game->step();
+            ASSERT_NE(model.player, nullptr) << "died after " << step << " steps";
+            ASSERT_EQ(model.player->health, health) << "hurt after " << step << " steps";
+        }
+        EXPECT_EQ(model.currentRoomState->name, firstRoom);
     }
 }
 
