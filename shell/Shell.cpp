@@ -7,8 +7,10 @@
 #include <sys/select.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -420,6 +422,39 @@ bool eventPending() {
     return state.display != nullptr && XPending(state.display) > 0;
 }
 
+// Waits on the X connection until an event arrives or the earliest timer is due, whichever comes
+// first; without timers, until an event arrives. Without a display only a timer can end the wait.
+void waitForEventOrTimer() {
+    timeval timeout = {INT_MAX, 0};
+    if (state.timers.empty()) {
+        if (state.display == nullptr) {
+            return;
+        }
+    } else {
+        double firstFireTime = state.timers.front().fireTime;
+        for (const ShellTimer& timer : state.timers) {
+            firstFireTime = std::min(firstFireTime, timer.fireTime);
+        }
+        const double wait = firstFireTime - Shell::getCurrentTime();
+        if (wait <= 0.0) {
+            return;
+        }
+        // Rounded up to the next microsecond, so the wake-up never comes before the fire time.
+        const auto micros = static_cast<long long>(std::ceil(std::min(wait, 86400.0) * 1e6));
+        timeout.tv_sec = static_cast<time_t>(micros / 1000000);
+        timeout.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    int count = 0;
+    if (state.display != nullptr) {
+        const int fd = ConnectionNumber(state.display);
+        FD_SET(fd, &readable);
+        count = fd + 1;
+    }
+    select(count, &readable, nullptr, nullptr, &timeout);
+}
+
 void idlePass(bool mayBlock) {
     fireDueTimers(Shell::getCurrentTime());
     if (state.redisplayNeeded) {
@@ -428,14 +463,11 @@ void idlePass(bool mayBlock) {
             glXSwapBuffers(state.display, state.window);
         }
     }
-    if (mayBlock && state.timers.empty() && !state.redisplayNeeded && state.display != nullptr &&
-        !eventPending()) {
-        int fd = ConnectionNumber(state.display);
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(fd, &readable);
-        timeval timeout = {INT_MAX, 0};
-        select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    // With nothing to draw and no event queued, sleep until the server sends something or the
+    // next timer is due. Checking for events flushes requests still buffered, so the server has
+    // everything it must answer before the wait begins.
+    if (mayBlock && !state.redisplayNeeded && !eventPending()) {
+        waitForEventOrTimer();
     }
 }
 

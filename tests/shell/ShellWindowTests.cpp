@@ -330,6 +330,32 @@ TEST_F(ShellWindowTest, FocusChangesBackgroundAndForeground) {
     EXPECT_EQ(reports.backgrounded, 1);
 }
 
+// A loop asleep until a far-off timer wakes as soon as the server sends an event: a key pressed
+// by another client a little later is delivered long before the timer (10 s away) is due.
+TEST_F(ShellWindowTest, EventWakesTheLoopSleepingUntilATimer) {
+    static bool timerFired;
+    timerFired = false;
+    unsigned timer = Shell::setTimer(
+        10.0, false, [](unsigned, void*) { timerFired = true; }, nullptr);
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Display* other = XOpenDisplay(nullptr);
+        XTestFakeKeyEvent(other, 38, True, CurrentTime);
+        XTestFakeKeyEvent(other, 38, False, CurrentTime);
+        XCloseDisplay(other);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    while (reports.keys.size() < 2 && !timerFired) {
+        Shell::runLoopPass(true);
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    typist.join();
+    Shell::cancelTimer(timer);
+    ASSERT_EQ(reports.keys.size(), 2u);
+    EXPECT_EQ(reports.keys[0].keyCode, 4u);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
 TEST_F(ShellWindowTest, DrawReturningFalseLeavesTheShownFrame) {
     EXPECT_EQ(reports.resizes.front(), std::make_pair(320, 240));
     reports.clearRed = 0.0f;
