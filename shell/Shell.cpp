@@ -1,9 +1,11 @@
 #include "shell/Shell.h"
 
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gdk/gdk.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "shell/KeyCodeTable.h"
@@ -183,6 +186,85 @@ bool sendFullScreenToggle() {
                              SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(state.display);
     return sent != 0;
+}
+
+// Reads a CARDINAL property of the root window into `values`; the number of values, 0 when the
+// property is missing or of another kind.
+unsigned long rootCardinals(const char* name, std::vector<long>* values) {
+    const Atom property = XInternAtom(state.display, name, True);
+    if (property == None) {
+        return 0;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(state.display, state.rootWindow, property, 0, 1024, False,
+                                          XA_CARDINAL, &type, &format, &count, &remaining, &data);
+    if (status == Success && type == XA_CARDINAL && format == 32 && data != nullptr) {
+        // Xlib hands 32-bit items over as longs.
+        const long* items = reinterpret_cast<const long*>(data);
+        values->assign(items, items + count);
+    } else {
+        count = 0;
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return count;
+}
+
+// The window manager's work area of the current desktop (_NET_WORKAREA on the root window,
+// indexed by _NET_CURRENT_DESKTOP), cut to the screen of `screenWidth` × `screenHeight`. Leaves
+// the outputs alone when there is none or nothing of it lies on the screen.
+void workArea(int screenWidth, int screenHeight, int* outX, int* outY, int* outWidth,
+              int* outHeight) {
+    std::vector<long> area;
+    const unsigned long rectangles = rootCardinals("_NET_WORKAREA", &area) / 4;
+    if (rectangles == 0) {
+        return;
+    }
+    std::vector<long> desktop;
+    unsigned long index = 0;
+    if (rootCardinals("_NET_CURRENT_DESKTOP", &desktop) > 0 && desktop[0] >= 0 &&
+        static_cast<unsigned long>(desktop[0]) < rectangles) {
+        index = static_cast<unsigned long>(desktop[0]);
+    }
+    const long* rectangle = &area[index * 4];
+    const long left = std::clamp<long>(rectangle[0], 0, screenWidth);
+    const long top = std::clamp<long>(rectangle[1], 0, screenHeight);
+    const long right = std::clamp<long>(rectangle[0] + std::clamp<long>(rectangle[2], 0, INT_MAX),
+                                        left, screenWidth);
+    const long bottom = std::clamp<long>(rectangle[1] + std::clamp<long>(rectangle[3], 0, INT_MAX),
+                                         top, screenHeight);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    *outX = static_cast<int>(left);
+    *outY = static_cast<int>(top);
+    *outWidth = static_cast<int>(right - left);
+    *outHeight = static_cast<int>(bottom - top);
+}
+
+// Keeps the GL driver libraries loaded now in memory until the process ends. Closing the display
+// would otherwise unload them, and the blocks they keep for the process's life would then look
+// leaked to a leak checker at exit; a window opened again finds them loaded.
+void keepGLDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (path.find("/dri/") != std::string::npos ||
+                path.find("libgallium") != std::string::npos) {
+                static_cast<std::vector<std::string>*>(list)->push_back(path);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers) {
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 // X events
@@ -566,6 +648,7 @@ bool createWindow(const GLXShellConfiguration& requested) {
     state.context = glXCreateContext(state.display, visual, nullptr, True);
     XFree(visual);
     glXMakeCurrent(state.display, state.window, state.context);
+    keepGLDriversLoaded();
     applySwapInterval(state.vsyncWindow);
     return true;
 }
@@ -749,27 +832,25 @@ void getDisplayBounds(unsigned, int* outX, int* outY, int* outWidth, int* outHei
 }
 
 void getSafeWindowRect(unsigned displayIndex, int* outX, int* outY, int* outWidth, int* outHeight) {
-    GdkDisplay* gdkDisplay = gdk_display_get_default();
-    GdkMonitor* monitor = gdkDisplay != nullptr
-                              ? gdk_display_get_monitor(gdkDisplay, static_cast<int>(displayIndex))
-                              : nullptr;
-    if (monitor == nullptr) {
-        getDisplayBounds(displayIndex, outX, outY, outWidth, outHeight);
-        return;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    getDisplayBounds(displayIndex, &x, &y, &width, &height);
+    if (state.display != nullptr) {
+        workArea(width, height, &x, &y, &width, &height);
     }
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
     if (outX != nullptr) {
-        *outX = area.x;
+        *outX = x;
     }
     if (outY != nullptr) {
-        *outY = area.y;
+        *outY = y;
     }
     if (outWidth != nullptr) {
-        *outWidth = area.width;
+        *outWidth = width;
     }
     if (outHeight != nullptr) {
-        *outHeight = area.height;
+        *outHeight = height;
     }
 }
 
