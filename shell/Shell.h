@@ -72,7 +72,8 @@ void closeWindow();
 // window ends the process with status 0.
 [[noreturn]] void mainLoop();
 // One pass of the loop: one pending X event if there is one, otherwise an idle pass (timers,
-// then the draw). With `mayBlock`, an idle pass with nothing to do waits for the next X event.
+// then the draw). With `mayBlock`, an idle pass that leaves no redisplay and no event pending
+// sleeps until the next X event or the next timer's fire time, whichever comes first.
 void runLoopPass(bool mayBlock);
 
 void redisplay();

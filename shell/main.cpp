@@ -1,5 +1,3 @@
-#include <gtk/gtk.h>
-
 #include <optional>
 
 #include "graphics/GLGraphics.h"
@@ -16,9 +14,6 @@ int main(int argc, char** argv) {
     if (!Target::findResources()) {
         return 1;
     }
-    // GTK serves the file dialogs and tells the monitor's work area. Without it the shell falls
-    // back to the X screen's size, so a failure here is not fatal.
-    gtk_init_check(&argc, &argv);
     if (!Shell::openDisplay()) {
         return 1;
     }

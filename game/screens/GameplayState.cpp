@@ -529,8 +529,10 @@ bool GameplayState::draw(Atom, void*) {
     } else {
         runLoop_->resume();
     }
-    if (backgrounded_) {
-        return true;  // drawing stops until the window is foregrounded
+    // Drawing stops until the window is foregrounded; while paused nothing moves, so the pause
+    // menu is drawn again only when something asks for it (a changed selection, an expose).
+    if (backgrounded_ || simulation_->paused()) {
+        return true;
     }
     Shell::redisplay();
     return true;
