@@ -1,5 +1,7 @@
 #include "audio/AudioManager.h"
 
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -163,6 +165,26 @@ void reportSilence(PaError error) {
                  Pa_GetErrorText(error));
 }
 
+// The sound library and the sound-server client under the output stream write a line to standard
+// error for every device and server they try while looking for one that works: dozens of lines
+// on a machine without sound, none of which the player can act on. Our own warning says what
+// matters. They are kept quiet from before the first probe for the rest of the run.
+void quietSoundLibraryMessages(const char*, int, const char*, int, const char*, ...) {}
+void quietServerMessage(const char*) {}
+
+void quietSoundLibraries() {
+    snd_lib_error_set_handler(&quietSoundLibraryMessages);
+    // The server client is there only when the output library was built with it; look it up
+    // rather than link it. It is asked only to connect to a running server, never to start one.
+    using MessageFunction = void (*)(const char*);
+    using SetMessageFunction = void (*)(MessageFunction);
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+        if (void* found = dlsym(RTLD_DEFAULT, name)) {
+            reinterpret_cast<SetMessageFunction>(found)(&quietServerMessage);
+        }
+    }
+}
+
 }  // namespace
 
 void positionalGains(Vector2f position, Vector2f listener, int32_t* outLeft, int32_t* outRight) {
@@ -195,6 +217,7 @@ void globalInit(const Host& host, bool openOutput) {
     if (!openOutput) {
         return;
     }
+    quietSoundLibraries();
     PaError result = Pa_Initialize();
     if (result != paNoError) {
         std::fprintf(stderr, "Pa_Initialize returned %d\n", result);

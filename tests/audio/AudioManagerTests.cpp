@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -265,6 +266,8 @@ TEST_F(AudioManagerTest, WithoutAnOutputDeviceItSaysSoAndGoesOnSilently) {
     EXPECT_NE(errors.find("returned -9"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
         << errors;
+    // Nothing of the sound library's or the sound server client's probing gets through.
+    EXPECT_LE(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
 
     // Effects are still managed and the export's own mixing still works.
     AudioManager::setSpeakerOutput(false);

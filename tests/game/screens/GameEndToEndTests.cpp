@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -325,6 +326,21 @@ TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFail
         << errors;
     ASSERT_TRUE(game.pressKeys({"Escape"}));
     EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+}
+
+// Without a sound device only our own lines reach standard error: the sound library's and the
+// sound server client's messages about each device and server they tried stay quiet.
+TEST_F(GameEndToEndTest, StartsWithoutAnAudioDeviceInAtMostThreeLinesOfErrors) {
+    GameProcess game;
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << game.errors();
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    const std::string errors = game.errors();
+    EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
+        << errors;
+    EXPECT_LE(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
 }
 
 }  // namespace
