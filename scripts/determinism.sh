@@ -133,7 +133,9 @@ for session in "${sessions[@]}"; do
         trace_other=$(mktemp)
         replay "$first" "$session" --trace 1 --trace-objects > "$trace_first"
         replay "$other" "$session" --trace 1 --trace-objects > "$trace_other"
-        step=$(cmp "$trace_first" "$trace_other" 2> /dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p')
+        # cmp ends with status 1 on a difference, which is what is looked for.
+        step=$( (cmp "$trace_first" "$trace_other" 2> /dev/null || true) |
+            sed -n 's/.* line \([0-9]*\)$/\1/p')
         if [ -n "$step" ]; then
             echo "  first differing step (--trace 1 --trace-objects: step, state hash, room, and"
             echo "  type:hash of each object in the room):"
