@@ -63,7 +63,7 @@ std::optional<int> parseCommandLine(int argc, char** argv) {
     for (int index = 1; index < argc; index++) {
         const char* argument = argv[index];
         // An option that takes a value but comes last is ignored.
-        const char* value = index + 1 < argc ? argv[index + 1] : nullptr;
+        const bool hasValue = index + 1 < argc;
         if (!strcmp(argument, "--help") || !strcmp(argument, "-h")) {
             fputs(HELP_TEXT, stdout);
             return 0;
@@ -71,17 +71,17 @@ std::optional<int> parseCommandLine(int argc, char** argv) {
             printf("driftmoor %s\n", DRIFTMOOR_VERSION);
             return 0;
         } else if (!strcmp(argument, "-record")) {
-            if (value != nullptr) {
+            if (hasValue) {
                 Target::recordInputToFile = argv[++index];
                 printf("Input will be recorded to \"%s\"\n", Target::recordInputToFile);
             }
         } else if (!strcmp(argument, "-playback")) {
-            if (value != nullptr) {
+            if (hasValue) {
                 Target::playInputFromFile = argv[++index];
                 printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
             }
         } else if (!strcmp(argument, "-speed")) {
-            if (value != nullptr) {
+            if (hasValue) {
                 readSpeed(argv[++index]);
             }
         } else if (!strcmp(argument, "-debug")) {
@@ -91,7 +91,7 @@ std::optional<int> parseCommandLine(int argc, char** argv) {
             Target::skipFrames = true;
             printf("Frame skip on\n");
         } else if (!strcmp(argument, "-exportPlayback")) {
-            if (value != nullptr) {
+            if (hasValue) {
                 Target::exportPlaybackToDirectory = argv[++index];
                 printf("Exporting playback to \"%s\"\n", Target::exportPlaybackToDirectory);
             }

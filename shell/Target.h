@@ -47,7 +47,8 @@ struct GamepadAxisEventData {
 // data lives only for the dispatch. Everything here runs on the main thread.
 namespace Target {
 
-// Command-line settings, read by GLXTarget::configure. The texts point into the argument vector.
+// Command-line settings, read by GLXTarget::parseCommandLine. The texts point into the argument
+// vector.
 inline const char* recordInputToFile = nullptr;
 inline const char* playInputFromFile = nullptr;
 inline float speed = 1.0f;
