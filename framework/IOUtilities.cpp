@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,12 +128,19 @@ std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path, size
 }
 
 bool writeFileSimple(const std::string& path, const void* bytes, size_t length) {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
         return false;
     }
-    if (length > 0) {
-        std::fwrite(bytes, 1, length, file.get());
+    const bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
+    const int writeError = errno;
+    // Buffered bytes reach the disk only here: a full disk often shows first at the close.
+    if (std::fclose(file) != 0) {
+        return false;
+    }
+    if (!written) {
+        errno = writeError;
+        return false;
     }
     return true;
 }

@@ -66,7 +66,8 @@ bool memwrite(memwriteContext* context, size_t length, const void* bytes);
 std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path,
                                                    size_t* outLength = nullptr);
 
-// Creates or truncates the file and writes the bytes. False only when it cannot be opened.
+// Creates or truncates the file and writes the bytes. False, with errno telling why, when it
+// cannot be opened or not all of the bytes could be written.
 bool writeFileSimple(const std::string& path, const void* bytes, size_t length);
 
 // All of standard input up to its end (or a read error).

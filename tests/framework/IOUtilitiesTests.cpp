@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,12 @@ TEST(FileHelpers, WriteThenReadBackAndEmptyFiles) {
     EXPECT_FALSE(readFileSimple(temporaryDirectory(), &length).has_value());
     EXPECT_EQ(length, 0u);
     EXPECT_FALSE(writeFileSimple(temporaryDirectory() + "/no/such/folder/file", bytes, 3));
+    // A write that the disk cannot take is a failure too, however the bytes were buffered.
+    if (access("/dev/full", W_OK) == 0) {
+        errno = 0;
+        EXPECT_FALSE(writeFileSimple("/dev/full", bytes, 3));
+        EXPECT_EQ(errno, ENOSPC);
+    }
 }
 
 TEST(FileHelpers, TemporaryFileIsCreatedInTheTemporaryFolder) {
