@@ -46,8 +46,6 @@ std::unique_ptr<PCMAudio> loadOggVorbisData(const void* bytes, size_t length) {
     }
     uint32_t channels = static_cast<uint32_t>(info->channels);
     uint32_t rate = static_cast<uint32_t>(info->rate);
-    ogg_int64_t total = ov_pcm_total(&decoder, -1);
-    size_t frameCount = total > 0 ? static_cast<size_t>(total) : 0;
 
     std::vector<uint8_t> samples;
     char piece[READ_PIECE_SIZE];
@@ -65,9 +63,11 @@ std::unique_ptr<PCMAudio> loadOggVorbisData(const void* bytes, size_t length) {
         samples.insert(samples.end(), piece, piece + count);
     }
     ov_clear(&decoder);
-    // The frame count the stream announces and the samples it delivers agree for sound files;
-    // keep the buffer exactly as large as the frame count says so readers never overrun it.
-    samples.resize(frameCount * channels * 2);
+    // The total the stream announces comes from the granule position of its last page, which a
+    // damaged or crafted file can set to anything; only the frames actually decoded count.
+    size_t frameBytes = static_cast<size_t>(channels) * 2;
+    size_t frameCount = frameBytes == 0 ? 0 : samples.size() / frameBytes;
+    samples.resize(frameCount * frameBytes);
     return std::make_unique<PCMAudio>(2, channels, rate, frameCount, std::move(samples));
 }
 

@@ -15,11 +15,15 @@
 //   baseline, on the drawing thread. Counters "fps" and "vs_one_thread".
 // - PNG encoding of one exported frame, with libpng's standard settings (the baseline) and the
 //   quick ones exports use. Counters "fps" and "vs_standard".
+// - Resident memory (VmRSS) of the game program on the splash menu and after 30 s of playing
+//   back the speedster session. Baseline: the bare-window program once it has drawn its frame.
+//   Counters "MiB" and "above_bare_window_MiB".
 //
 // The machine is shared: read the ratios, which are measured in the same run.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +36,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/ScreenManager.h"
 #include "game/screens/GameSession.h"
@@ -46,12 +51,15 @@
 #define Atom X11Atom
 #define Screen X11Screen
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #undef Screen
 #undef Atom
 
 namespace {
 
 constexpr const char* BARE_WINDOW_SWITCH = "--draw-one-bare-frame";
+// Draws the bare frame, then stays until it is ended, for its resident memory to be read.
+constexpr const char* HOLD_BARE_WINDOW_SWITCH = "--hold-bare-window";
 constexpr int WIDTH = 1920;
 constexpr int HEIGHT = 1080;
 
@@ -72,8 +80,9 @@ GLXShellConfiguration gameWindow() {
     return configuration;
 }
 
-// The baseline program: a window like the game's and one empty frame.
-int drawOneBareFrame() {
+// The baseline program: a window like the game's and one empty frame; with `hold`, it then
+// waits to be ended.
+int drawOneBareFrame(bool hold) {
     if (!Shell::openDisplay() || !Shell::createWindow(gameWindow())) {
         return 1;
     }
@@ -81,6 +90,10 @@ int drawOneBareFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
+    std::fflush(stdout);
+    while (hold) {
+        pause();
+    }
     return 0;
 }
 
@@ -398,11 +411,199 @@ void BM_PNGEncoding_Fast(benchmark::State& state) {
 }
 BENCHMARK(BM_PNGEncoding_Fast)->MinTime(2.0)->UseRealTime();
 
+// Resident memory
+
+// A program started in the repository root with a home folder of its own, its standard output
+// read through a pipe; ended (SIGKILL) and waited for when it goes out of scope.
+class LaunchedProgram {
+  public:
+    LaunchedProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+        : home_(std::filesystem::temp_directory_path() /
+                ("driftmoor_memory_" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(home_ / ".config");
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDERR_FILENO);
+            setenv("HOME", home_.c_str(), 1);
+            if (chdir(startFolder.c_str()) != 0) {
+                _exit(126);
+            }
+            std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        output_ = fds[0];
+    }
+    ~LaunchedProgram() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) {
+            close(output_);
+        }
+        std::filesystem::remove_all(home_);
+    }
+    LaunchedProgram(const LaunchedProgram&) = delete;
+    LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+
+    // Waits (at most 60 s) until the output holds `text`.
+    bool waitForOutput(const char* text) {
+        std::string output;
+        const double deadline = Shell::getCurrentTime() + 60.0;
+        char buffer[256];
+        while (output.find(text) == std::string::npos && Shell::getCurrentTime() < deadline) {
+            const ssize_t count = read(output_, buffer, sizeof buffer);
+            if (count <= 0) {
+                return false;
+            }
+            output.append(buffer, static_cast<size_t>(count));
+        }
+        return output.find(text) != std::string::npos;
+    }
+
+    // VmRSS in MiB, or a negative number when the program is gone.
+    double residentMiB() const {
+        FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+        if (status == nullptr) {
+            return -1.0;
+        }
+        char line[256];
+        double kiB = -1.0;
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "VmRSS: %lf kB", &kiB) == 1) {
+                break;
+            }
+        }
+        std::fclose(status);
+        return kiB < 0.0 ? -1.0 : kiB / 1024.0;
+    }
+
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    pid_t pid() const { return pid_; }
+
+  private:
+    std::filesystem::path home_;
+    pid_t pid_ = -1;
+    int output_ = -1;
+};
+
+// The top-level window titled "Driftmoor" on `display`, or 0.
+Window gameWindowOn(Display* display) {
+    Window root;
+    Window parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned index = 0; index < count && found == 0; index++) {
+            char* name = nullptr;
+            if (XFetchName(display, children[index], &name) && name != nullptr &&
+                std::strcmp(name, "Driftmoor") == 0) {
+                found = children[index];
+            }
+            XFree(name);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+// Presses and releases Return in `window`.
+void pressReturn(Display* display, Window window) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+        event.xkey.same_screen = True;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XFlush(display);
+}
+
+double bareWindowMiB = 0.0;
+
+void reportMiB(benchmark::State& state, const char* name, double mib) {
+    state.counters[name] = mib;
+    if (bareWindowMiB > 0.0) {
+        state.counters[std::string("above_bare_window_") + name] = mib - bareWindowMiB;
+    }
+}
+
+void BM_Memory_Baseline_BareWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        LaunchedProgram bare(std::filesystem::read_symlink("/proc/self/exe"),
+                             {HOLD_BARE_WINDOW_SWITCH});
+        if (!bare.waitForOutput("First frame drawn at ")) {
+            state.SkipWithError("the bare window drew no frame (run under xvfb-run)");
+            return;
+        }
+        usleep(1000000);
+        bareWindowMiB = bare.residentMiB();
+    }
+    state.counters["MiB"] = bareWindowMiB;
+}
+BENCHMARK(BM_Memory_Baseline_BareWindow)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The splash menu 3 s after the window appeared, then 30 s into the speedster session's
+// playback.
+void BM_Memory_SplashThenPlayback(benchmark::State& state) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
+    const std::string session =
+        (startFolder / "tests/fixtures/sessions/speedster.session").string();
+    for (auto _ : state) {
+        LaunchedProgram game(buildFolder() / "driftmoor", {"-playback", session});
+        Window window = 0;
+        const double deadline = Shell::getCurrentTime() + 60.0;
+        while (window == 0 && game.running() && Shell::getCurrentTime() < deadline) {
+            usleep(50000);
+            window = gameWindowOn(display);
+        }
+        if (window == 0) {
+            state.SkipWithError("the game showed no window (run from the repository root)");
+            break;
+        }
+        usleep(3000000);
+        reportMiB(state, "splash_MiB", game.residentMiB());
+        pressReturn(display, window);
+        usleep(30000000);
+        if (!game.running()) {
+            state.SkipWithError("the game ended during the playback");
+            break;
+        }
+        reportMiB(state, "playing_MiB", game.residentMiB());
+    }
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_Memory_SplashThenPlayback)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], BARE_WINDOW_SWITCH) == 0) {
-        return drawOneBareFrame();
+        return drawOneBareFrame(false);
+    }
+    if (argc > 1 && std::strcmp(argv[1], HOLD_BARE_WINDOW_SWITCH) == 0) {
+        return drawOneBareFrame(true);
     }
     startFolder = std::filesystem::current_path();
     // A connection held for the whole run, so that the X server does not reset each time a

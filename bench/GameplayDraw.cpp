@@ -56,6 +56,7 @@
 #include "game/view/StaircaseView.h"
 #include "game/view/SwordSwingView.h"
 #include "graphics/GLTexture.h"
+#include "graphics/PNGImageIO.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ std::unique_ptr<ResourceManager> gameResources() {
     auto manager = ResourceManager::create();
     ResourceManager* raw = manager.get();
     using namespace GameSessionLoaders;
-    manager->addTypeHandler("png_flip", loadPNGFlip, unloadPNG, raw);
+    manager->addTypeHandler("png_flip", PNGImageIO::loadFlippedResource, PNGImageIO::unloadResource,
+                            raw);
     manager->addTypeHandler("texture", loadTexture, unloadTexture, raw);
     manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, raw);
     manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, raw);

@@ -6,15 +6,12 @@
 // counter compares with the game's own pace of 120 steps per second.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/screens/GameSession.h"
 #include "input/InputPlayback.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"
@@ -39,11 +36,6 @@ std::vector<std::unique_ptr<InputSession>> loadSessions() {
 }
 
 std::unique_ptr<HeadlessGame> openGame() {
-    // Keep the user's own preferences out of the way.
-    std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("bench_replay_" + std::to_string(getpid()));
-    std::filesystem::create_directories(home / ".config");
-    setenv("HOME", home.c_str(), 1);
     return HeadlessGame::open(std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources");
 }
 

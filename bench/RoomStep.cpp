@@ -4,10 +4,14 @@
 // objects). Shots and swings that end are replaced so every step is equally busy.
 //
 // The baseline runs the same room without the collision manager, so the ratio of the two shows
-// what collision resolution costs on the same machine in the same run.
+// what collision resolution costs on the same machine in the same run. Two counters tell how
+// much work the steps did: the creatures' collision responses per step, and how many creatures
+// stood inside a wall at the end (one stuck there meets no wall again, which makes steps cheap).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +73,7 @@ class Wanderer : public MovingEntityModel {
     }
     void collisionInternal(const GameObjectModel* other, CollisionRecord record,
                            float timeslice) override {
+        ++responses;
         if (other != nullptr && (other->type == GAME_OBJECT_TYPE_SWORD_SWING ||
                                  other->type == GAME_OBJECT_TYPE_PROJECTILE)) {
             invulnerable = 15;
@@ -79,6 +84,7 @@ class Wanderer : public MovingEntityModel {
     int seed;
     int clock = 0;
     int invulnerable = 0;
+    static inline int64_t responses = 0;
 
   protected:
     Wanderer(const Wanderer& source)
@@ -168,10 +174,29 @@ void runRoom(benchmark::State& state, bool collide) {
         step(*room, collide);
         replenisher.run(*room);
     }
+    Wanderer::responses = 0;
     for (auto _ : state) {
         step(*room, collide);
         replenisher.run(*room);
     }
+    state.counters["responses_per_step"] =
+        static_cast<double>(Wanderer::responses) / static_cast<double>(state.iterations());
+    int insideWalls = 0;
+    for (const Wanderer* creature : replenisher.creatures) {
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const float overlapX =
+                    std::min(creature->position.x + creature->radius, x + 1.0f) -
+                    std::max(creature->position.x - creature->radius, static_cast<float>(x));
+                const float overlapY =
+                    std::min(creature->position.y + creature->radius, y + 1.0f) -
+                    std::max(creature->position.y - creature->radius, static_cast<float>(y));
+                insideWalls += room->tileAt(x, y).type == TILE_TYPE_WALL &&
+                               std::min(overlapX, overlapY) > CollisionManager::CONTACT_TOLERANCE;
+            }
+        }
+    }
+    state.counters["creatures_inside_walls"] = insideWalls;
     state.counters["steps_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = static_cast<double>(room->objectCount());

@@ -1,10 +1,14 @@
-# driftmoor_library(NAME DEPS ...): a static library of every .cpp in the current folder
-# (main.cpp excepted). A folder with no sources yet becomes an interface library so that
-# targets depending on it still configure.
+# driftmoor_library(NAME DEPS ... [SOURCES ...]): a static library of every .cpp in the current
+# folder (main.cpp excepted), or of the SOURCES named. A folder with no sources yet becomes an
+# interface library so that targets depending on it still configure.
 function(driftmoor_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "framework/AssociativeArray.h"
 #include "framework/DataArray.h"
@@ -42,34 +44,64 @@ const uint8_t* copyBytes(const void* bytes, size_t length) {
     return copy.release();
 }
 
+bool isContainer(DataValueType type) {
+    return type == DATA_TYPE_HASH_TABLE || type == DATA_TYPE_ARRAY ||
+           type == DATA_TYPE_ASSOCIATIVE_ARRAY;
+}
+
+void destroyContainer(DataValueType type, const DataValue::Value& value) {
+    switch (type) {
+        case DATA_TYPE_HASH_TABLE:
+            std::unique_ptr<HashTable>(value.hashTable).reset();
+            break;
+        case DATA_TYPE_ARRAY:
+            std::unique_ptr<DataArray>(value.array).reset();
+            break;
+        default:
+            std::unique_ptr<AssociativeArray>(value.associativeArray).reset();
+            break;
+    }
+}
+
+// Destroying a container destroys its values, and so the containers they own, one level of
+// calls per level of nesting: a tree built deep enough would overflow the stack. The outermost
+// release therefore destroys containers one after another from this list, and every release
+// inside them only adds the containers it finds to the list.
+struct PendingContainers {
+    std::vector<std::pair<DataValueType, DataValue::Value>> containers;
+    bool draining = false;
+};
+thread_local PendingContainers pendingContainers;
+
 }  // namespace
 
 void DataValue::release() {
     if (!owned_) {
         return;
     }
-    switch (type_) {
-        case DATA_TYPE_STRING:
-            std::unique_ptr<const char[]>(value_.string).reset();
-            break;
-        case DATA_TYPE_BLOB:
-            std::unique_ptr<const uint8_t[]>(value_.blob.bytes).reset();
-            break;
-        case DATA_TYPE_HASH_TABLE:
-            std::unique_ptr<HashTable>(value_.hashTable).reset();
-            break;
-        case DATA_TYPE_ARRAY:
-            std::unique_ptr<DataArray>(value_.array).reset();
-            break;
-        case DATA_TYPE_ASSOCIATIVE_ARRAY:
-            std::unique_ptr<AssociativeArray>(value_.associativeArray).reset();
-            break;
-        default:
-            break;
-    }
+    const DataValueType type = type_;
+    const Value value = value_;
     type_ = DATA_TYPE_INVALID;
     owned_ = false;
     value_ = zeroValue();
+    if (type == DATA_TYPE_STRING) {
+        std::unique_ptr<const char[]>(value.string).reset();
+    } else if (type == DATA_TYPE_BLOB) {
+        std::unique_ptr<const uint8_t[]>(value.blob.bytes).reset();
+    } else if (isContainer(type)) {
+        PendingContainers& pending = pendingContainers;
+        pending.containers.emplace_back(type, value);
+        if (pending.draining) {
+            return;
+        }
+        pending.draining = true;
+        while (!pending.containers.empty()) {
+            const auto [nextType, next] = pending.containers.back();
+            pending.containers.pop_back();
+            destroyContainer(nextType, next);
+        }
+        pending.draining = false;
+    }
 }
 
 DataValue::DataValue(const DataValue& other) : DataValue(valueCopy(other)) {}
@@ -192,6 +224,69 @@ DataValue valueCreateAssociativeArray(AssociativeArray* list, bool copy) {
     return makeDataValue(DATA_TYPE_ASSOCIATIVE_ARRAY, false, value);
 }
 
+namespace {
+
+// A copy of one value without what its containers hold: an owned container becomes a new empty
+// container of its kind, everything else is copied whole.
+DataValue copyWithoutContents(const DataValue& value) {
+    if (!value.owned() || !isContainer(value.type())) {
+        return valueCopy(value);
+    }
+    switch (value.type()) {
+        case DATA_TYPE_HASH_TABLE:
+            return valueCreateHashTable(hashCreate());
+        case DATA_TYPE_ARRAY:
+            return valueCreateArray(arrayCreate());
+        default:
+            return valueCreateAssociativeArray(associativeArrayCreate());
+    }
+}
+
+// Fills the empty `target` container with copies of what the `source` container holds, each
+// child container empty and noted in `work` to be filled in turn.
+void copyContents(const DataValue& source, const DataValue& target,
+                  std::vector<std::pair<const DataValue*, const DataValue*>>& work) {
+    auto note = [&work](const DataValue& from, const DataValue* to) {
+        if (from.owned() && isContainer(from.type())) {
+            work.emplace_back(&from, to);
+        }
+    };
+    if (const HashTable* table = valueGetHashTable(&source)) {
+        // Set in key order into a fresh table, as a table's own copy does; the values' places
+        // are taken once the table has stopped growing.
+        HashTable* copy = valueGetHashTable(&target);
+        for (const char* key : hashGetKeys(table)) {
+            hashSet(copy, key, copyWithoutContents(*hashGet(table, key)));
+        }
+        for (const char* key : hashGetKeys(table)) {
+            note(*hashGet(table, key), hashGet(copy, key));
+        }
+    } else if (const DataArray* array = valueGetArray(&source)) {
+        DataArray* copy = valueGetArray(&target);
+        copy->values.reserve(array->count());
+        for (const DataValue& child : array->values) {
+            copy->values.push_back(copyWithoutContents(child));
+        }
+        for (size_t index = 0; index < array->count(); index++) {
+            note(array->values[index], &copy->values[index]);
+        }
+    } else if (const AssociativeArray* list = valueGetAssociativeArray(&source)) {
+        AssociativeArray* copy = valueGetAssociativeArray(&target);
+        copy->keys = list->keys;
+        copy->values.reserve(list->count());
+        for (const DataValue& child : list->values) {
+            copy->values.push_back(copyWithoutContents(child));
+        }
+        for (size_t index = 0; index < list->count(); index++) {
+            note(list->values[index], &copy->values[index]);
+        }
+    }
+}
+
+}  // namespace
+
+// Copies a tree of containers level by level from a list of containers still to fill, so that
+// the depth of the tree costs memory in that list rather than stack.
 DataValue valueCopy(const DataValue& value) {
     if (!value.owned()) {
         return makeDataValue(value.type(), false, value.value());
@@ -203,11 +298,17 @@ DataValue valueCopy(const DataValue& value) {
         case DATA_TYPE_BLOB:
             return valueCreateBlob(stored.blob.bytes, stored.blob.length);
         case DATA_TYPE_HASH_TABLE:
-            return valueCreateHashTable(hashCopy(stored.hashTable));
         case DATA_TYPE_ARRAY:
-            return valueCreateArray(arrayCopy(stored.array));
-        case DATA_TYPE_ASSOCIATIVE_ARRAY:
-            return valueCreateAssociativeArray(associativeArrayCopy(stored.associativeArray));
+        case DATA_TYPE_ASSOCIATIVE_ARRAY: {
+            DataValue copy = copyWithoutContents(value);
+            std::vector<std::pair<const DataValue*, const DataValue*>> work{{&value, &copy}};
+            while (!work.empty()) {
+                const auto [source, target] = work.back();
+                work.pop_back();
+                copyContents(*source, *target, work);
+            }
+            return copy;
+        }
         default:
             return makeDataValue(value.type(), true, stored);
     }

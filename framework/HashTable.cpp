@@ -51,7 +51,25 @@ HashTable& HashTable::operator=(const HashTable& other) {
     return *this;
 }
 
+// The source keeps no buckets (and so no keys); hashSet gives it new ones.
+HashTable::HashTable(HashTable&& other) noexcept
+    : buckets_(std::move(other.buckets_)), keyCount_(std::exchange(other.keyCount_, 0)) {
+    other.buckets_.clear();
+}
+
+HashTable& HashTable::operator=(HashTable&& other) noexcept {
+    if (this != &other) {
+        buckets_ = std::move(other.buckets_);
+        other.buckets_.clear();
+        keyCount_ = std::exchange(other.keyCount_, 0);
+    }
+    return *this;
+}
+
 HashTable::Entry* HashTable::find(std::string_view key) {
+    if (buckets_.empty()) {
+        return nullptr;
+    }
     HashBucket& bucket = buckets_[bucketIndex(key, buckets_.size())];
     for (Entry& entry : bucket.entries) {
         if (entry.key == key) {
@@ -75,10 +93,16 @@ std::unique_ptr<HashTable> hashCreate() {
     return std::make_unique<HashTable>();
 }
 
-void hashSet(HashTable* table, std::string_view key, DataValue value) {
+bool hashSet(HashTable* table, std::string_view key, DataValue value) {
+    if (key.find('\0') != std::string_view::npos) {
+        return false;
+    }
     if (HashTable::Entry* entry = table->find(key)) {
         entry->value = std::move(value);
-        return;
+        return true;
+    }
+    if (table->buckets_.empty()) {
+        table->buckets_.resize(HashTable::INITIAL_BUCKET_COUNT);
     }
     if (table->keyCount_ / table->buckets_.size() > 5) {
         table->grow();
@@ -86,6 +110,7 @@ void hashSet(HashTable* table, std::string_view key, DataValue value) {
     table->buckets_[bucketIndex(key, table->buckets_.size())].entries.push_back(
         {std::string(key), std::move(value)});
     table->keyCount_++;
+    return true;
 }
 
 DataValue* hashGet(HashTable* table, std::string_view key) {
@@ -103,6 +128,9 @@ bool hashHas(const HashTable* table, std::string_view key) {
 }
 
 bool hashDelete(HashTable* table, std::string_view key) {
+    if (table->buckets_.empty()) {
+        return false;
+    }
     auto& entries = table->buckets_[bucketIndex(key, table->buckets_.size())].entries;
     for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
         if (entry->key == key) {

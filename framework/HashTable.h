@@ -14,6 +14,10 @@
 // list of primes when it holds more than about six keys per bucket. The order of keys
 // (hashGetKeys) is the order of the buckets and, within a bucket, of insertion, so it depends on
 // the growth and is what saved files show.
+//
+// Keys are texts: a key holding a zero byte is refused, so every key reads back whole through
+// its zero-terminated text. A table that was moved from is empty and usable; it takes its
+// buckets back when a key is next set.
 class HashTable {
   public:
     struct Entry {
@@ -30,14 +34,14 @@ class HashTable {
     // A copy is hashCopy: the keys set in hashGetKeys order into a fresh table.
     HashTable(const HashTable& other);
     HashTable& operator=(const HashTable& other);
-    HashTable(HashTable&&) = default;
-    HashTable& operator=(HashTable&&) = default;
+    HashTable(HashTable&& other) noexcept;
+    HashTable& operator=(HashTable&& other) noexcept;
 
     size_t bucketCount() const { return buckets_.size(); }
     const std::vector<HashBucket>& buckets() const { return buckets_; }
 
   private:
-    friend void hashSet(HashTable*, std::string_view, DataValue);
+    friend bool hashSet(HashTable*, std::string_view, DataValue);
     friend DataValue* hashGet(HashTable*, std::string_view);
     friend const DataValue* hashGet(const HashTable*, std::string_view);
     friend bool hashDelete(HashTable*, std::string_view);
@@ -63,8 +67,9 @@ std::unique_ptr<HashTable> hashCreate();
 template <class... KeysAndValues>
 std::unique_ptr<HashTable> hashCreateWithKeysAndValues(KeysAndValues&&... keysAndValues);
 
-// Stores the value under a copy of the key, replacing (and releasing) an earlier value.
-void hashSet(HashTable* table, std::string_view key, DataValue value);
+// Stores the value under a copy of the key, replacing (and releasing) an earlier value. A key
+// holding a zero byte is refused: false, the table unchanged and the value released.
+bool hashSet(HashTable* table, std::string_view key, DataValue value);
 // The stored value, valid until the table changes; null when the key is missing.
 DataValue* hashGet(HashTable* table, std::string_view key);
 const DataValue* hashGet(const HashTable* table, std::string_view key);

@@ -107,18 +107,26 @@ std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path, size
         *outLength = 0;
     }
     File file(std::fopen(path.c_str(), "rb"));
-    // Only regular files have a size to read: a folder opens, but seeking its end gives nonsense.
     struct stat status;
-    if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode) ||
-        std::fseek(file.get(), 0, SEEK_END) != 0) {
+    if (!file || fstat(fileno(file.get()), &status) != 0) {
         return std::nullopt;
     }
-    long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    // Only regular files have a size to read: a folder opens, but seeking its end gives nonsense.
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    long size;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0 || (size = std::ftell(file.get())) < 0 ||
+        std::fseek(file.get(), 0, SEEK_SET) != 0) {
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (std::fread(bytes.data(), 1, bytes.size(), file.get()) < bytes.size()) {
+        // Without a read error the file was cut short while it was read.
+        if (!std::ferror(file.get())) {
+            errno = EIO;
+        }
         return std::nullopt;
     }
     if (outLength != nullptr) {
@@ -132,14 +140,16 @@ bool writeFileSimple(const std::string& path, const void* bytes, size_t length) 
     if (file == nullptr) {
         return false;
     }
-    const bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
-    const int writeError = errno;
-    // Buffered bytes reach the disk only here: a full disk often shows first at the close.
-    if (std::fclose(file) != 0) {
-        return false;
+    // A full disk often shows only when the buffered bytes are flushed, so closing counts too.
+    int error = 0;
+    if (length > 0 && std::fwrite(bytes, 1, length, file) != length) {
+        error = errno != 0 ? errno : EIO;
     }
-    if (!written) {
-        errno = writeError;
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        errno = error;
         return false;
     }
     return true;

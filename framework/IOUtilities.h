@@ -62,12 +62,13 @@ memwriteContext memwriteContextInit(void* data, size_t length, size_t allocatedS
 // nothing changed, when a fixed writer has no room.
 bool memwrite(memwriteContext* context, size_t length, const void* bytes);
 
-// The whole file, or nothing (with *outLength 0) when it cannot be opened or fully read.
+// The whole file, or nothing (with *outLength 0) when it cannot be opened or fully read; errno
+// then says why (EISDIR for a folder, EINVAL for another kind of file that is not a regular one).
 std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path,
                                                    size_t* outLength = nullptr);
 
-// Creates or truncates the file and writes the bytes. False, with errno telling why, when it
-// cannot be opened or not all of the bytes could be written.
+// Creates or truncates the file and writes the bytes. False when it cannot be opened or not
+// every byte reached it (a full disk, an I/O error); errno then tells why.
 bool writeFileSimple(const std::string& path, const void* bytes, size_t length);
 
 // All of standard input up to its end (or a read error).

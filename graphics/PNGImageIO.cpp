@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -374,9 +375,18 @@ bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat
     std::optional<std::vector<uint8_t>> data =
         writePNGData(image, pixelFormat, flipVertical, compression);
     if (!data) {
+        errno = EINVAL;  // the image cannot be encoded in that layout
         return false;
     }
     return writeFileSimple(path, data->data(), data->size());
+}
+
+void* loadFlippedResource(const char* path, void* /*context*/) {
+    return loadPNGFile(path, PIXEL_FORMAT_NATIVE, true).release();
+}
+
+void unloadResource(void* image, void* /*context*/) {
+    delete static_cast<BitmapImage*>(image);
 }
 
 }  // namespace PNGImageIO

@@ -33,8 +33,13 @@ std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, Pixel
 std::optional<std::vector<uint8_t>> writePNGData(const BitmapImage& image, PixelFormat pixelFormat,
                                                  bool flipVertical,
                                                  Compression compression = Compression::STANDARD);
-// False when encoding fails or the file cannot be written.
+// False when encoding fails or the file cannot be written whole; errno then tells why.
 bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat pixelFormat,
                   bool flipVertical, Compression compression = Compression::STANDARD);
+
+// The resource manager's handlers of the type "png_flip": a PNG file as a BitmapImage in its own
+// layout, bottom row first (null on failure). The context is not used.
+void* loadFlippedResource(const char* path, void* context);
+void unloadResource(void* image, void* context);
 
 }  // namespace PNGImageIO

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "framework/PortableMath.h"
+
 // A two-dimensional vector of 32-bit floats: the coordinate type of the whole simulation
 // (positions, velocities, normals and directions, in tile units). Every operation is plain
 // single-precision arithmetic and allocates nothing.
@@ -74,10 +76,11 @@ struct Vector2f {
     // counter-clockwise of this vector.
     float cross(Vector2f other) const { return x * other.y - y * other.x; }
 
-    // Rotated counter-clockwise by `radians` (x to the right, y up).
+    // Rotated counter-clockwise by `radians` (x to the right, y up). The simulation rotates with
+    // it, so it takes its sine and cosine from PortableMath.
     Vector2f rotate(float radians) const {
-        float c = std::cos(radians);
-        float s = std::sin(radians);
+        float c = PortableMath::cos(radians);
+        float s = PortableMath::sin(radians);
         return {x * c - y * s, x * s + y * c};
     }
 

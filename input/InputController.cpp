@@ -141,14 +141,7 @@ bool InputController::gamepadAxisMoved(int32_t vendorID, int32_t productID, uint
         if (binding.axisID != axisID) {
             continue;
         }
-        float direction;
-        if (binding.triggerThreshold > binding.releaseThreshold) {
-            direction = 1.0f;
-        } else if (binding.triggerThreshold < binding.releaseThreshold) {
-            direction = -1.0f;
-        } else {
-            direction = binding.triggerThreshold > 0.0f ? 1.0f : -1.0f;
-        }
+        float direction = binding.isPositive() ? 1.0f : -1.0f;
         // Hysteresis: trigger when crossing the trigger threshold outwards, release when
         // crossing the release threshold inwards.
         float trigger = direction * binding.triggerThreshold;

@@ -38,6 +38,13 @@ class InputMap : public BurlObject {
         uint32_t axisID;
         float triggerThreshold;
         float releaseThreshold;
+
+        bool isPositive() const {
+            if (triggerThreshold != releaseThreshold) {
+                return triggerThreshold > releaseThreshold;
+            }
+            return triggerThreshold > 0.0f;
+        }
     };
     struct GamepadMap {
         int32_t vendorID;

@@ -43,3 +43,15 @@ void InputPlayback::rewind() {
     completionDispatched_ = false;
     actionStates.assign(actionStates.size(), false);
 }
+
+void InputPlayback::releaseHeldActions() {
+    if (session == nullptr) {
+        return;
+    }
+    for (size_t index = 0; index < actionStates.size(); index++) {
+        if (actionStates[index]) {
+            actionStates[index] = false;
+            controller->releaseAction(session->actions[index]);
+        }
+    }
+}

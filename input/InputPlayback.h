@@ -21,6 +21,10 @@ class InputPlayback : public BurlObject {
     void step();
     // Back to the start; no action is released.
     void rewind();
+    // Releases in the controller every action the playback holds down. A session cut short, or
+    // one whose player left the game with a key held, would otherwise leave that action held
+    // for whoever plays next, and its next press would do nothing.
+    void releaseHeldActions();
 
     bool isComplete() const { return session == nullptr || eventIndex >= session->events.size(); }
 

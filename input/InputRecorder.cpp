@@ -1,5 +1,6 @@
 #include "input/InputRecorder.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -50,12 +51,18 @@ std::unique_ptr<InputRecorder> InputRecorder::createWithFileOutput(InputControll
                                                                    const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
+        std::fprintf(stderr, "Error: Couldn't create the recording %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return nullptr;
     }
     std::setvbuf(file, nullptr, _IONBF, 0);
     std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
     recorder->file_ = file;
+    recorder->path_ = path;
     recorder->writeHeader(startData, startDataLength);
+    if (recorder->writeFailed_) {
+        return nullptr;
+    }
     return recorder;
 }
 
@@ -70,7 +77,12 @@ std::unique_ptr<InputRecorder> InputRecorder::createWithMemwriteOutput(InputCont
 
 void InputRecorder::write(const void* bytes, size_t length) {
     if (file_ != nullptr) {
-        std::fwrite(bytes, 1, length, file_);
+        if (writeFailed_ || std::fwrite(bytes, 1, length, file_) == length) {
+            return;
+        }
+        writeFailed_ = true;
+        std::fprintf(stderr, "Error: Couldn't write the recording %s: %s; recording stopped\n",
+                     path_.c_str(), std::strerror(errno));
     } else {
         memwrite(&output_, length, bytes);
     }

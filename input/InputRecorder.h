@@ -15,8 +15,10 @@
 // simulation step; each action change is stamped with the steps since the previous one.
 class InputRecorder : public BurlObject {
   public:
-    // Nothing when the file cannot be created. File writes are unbuffered, so every record
-    // reaches the file at once.
+    // Nothing when the file cannot be created or its header cannot be written. File writes are
+    // unbuffered, so every record reaches the file at once. Each of these failures, and the
+    // first record that cannot be written (a full disk), is reported on standard error with the
+    // file's name and its cause; recording stops there.
     static std::unique_ptr<InputRecorder> createWithFileOutput(InputController* controller,
                                                                const void* startData,
                                                                uint32_t startDataLength,
@@ -45,5 +47,7 @@ class InputRecorder : public BurlObject {
     bool record(Atom eventID, void* eventData);
 
     FILE* file_ = nullptr;
+    std::string path_;
+    bool writeFailed_ = false;
     memwriteContext output_;
 };

@@ -45,6 +45,21 @@ std::unique_ptr<InputSession> InputSession::loadFile(const std::string& path, in
     return loadData(bytes->data(), bytes->size(), outError);
 }
 
+const char* InputSession::errorString(int32_t error) {
+    switch (error) {
+        case INPUT_SESSION_ERROR_FILE_NOT_FOUND:
+            return "the file could not be read";
+        case INPUT_SESSION_ERROR_VERSION_UNSUPPORTED:
+            return "unsupported format version";
+        case INPUT_SESSION_ERROR_INVALID_DATA:
+            return "the data end inside the header or an action name";
+        case INPUT_SESSION_ERROR_ACTION_INDEX_OUT_OF_RANGE:
+            return "a record names an action the file does not list";
+        default:
+            return "unknown error";
+    }
+}
+
 std::unique_ptr<InputSession> InputSession::loadData(const void* bytes, size_t length,
                                                      int32_t* outError) {
     memreadContext reader = memreadContextInit(bytes, length);

@@ -35,9 +35,11 @@ struct InputSession {
     std::vector<Event> events;
 
     // Nothing, with *outError set, when the data are malformed; *outError is left alone on
-    // success.
+    // success. When the file cannot be read (INPUT_SESSION_ERROR_FILE_NOT_FOUND), errno says why.
     static std::unique_ptr<InputSession> loadFile(const std::string& path,
                                                   int32_t* outError = nullptr);
     static std::unique_ptr<InputSession> loadData(const void* bytes, size_t length,
                                                   int32_t* outError = nullptr);
+    // What a loader's error code means, for messages: "unsupported format version", ...
+    static const char* errorString(int32_t error);
 };

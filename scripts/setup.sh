@@ -13,6 +13,8 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   xvfb xauth x11-xserver-utils x11-apps xdotool
   libfreetype-dev fonts-dejavu-core
+  desktop-file-utils appstream man-db dpkg-dev lintian file
+  g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64
 )
 
 missing=()
@@ -27,6 +29,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
+  # The ARM build of the replay tool (scripts/determinism.sh) links the arm64 builds of its
+  # libraries, which Debian installs beside the native ones.
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $SUDO dpkg --add-architecture arm64
+  fi
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -11,6 +11,8 @@ struct GLXShellConfiguration {
     int32_t windowWidth = 800;
     int32_t windowHeight = 600;
     std::string windowTitle = "GLXShell";
+    // Both parts of the window's WM_CLASS.
+    std::string windowClass = "glxshell";
     bool doubleBuffer = true;
     bool depthBuffer = false;
     int32_t depthBits = 24;

@@ -1,6 +1,5 @@
 #include "shell/GLXTarget.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,14 +15,41 @@ constexpr GLXTarget::WindowRect WINDOW_SIZES[] = {
     {0, 0, 853, 480},
 };
 
+<<<<<<< HEAD
+constexpr float MIN_SPEED = 0.01f;
+constexpr float MAX_SPEED = 100.0f;
+=======
+const char* const HELP_TEXT =
+    "Usage: driftmoor [OPTION]...\n"
+    "Play Driftmoor, a top-down dungeon action game.\n"
+    "\n"
+    "  -record FILE          record every input action of the play-through to FILE\n"
+    "  -playback FILE        play the input session FILE back instead of the live input\n"
+    "  -speed FACTOR         run the game FACTOR times as fast (a positive number)\n"
+    "  -exportPlayback DIR   while playing back, write every frame as PNG and the sound\n"
+    "                        as WAV into DIR\n"
+    "  -debug                show the debug overlay and report how each game ended\n"
+    "  -skipFrames           draw only every other frame\n"
+    "  -h, --help            print this help and exit\n"
+    "      --version         print the version and exit\n"
+    "\n"
+    "The game's content is looked for in the folder named by DRIFTMOOR_DATA, then in\n"
+    "Resources in the working directory, then in the installed data folder.\n"
+    "The controls and the files the game keeps are described in driftmoor(6).\n";
+>>>>>>> issue-22
+
 void readSpeed(const char* text) {
     float value;
     if (sscanf(text, "%f", &value) != 1) {
         return;
     }
-    // The simulation step is 1/120 s divided by the speed: it must stay positive and finite.
-    if (!std::isfinite(value) || value <= 0.0f) {
-        fprintf(stderr, "Warning: Game speed multiplier \"%s\" is not a positive number; ignored\n",
+    // The simulation step is 1/120 s divided by the speed. Far below 0.01 the game all but
+    // stops; far above 100 one frame owes thousands of steps and the window stops answering.
+    // The negated test also turns away a value that is not a number.
+    if (!(value >= MIN_SPEED && value <= MAX_SPEED)) {
+        fprintf(stderr,
+                "Warning: Game speed multiplier \"%s\" is outside the accepted range 0.01 to 100; "
+                "ignored\n",
                 text);
         return;
     }
@@ -35,29 +61,48 @@ void readSpeed(const char* text) {
 
 namespace GLXTarget {
 
-void parseCommandLine(int argc, char** argv) {
+std::optional<int> parseCommandLine(int argc, char** argv) {
     for (int index = 1; index < argc; index++) {
         const char* argument = argv[index];
-        bool hasValue = index + 1 < argc;
-        if (!strcmp(argument, "-record") && hasValue) {
-            Target::recordInputToFile = argv[++index];
-            printf("Input will be recorded to \"%s\"\n", Target::recordInputToFile);
-        } else if (!strcmp(argument, "-playback") && hasValue) {
-            Target::playInputFromFile = argv[++index];
-            printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
-        } else if (!strcmp(argument, "-speed") && hasValue) {
-            readSpeed(argv[++index]);
+        // An option that takes a value but comes last is ignored.
+        const char* value = index + 1 < argc ? argv[index + 1] : nullptr;
+        if (!strcmp(argument, "--help") || !strcmp(argument, "-h")) {
+            fputs(HELP_TEXT, stdout);
+            return 0;
+        } else if (!strcmp(argument, "--version")) {
+            printf("driftmoor %s\n", DRIFTMOOR_VERSION);
+            return 0;
+        } else if (!strcmp(argument, "-record")) {
+            if (value != nullptr) {
+                Target::recordInputToFile = argv[++index];
+                printf("Input will be recorded to \"%s\"\n", Target::recordInputToFile);
+            }
+        } else if (!strcmp(argument, "-playback")) {
+            if (value != nullptr) {
+                Target::playInputFromFile = argv[++index];
+                printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
+            }
+        } else if (!strcmp(argument, "-speed")) {
+            if (value != nullptr) {
+                readSpeed(argv[++index]);
+            }
         } else if (!strcmp(argument, "-debug")) {
             Target::debugMode = true;
             printf("Debug mode on\n");
         } else if (!strcmp(argument, "-skipFrames")) {
             Target::skipFrames = true;
             printf("Frame skip on\n");
-        } else if (!strcmp(argument, "-exportPlayback") && hasValue) {
-            Target::exportPlaybackToDirectory = argv[++index];
-            printf("Exporting playback to \"%s\"\n", Target::exportPlaybackToDirectory);
+        } else if (!strcmp(argument, "-exportPlayback")) {
+            if (value != nullptr) {
+                Target::exportPlaybackToDirectory = argv[++index];
+                printf("Exporting playback to \"%s\"\n", Target::exportPlaybackToDirectory);
+            }
+        } else if (argument[0] == '-') {
+            fprintf(stderr, "driftmoor: unknown option \"%s\"; see driftmoor --help\n", argument);
+            return 2;
         }
     }
+    return std::nullopt;
 }
 
 WindowRect chooseWindowRect(const WindowRect& workArea) {
@@ -70,9 +115,7 @@ WindowRect chooseWindowRect(const WindowRect& workArea) {
     return workArea;
 }
 
-void configure(int argc, char** argv, GLXShellConfiguration& configuration) {
-    parseCommandLine(argc, argv);
-
+void configure(GLXShellConfiguration& configuration) {
     WindowRect workArea = {0, 0, 0, 0};
     Shell::getSafeWindowRect(0, &workArea.x, &workArea.y, &workArea.width, &workArea.height);
     WindowRect window = chooseWindowRect(workArea);
@@ -81,6 +124,7 @@ void configure(int argc, char** argv, GLXShellConfiguration& configuration) {
     configuration.windowWidth = window.width;
     configuration.windowHeight = window.height;
     configuration.windowTitle = "Driftmoor";
+    configuration.windowClass = "driftmoor";
     configuration.multisample = true;
     configuration.samples = 4;
     g_windowWidth = window.width;

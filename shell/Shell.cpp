@@ -1,18 +1,23 @@
 #include "shell/Shell.h"
 
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gdk/gdk.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "shell/KeyCodeTable.h"
@@ -88,6 +93,8 @@ struct ShellState {
 };
 
 ShellState state;
+
+std::string resourcePath = "Resources";
 
 // Window, cursors and swap interval
 
@@ -181,6 +188,85 @@ bool sendFullScreenToggle() {
                              SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(state.display);
     return sent != 0;
+}
+
+// Reads a CARDINAL property of the root window into `values`; the number of values, 0 when the
+// property is missing or of another kind.
+unsigned long rootCardinals(const char* name, std::vector<long>* values) {
+    const Atom property = XInternAtom(state.display, name, True);
+    if (property == None) {
+        return 0;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(state.display, state.rootWindow, property, 0, 1024, False,
+                                          XA_CARDINAL, &type, &format, &count, &remaining, &data);
+    if (status == Success && type == XA_CARDINAL && format == 32 && data != nullptr) {
+        // Xlib hands 32-bit items over as longs.
+        const long* items = reinterpret_cast<const long*>(data);
+        values->assign(items, items + count);
+    } else {
+        count = 0;
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return count;
+}
+
+// The window manager's work area of the current desktop (_NET_WORKAREA on the root window,
+// indexed by _NET_CURRENT_DESKTOP), cut to the screen of `screenWidth` × `screenHeight`. Leaves
+// the outputs alone when there is none or nothing of it lies on the screen.
+void workArea(int screenWidth, int screenHeight, int* outX, int* outY, int* outWidth,
+              int* outHeight) {
+    std::vector<long> area;
+    const unsigned long rectangles = rootCardinals("_NET_WORKAREA", &area) / 4;
+    if (rectangles == 0) {
+        return;
+    }
+    std::vector<long> desktop;
+    unsigned long index = 0;
+    if (rootCardinals("_NET_CURRENT_DESKTOP", &desktop) > 0 && desktop[0] >= 0 &&
+        static_cast<unsigned long>(desktop[0]) < rectangles) {
+        index = static_cast<unsigned long>(desktop[0]);
+    }
+    const long* rectangle = &area[index * 4];
+    const long left = std::clamp<long>(rectangle[0], 0, screenWidth);
+    const long top = std::clamp<long>(rectangle[1], 0, screenHeight);
+    const long right = std::clamp<long>(rectangle[0] + std::clamp<long>(rectangle[2], 0, INT_MAX),
+                                        left, screenWidth);
+    const long bottom = std::clamp<long>(rectangle[1] + std::clamp<long>(rectangle[3], 0, INT_MAX),
+                                         top, screenHeight);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    *outX = static_cast<int>(left);
+    *outY = static_cast<int>(top);
+    *outWidth = static_cast<int>(right - left);
+    *outHeight = static_cast<int>(bottom - top);
+}
+
+// Keeps the GL driver libraries loaded now in memory until the process ends. Closing the display
+// would otherwise unload them, and the blocks they keep for the process's life would then look
+// leaked to a leak checker at exit; a window opened again finds them loaded.
+void keepGLDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (path.find("/dri/") != std::string::npos ||
+                path.find("libgallium") != std::string::npos) {
+                static_cast<std::vector<std::string>*>(list)->push_back(path);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers) {
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 // X events
@@ -420,6 +506,39 @@ bool eventPending() {
     return state.display != nullptr && XPending(state.display) > 0;
 }
 
+// Waits on the X connection until an event arrives or the earliest timer is due, whichever comes
+// first; without timers, until an event arrives. Without a display only a timer can end the wait.
+void waitForEventOrTimer() {
+    timeval timeout = {INT_MAX, 0};
+    if (state.timers.empty()) {
+        if (state.display == nullptr) {
+            return;
+        }
+    } else {
+        double firstFireTime = state.timers.front().fireTime;
+        for (const ShellTimer& timer : state.timers) {
+            firstFireTime = std::min(firstFireTime, timer.fireTime);
+        }
+        const double wait = firstFireTime - Shell::getCurrentTime();
+        if (wait <= 0.0) {
+            return;
+        }
+        // Rounded up to the next microsecond, so the wake-up never comes before the fire time.
+        const auto micros = static_cast<long long>(std::ceil(std::min(wait, 86400.0) * 1e6));
+        timeout.tv_sec = static_cast<time_t>(micros / 1000000);
+        timeout.tv_usec = static_cast<suseconds_t>(micros % 1000000);
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    int count = 0;
+    if (state.display != nullptr) {
+        const int fd = ConnectionNumber(state.display);
+        FD_SET(fd, &readable);
+        count = fd + 1;
+    }
+    select(count, &readable, nullptr, nullptr, &timeout);
+}
+
 void idlePass(bool mayBlock) {
     fireDueTimers(Shell::getCurrentTime());
     if (state.redisplayNeeded) {
@@ -428,14 +547,11 @@ void idlePass(bool mayBlock) {
             glXSwapBuffers(state.display, state.window);
         }
     }
-    if (mayBlock && state.timers.empty() && !state.redisplayNeeded && state.display != nullptr &&
-        !eventPending()) {
-        int fd = ConnectionNumber(state.display);
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(fd, &readable);
-        timeval timeout = {INT_MAX, 0};
-        select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    // With nothing to draw and no event queued, sleep until the server sends something or the
+    // next timer is due. Checking for events flushes requests still buffered, so the server has
+    // everything it must answer before the wait begins.
+    if (mayBlock && !state.redisplayNeeded && !eventPending()) {
+        waitForEventOrTimer();
     }
 }
 
@@ -528,12 +644,17 @@ bool createWindow(const GLXShellConfiguration& requested) {
     state.deleteWindowAtom = XInternAtom(state.display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(state.display, state.window, &state.deleteWindowAtom, 1);
     XStoreName(state.display, state.window, configuration.windowTitle.c_str());
+    // Desktops match the window to its menu entry (StartupWMClass) by this class.
+    std::string windowClass = configuration.windowClass;
+    XClassHint classHint = {windowClass.data(), windowClass.data()};
+    XSetClassHint(state.display, state.window, &classHint);
     XMapWindow(state.display, state.window);
     XMoveWindow(state.display, state.window, configuration.windowX, configuration.windowY);
 
     state.context = glXCreateContext(state.display, visual, nullptr, True);
     XFree(visual);
     glXMakeCurrent(state.display, state.window, state.context);
+    keepGLDriversLoaded();
     applySwapInterval(state.vsyncWindow);
     return true;
 }
@@ -717,27 +838,25 @@ void getDisplayBounds(unsigned, int* outX, int* outY, int* outWidth, int* outHei
 }
 
 void getSafeWindowRect(unsigned displayIndex, int* outX, int* outY, int* outWidth, int* outHeight) {
-    GdkDisplay* gdkDisplay = gdk_display_get_default();
-    GdkMonitor* monitor = gdkDisplay != nullptr
-                              ? gdk_display_get_monitor(gdkDisplay, static_cast<int>(displayIndex))
-                              : nullptr;
-    if (monitor == nullptr) {
-        getDisplayBounds(displayIndex, outX, outY, outWidth, outHeight);
-        return;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    getDisplayBounds(displayIndex, &x, &y, &width, &height);
+    if (state.display != nullptr) {
+        workArea(width, height, &x, &y, &width, &height);
     }
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
     if (outX != nullptr) {
-        *outX = area.x;
+        *outX = x;
     }
     if (outY != nullptr) {
-        *outY = area.y;
+        *outY = y;
     }
     if (outWidth != nullptr) {
-        *outWidth = area.width;
+        *outWidth = width;
     }
     if (outHeight != nullptr) {
-        *outHeight = area.height;
+        *outHeight = height;
     }
 }
 
@@ -748,7 +867,11 @@ double getCurrentTime() {
 }
 
 const char* getResourcePath() {
-    return "Resources";
+    return resourcePath.c_str();
+}
+
+void setResourcePath(const std::string& path) {
+    resourcePath = path;
 }
 
 const char* getSupportPath(const char* folderName) {

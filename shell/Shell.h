@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/GLXShellConfiguration.h"
 
@@ -71,7 +72,8 @@ void closeWindow();
 // window ends the process with status 0.
 [[noreturn]] void mainLoop();
 // One pass of the loop: one pending X event if there is one, otherwise an idle pass (timers,
-// then the draw). With `mayBlock`, an idle pass with nothing to do waits for the next X event.
+// then the draw). With `mayBlock`, an idle pass that leaves no redisplay and no event pending
+// sleeps until the next X event or the next timer's fire time, whichever comes first.
 void runLoopPass(bool mayBlock);
 
 void redisplay();
@@ -97,8 +99,10 @@ void getSafeWindowRect(unsigned displayIndex, int* outX, int* outY, int* outWidt
 
 // Seconds on the monotonic clock.
 double getCurrentTime();
-// The resource folder, relative to the working directory: "Resources".
+// The resource folder: "Resources" in the working directory unless the program chose another
+// with setResourcePath before start-up.
 const char* getResourcePath();
+void setResourcePath(const std::string& path);
 // "$HOME/.config/<folderName>" ("$HOME/.config" for nullptr), creating its last level. The text
 // lives in a static buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);

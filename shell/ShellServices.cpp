@@ -296,8 +296,18 @@ void openURL(const char* url) {
 
 namespace {
 
+// GTK serves only the dialogs and the beep, and setting it up costs a good part of a start, so
+// it is set up on first use. False when it cannot be (no display).
+bool gtkReady() {
+    static const bool ready = gtk_init_check(nullptr, nullptr);
+    return ready;
+}
+
 bool runFileDialog(GtkFileChooserAction action, const char* acceptLabel, const char* initialFolder,
                    const char* initialFileName, char* path, uint32_t size) {
+    if (!gtkReady()) {
+        return false;
+    }
     GtkWidget* dialog =
         gtk_file_chooser_dialog_new(nullptr, nullptr, action, "Cancel", GTK_RESPONSE_CANCEL,
                                     acceptLabel, GTK_RESPONSE_ACCEPT, nullptr);
@@ -344,7 +354,7 @@ bool saveFileDialog(const char* initialFolder, const char* initialFileName, char
 }
 
 void systemBeep() {
-    if (GdkDisplay* display = gdk_display_get_default()) {
+    if (GdkDisplay* display = gtkReady() ? gdk_display_get_default() : nullptr) {
         gdk_display_beep(display);
     }
 }

@@ -1,4 +1,4 @@
-#include <gtk/gtk.h>
+#include <optional>
 
 #include "graphics/GLGraphics.h"
 #include "shell/GLXShellConfiguration.h"
@@ -7,14 +7,18 @@
 #include "shell/Target.h"
 
 int main(int argc, char** argv) {
-    // GTK serves the file dialogs and tells the monitor's work area. Without it the shell falls
-    // back to the X screen's size, so a failure here is not fatal.
-    gtk_init_check(&argc, &argv);
+    // --help, --version and mistyped options are answered without a display or the content.
+    if (std::optional<int> status = GLXTarget::parseCommandLine(argc, argv)) {
+        return *status;
+    }
+    if (!Target::findResources()) {
+        return 1;
+    }
     if (!Shell::openDisplay()) {
         return 1;
     }
     GLXShellConfiguration configuration;
-    GLXTarget::configure(argc, argv, configuration);
+    GLXTarget::configure(configuration);
     if (!Shell::createWindow(configuration)) {
         return 1;
     }

@@ -1,13 +1,17 @@
 // driftmoor-autopilot: plays the shipped dungeon once with each player class through the input
 // controller's actions, recording every play-through as an input session, and beside each won one
-// the result that every build must replay it to (SessionReplay::writeExpectation).
+// the result that every build must replay it to (SessionReplay::writeExpectation). With --report
+// it ends with a table of what each room cost each class (RoomReport).
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyModel.h"
@@ -15,6 +19,7 @@
 #include "game/screens/GameplaySimulation.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"
+#include "tools/replay/RoomReport.h"
 #include "tools/replay/SessionReplay.h"
 
 namespace {
@@ -44,16 +49,81 @@ void reportProgress(const GameplaySimulation& simulation) {
     std::printf("\n");
 }
 
+const char* const USAGE =
+    "Usage: driftmoor-autopilot [--resources DIR] [--output DIR] [--class N] [--steps N] "
+    "[--verbose] [--report]\n";
+
+const char* const HELP_TEXT =
+    "Plays the shipped dungeon with each player class and records every play-through as an\n"
+    "input session, <class>.session, with the result its replay must reach beside each won one.\n"
+    "Exits with status 1 when a class did not complete the dungeon.\n"
+    "\n"
+    "  --resources DIR    read the game's content from DIR (default: as the game finds it)\n"
+    "  --output DIR       write the sessions into DIR (default: the working directory)\n"
+    "  --class N          play only player class N, 0 to 4\n"
+    "  --steps N          give a class up after N steps (default: four hours of game time)\n"
+    "  --verbose          report every change of room, death and restart\n"
+    "  --report           end with a table of each room's steps, damage taken and enemies\n"
+    "                     fought for every class\n"
+    "  -h, --help         print this help and exit\n"
+    "      --version      print the version and exit\n";
+
+// A Markdown table: one row per room in the order the classes first entered them, one column per
+// class, each cell "steps / damage taken / enemies fought" and the deaths, if any.
+void printReport(const std::vector<std::pair<int32_t, RoomReport>>& reports) {
+    std::vector<std::string> rooms;
+    for (const auto& [playerClass, report] : reports) {
+        for (const RoomReport::Room& room : report.rooms()) {
+            if (std::find(rooms.begin(), rooms.end(), room.name) == rooms.end()) {
+                rooms.push_back(room.name);
+            }
+        }
+    }
+    std::printf("\nEach cell: steps / damage taken / enemies fought in the room\n\n| room |");
+    for (const auto& [playerClass, report] : reports) {
+        std::printf(" %s |", CLASS_NAMES[playerClass]);
+    }
+    std::printf("\n|---|");
+    for (size_t column = 0; column < reports.size(); column++) {
+        std::printf("---|");
+    }
+    std::printf("\n");
+    for (const std::string& name : rooms) {
+        std::printf("| %s |", name.c_str());
+        for (const auto& [playerClass, report] : reports) {
+            auto room = std::find_if(report.rooms().begin(), report.rooms().end(),
+                                     [&](const RoomReport::Room& r) { return r.name == name; });
+            if (room == report.rooms().end()) {
+                std::printf(" |");
+                continue;
+            }
+            std::printf(" %u / %d / %u", room->steps, room->damageTaken, room->enemiesFought);
+            if (room->deaths > 0) {
+                std::printf(", %u death%s", room->deaths, room->deaths == 1 ? "" : "s");
+            }
+            std::printf(" |");
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string resources = "Resources";
+    std::string resources;
     std::filesystem::path output = ".";
     int onlyClass = -1;
     bool verbose = false;
+    bool report = false;
     uint32_t stepLimit = DEFAULT_STEP_LIMIT;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s\n%s", USAGE, HELP_TEXT);
+            return 0;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("driftmoor-autopilot %s\n", DRIFTMOOR_VERSION);
+            return 0;
+        } else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
             resources = argv[++i];
         } else if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc) {
             output = argv[++i];
@@ -61,12 +131,12 @@ int main(int argc, char** argv) {
             stepLimit = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             verbose = true;
+        } else if (std::strcmp(argv[i], "--report") == 0) {
+            report = true;
         } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
             onlyClass = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr,
-                         "Usage: driftmoor-autopilot [--resources DIR] [--output DIR] [--class N] "
-                         "[--steps N] [--verbose]\n");
+            std::fputs(USAGE, stderr);
             return 2;
         }
     }
@@ -75,20 +145,27 @@ int main(int argc, char** argv) {
         return 1;
     }
     int failures = 0;
+    std::vector<std::pair<int32_t, RoomReport>> reports;
     for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
         if (onlyClass >= 0 && onlyClass != playerClass) {
             continue;
         }
         std::filesystem::path path = output / (std::string(CLASS_NAMES[playerClass]) + ".session");
         std::unique_ptr<GameplaySimulation> simulation = game->start(playerClass, nullptr, path);
-        if (simulation == nullptr || simulation->recorder() == nullptr) {
+        if (simulation == nullptr) {
             std::fprintf(stderr, "Error: Couldn't record into %s\n", path.c_str());
             return 1;
         }
+        if (simulation->recorder() == nullptr) {
+            return 1;  // the recorder has said why
+        }
         Autopilot autopilot(game->inputController(), *simulation);
+        RoomReport rooms;
         while (!simulation->dungeonComplete() && simulation->frameCount() < stepLimit) {
             autopilot.act();
+            rooms.beforeStep(*simulation->gameStateModel());
             simulation->step();
+            rooms.afterStep(*simulation->gameStateModel());
             if (verbose) {
                 reportProgress(*simulation);
             }
@@ -101,13 +178,17 @@ int main(int argc, char** argv) {
         bool complete = simulation->dungeonComplete();
         // A won game's replay ends where it ended; a replay of one given up would go on.
         if (complete && !SessionReplay::writeExpectation(path, result)) {
-            std::fprintf(stderr, "Error: Couldn't write %s\n",
-                         SessionReplay::expectationPath(path).c_str());
+            std::fprintf(stderr, "Error: Couldn't write %s: %s\n",
+                         SessionReplay::expectationPath(path).c_str(), std::strerror(errno));
             return 1;
         }
         std::printf("%s: %s after %u steps -> %s\n", CLASS_NAMES[playerClass],
                     complete ? "complete" : "not complete", simulation->frameCount(), path.c_str());
         failures += complete ? 0 : 1;
+        reports.emplace_back(playerClass, rooms);
+    }
+    if (report) {
+        printReport(reports);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -35,10 +35,28 @@
 
 namespace {
 
+const char* const USAGE =
+    "Usage: driftmoor-replay [--resources DIR] [--class N] [--timedemo] "
+    "[--trace N [--trace-objects]] [--check-walls] [--check] SESSION\n";
+
+const char* const HELP_TEXT =
+    "Plays an input session recorded by driftmoor -record through the game's simulation, without\n"
+    "window or sound, and prints how it ended as one line of JSON.\n"
+    "\n"
+    "  --resources DIR    read the game's content from DIR (default: as the game finds it)\n"
+    "  --class N          play as player class N, 0 to 4 (default: the class recorded)\n"
+    "  --timedemo         also print how many steps per second were played\n"
+    "  --trace N          print the state hash after every N-th step\n"
+    "  --trace-objects    with --trace, add the room and the hash of each of its objects\n"
+    "  --check-walls      check after every step that nothing stands inside a wall or a\n"
+    "                     closed door; print where something does and exit with status 1\n"
+    "  --check            compare the result with the expected one kept beside SESSION;\n"
+    "                     exit with status 1 when they differ\n"
+    "  -h, --help         print this help and exit\n"
+    "      --version      print the version and exit\n";
+
 void printUsage() {
-    std::fprintf(stderr,
-                 "Usage: driftmoor-replay [--resources DIR] [--class N] [--timedemo] "
-                 "[--trace N [--trace-objects]] [--check-walls] [--check] SESSION\n");
+    std::fputs(USAGE, stderr);
 }
 
 // A player class number 0 to 4; anything else is refused rather than played as a berserker.
@@ -80,7 +98,7 @@ void printTrace(const GameplaySimulation& simulation, bool withObjects) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string resources = "Resources";
+    std::string resources;
     std::optional<int32_t> playerClass;
     bool timedemo = false;
     uint32_t traceInterval = 0;
@@ -89,7 +107,13 @@ int main(int argc, char** argv) {
     bool checkWalls = false;
     const char* sessionPath = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s\n%s", USAGE, HELP_TEXT);
+            return 0;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("driftmoor-replay %s\n", DRIFTMOOR_VERSION);
+            return 0;
+        } else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
             resources = argv[++i];
         } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
             playerClass = parseClass(argv[++i]);

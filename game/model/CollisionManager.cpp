@@ -57,8 +57,22 @@ bool overlapWindow(float start, float displacement, float size, float extent, fl
 // face alone is only touched at the moment of contact.
 enum class EntryAxis { NONE, X, Y };
 
+// Whether an interval moving from `start` by `displacement` comes into overlap by more than the
+// tolerance with [0, extent] during the sub-step, from outside. A box can enter a rectangle
+// only on an axis where this holds: no box moves across a whole rectangle in one step.
+bool comesIntoOverlap(float start, float displacement, float size, float extent) {
+    const float low = kEpsilon - size;
+    const float high = extent - kEpsilon;
+    const float end = start + displacement;
+    return (start <= low && end > low) || (start >= high && end < high);
+}
+
 EntryAxis enteredAxis(Vector2f start, Vector2f displacement, float width, float height,
                       float extentX, float extentY) {
+    if (!comesIntoOverlap(start.x, displacement.x, width, extentX) &&
+        !comesIntoOverlap(start.y, displacement.y, height, extentY)) {
+        return EntryAxis::NONE;
+    }
     float enterX, leaveX, enterY, leaveY;
     if (!overlapWindow(start.x, displacement.x, width, extentX, enterX, leaveX) ||
         !overlapWindow(start.y, displacement.y, height, extentY, enterY, leaveY)) {
@@ -188,16 +202,20 @@ bool overlaps(const Rect4f& a, const Rect4f& b) {
 }
 
 // The range of tile indices [first, last] covered by [low, high] on an axis of `size` tiles,
-// clipped to the grid; empty (first > last) when it lies outside.
+// clipped to the grid; empty (first > last) when it lies outside. The first is floor(low) and the
+// last ceil(high) - 1; within the grid both values are positive, where a conversion to an integer
+// is the floor, which spares the rounding calls in this innermost loop.
 void tileRange(float low, float high, uint32_t size, int64_t& first, int64_t& last) {
-    float lowTile = std::floor(low);
-    float highTile = std::ceil(high) - 1.0f;
-    first = lowTile > 0.0f
-                ? (lowTile < static_cast<float>(size) ? static_cast<int64_t>(lowTile) : size)
-                : 0;
-    last = highTile >= 0.0f ? (highTile < static_cast<float>(size) ? static_cast<int64_t>(highTile)
-                                                                   : static_cast<int64_t>(size) - 1)
-                            : -1;
+    const float limit = static_cast<float>(size);
+    first = low > 0.0f ? (low < limit ? static_cast<int64_t>(low) : size) : 0;
+    if (!(high > 0.0f)) {
+        last = -1;
+    } else if (high > limit) {
+        last = static_cast<int64_t>(size) - 1;
+    } else {
+        const int64_t whole = static_cast<int64_t>(high);
+        last = static_cast<float>(whole) == high ? whole - 1 : whole;
+    }
 }
 
 // The best contact of a pass: the earliest, and among contacts within the tie window of each
@@ -282,18 +300,37 @@ class SettledContacts {
     std::vector<Settled> settled_;
 };
 
-Candidate findEarliestContact(DungeonRoomStateModel& room, const SettledContacts& settled,
-                              std::vector<Rect4f>& bounds,
-                              std::vector<CollisionGeometry>& geometries) {
-    // Each object's bounds and shape are asked for once per pass: nothing moves while a pass
-    // searches.
-    const size_t count = room.objects.size();
-    bounds.resize(count);
-    geometries.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        bounds[i] = room.objects[i]->roughBounds();
-        geometries[i] = room.objects[i]->collisionGeometry();
+// What a pass knows of every object: its bounds and shape, asked for once per pass since
+// nothing moves while a pass searches, and whether its box ends the sub-step inside a wall tile.
+struct PassShapes {
+    std::vector<Rect4f> bounds;
+    std::vector<CollisionGeometry> geometries;
+    std::vector<uint8_t> endsInWall;
+
+    void read(DungeonRoomStateModel& room) {
+        const size_t count = room.objects.size();
+        bounds.resize(count);
+        geometries.resize(count);
+        endsInWall.assign(count, 0);
+        for (size_t i = 0; i < count; ++i) {
+            bounds[i] = room.objects[i]->roughBounds();
+            geometries[i] = room.objects[i]->collisionGeometry();
+        }
     }
+};
+
+// Whether a box's end position reaches into the tile by more than the tolerance.
+bool endsInTile(const CollisionBox& box, float tx, float ty) {
+    return box.position.x + box.width > tx + kEpsilon && box.position.x < tx + 1.0f - kEpsilon &&
+           box.position.y + box.height > ty + kEpsilon && box.position.y < ty + 1.0f - kEpsilon;
+}
+
+Candidate findEarliestContact(DungeonRoomStateModel& room, const SettledContacts& settled,
+                              PassShapes& shapes) {
+    shapes.read(room);
+    const size_t count = room.objects.size();
+    const std::vector<Rect4f>& bounds = shapes.bounds;
+    const std::vector<CollisionGeometry>& geometries = shapes.geometries;
 
     Candidate best;
     auto offer = [&](const Hit& hit, GameObjectModel* a, GameObjectModel* b, int64_t tile) {
@@ -315,11 +352,16 @@ Candidate findEarliestContact(DungeonRoomStateModel& room, const SettledContacts
                 for (int64_t column = firstColumn; column <= lastColumn; ++column) {
                     const DungeonTile& tile =
                         room.tileAt(static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+                    if (tile.type != TILE_TYPE_WALL) {
+                        continue;
+                    }
+                    const float tx = static_cast<float>(column), ty = static_cast<float>(row);
                     Hit hit;
-                    if (tile.type == TILE_TYPE_WALL &&
-                        intersectBoxTile(gA.box, static_cast<float>(column),
-                                         static_cast<float>(row), hit)) {
+                    if (intersectBoxTile(gA.box, tx, ty, hit)) {
                         offer(hit, a, nullptr, row * room.width + column);
+                    }
+                    if (endsInTile(gA.box, tx, ty)) {
+                        shapes.endsInWall[i] = 1;
                     }
                 }
             }
@@ -396,6 +438,8 @@ class Obstacles {
 
     // Whether `box` lies inside an obstacle of `object` by more than the tolerance; `inside` is
     // set to the first such obstacle (null for a wall tile).
+    bool anyDoors() const { return !doors_.empty(); }
+
     bool inside(const GameObjectModel& object, const Box& box,
                 const GameObjectModel*& obstacle) const {
         return within(object, box, [&](const Box& other, const GameObjectModel* door) {
@@ -445,16 +489,15 @@ bool shortestWayOut(const Obstacles& obstacles, const GameObjectModel& object, c
 
 // Nothing may end a step inside a wall or a closed door. The contact tests only see faces being
 // crossed, so a box that got in (when the step's contacts ran out, or placed there) would stay
-// in for good; it is moved out the shortest way.
-void separateFromObstacles(DungeonRoomStateModel& room) {
+// in for good; it is moved out the shortest way. `shapes` describes every object as the step's
+// contacts left it.
+void separateFromObstacles(DungeonRoomStateModel& room, const PassShapes& shapes) {
     const Obstacles obstacles(room);
     for (size_t i = 0; i < room.objects.size(); ++i) {
         GameObjectModel& object = *room.objects[i];
-        if (object.markedForRemoval) {
-            continue;
-        }
-        const CollisionGeometry geometry = object.collisionGeometry();
-        if (geometry.type != COLLISION_GEOMETRY_BOX) {
+        const CollisionGeometry& geometry = shapes.geometries[i];
+        if (object.markedForRemoval || geometry.type != COLLISION_GEOMETRY_BOX ||
+            !(shapes.endsInWall[i] || obstacles.anyDoors())) {
             continue;
         }
         const Box box{geometry.box.position.x, geometry.box.position.y, geometry.box.width,
@@ -503,21 +546,18 @@ bool intersectSweptAABBLine(CollisionRecord& out, const CollisionBox& box,
     return false;
 }
 
-void CollisionManager::run(DungeonRoomStateModel& room) {
-    resolveContacts(room);
-    separateFromObstacles(room);
-}
+namespace {
 
-void CollisionManager::resolveContacts(DungeonRoomStateModel& room) {
+// Resolves the step's contacts. True when it ended with a search that found none, so that
+// `shapes` describes every object as the contacts left it.
+bool resolveContacts(DungeonRoomStateModel& room, PassShapes& shapes) {
     float remaining = 1.0f;
-    int contactsAllowed = MAX_CONTACTS;
+    int contactsAllowed = CollisionManager::MAX_CONTACTS;
     SettledContacts settled;
-    std::vector<Rect4f> bounds;
-    std::vector<CollisionGeometry> geometries;
     for (;;) {
-        Candidate best = findEarliestContact(room, settled, bounds, geometries);
+        Candidate best = findEarliestContact(room, settled, shapes);
         if (!best.found) {
-            return;
+            return true;
         }
 
         CollisionRecord record{best.time, best.contactLength, best.normal};
@@ -550,10 +590,22 @@ void CollisionManager::resolveContacts(DungeonRoomStateModel& room) {
                 "Warning: Maximum timeslice subdivisons reached; collision resolution may be "
                 "incomplete\n",
                 stderr);
-            return;
+            return false;
         }
         if (!(remaining > kTieWindow)) {
-            return;
+            return false;
         }
     }
+}
+
+}  // namespace
+
+void CollisionManager::run(DungeonRoomStateModel& room) {
+    PassShapes shapes;
+    if (!resolveContacts(room, shapes)) {
+        // The last search came before the last response: look at every box again.
+        shapes.read(room);
+        shapes.endsInWall.assign(room.objects.size(), 1);
+    }
+    separateFromObstacles(room, shapes);
 }

@@ -23,14 +23,12 @@ constexpr int MAX_CONTACTS = 129;
 
 // Resolves, in time order, every contact that the swept motions of this step produce between
 // moving boxes and wall tiles, boxes and boxes, and boxes and lines, then moves every box that
-// ended inside a wall or a closed door out of it (GameObjectModel::separate).
+// ended inside a wall or a closed door out of it (GameObjectModel::separate). The list order
+// decides which object of a pair comes first and breaks ties. Objects added by collision
+// handlers take part in the following passes. A resolved contact is not resolved again until one
+// of its parties has responded to another. Reaching MAX_CONTACTS ends the step's resolution with
+// a warning on standard error.
 void run(DungeonRoomStateModel& roomState);
-
-// The contacts alone. The list order decides which object of a pair comes first and breaks
-// ties. Objects added by collision handlers take part in the following passes.  A resolved
-// contact is not resolved again until one of its parties has responded to another. Reaching
-// MAX_CONTACTS ends the step's resolution with a warning on standard error.
-void resolveContacts(DungeonRoomStateModel& roomState);
 
 }  // namespace CollisionManager
 

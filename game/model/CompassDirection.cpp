@@ -1,7 +1,8 @@
 #include "game/model/CompassDirection.h"
 
-#include <cmath>
 #include <numbers>
+
+#include "framework/PortableMath.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ Vector2f compassDirectionVector(CompassDirection direction) {
         return kVectors[index];
     }
     float angle = compassDirectionAngle(direction);
-    return {std::sin(angle), std::cos(angle)};
+    return {PortableMath::sin(angle), PortableMath::cos(angle)};
 }
 
 CompassDirection compassDirectionFromVector(Vector2f vector) {
-    float angle = std::atan2(vector.x, vector.y);
+    float angle = PortableMath::atan2(vector.x, vector.y);
     if (angle < 0.0f) {
         angle += kTwoPi;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/PortableMath.h"
 #include "game/model/CollisionManager.h"
 
 bool intersectLineRect(Vector2f p1, Vector2f p2, float left, float right, float bottom, float top) {
@@ -71,7 +72,7 @@ std::vector<GameObjectModel*> AIObjectsInLineOfSight(
         // Rounding can push the cosine of a dead-ahead object just past 1.
         const double cosine =
             std::clamp(static_cast<double>(toObject.normalized().dot(lookDirection)), -1.0, 1.0);
-        if (!(std::acos(cosine) < fieldOfView / 2.0f)) {
+        if (!(PortableMath::acos(static_cast<float>(cosine)) < fieldOfView / 2.0f)) {
             continue;
         }
         if (!wallBetween(centre, eye, tiles, width, height)) {

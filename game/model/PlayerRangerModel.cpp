@@ -1,8 +1,8 @@
 #include "game/model/PlayerRangerModel.h"
 
-#include <cmath>
 #include <numbers>
 
+#include "framework/PortableMath.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/ProjectileModel.h"
 
@@ -82,8 +82,9 @@ void PlayerRangerModel::startAttack() {
     auto fire = [&](Vector2f direction, float startAngle) {
         auto shot = ProjectileModel::create(roomState, false, volley.damage, position, direction,
                                             speed, range, volley.knockback);
-        Vector2f start = position + Vector2f{std::sin(startAngle), std::cos(startAngle)} *
-                                        (radius - shot->radius);
+        Vector2f start =
+            position + Vector2f{PortableMath::sin(startAngle), PortableMath::cos(startAngle)} *
+                           (radius - shot->radius);
         shot->lastPosition = start;
         shot->position = start;
         roomState->addObject(std::move(shot));

@@ -1,8 +1,9 @@
 #include "game/model/SwordSwingModel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numbers>
+
+#include "framework/PortableMath.h"
 
 SwordSwingModel::SwordSwingModel(DungeonRoomStateModel* roomState, MovingEntityModel* owner,
                                  bool hurtsPlayer, int32_t damage, int32_t duration,
@@ -68,9 +69,10 @@ bool SwordSwingModel::ownerDisposed(Atom, void*) {
 void SwordSwingModel::update() {
     ++stepCount;
     if (duration > 0) {
-        progress = (1.0f - std::cos(std::numbers::pi_v<float> * static_cast<float>(stepCount) /
-                                    static_cast<float>(duration))) /
-                   2.0f;
+        progress =
+            (1.0f - PortableMath::cos(std::numbers::pi_v<float> * static_cast<float>(stepCount) /
+                                      static_cast<float>(duration))) /
+            2.0f;
     } else {
         progress = 1.0f;
     }
@@ -112,8 +114,8 @@ Rect4f SwordSwingModel::roughBounds() {
 CollisionGeometry SwordSwingModel::collisionGeometry() {
     followOwner();
     float sweep = std::numbers::pi_v<float> * progress;
-    float c = std::cos(sweep);
-    float s = std::sin(sweep);
+    float c = PortableMath::cos(sweep);
+    float s = PortableMath::sin(sweep);
     Vector2f ahead = compassDirectionVector(facing);
     Vector2f inner = place(ahead, innerRadius * c, innerRadius * s);
     Vector2f tip = place(ahead, reach * widthScale * c, reach * s);

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -68,6 +69,42 @@ constexpr Color4f STATUS_COLOR = {0.5f, 1.0f, 0.25f, 1.0f};
 constexpr Color4f SELECTED_COLOR = {0.0f, 1.0f, 0.0f, 1.0f};
 constexpr Color4f SELECTED_TRIGGERED_COLOR = {1.0f, 1.0f, 0.0f, 1.0f};
 
+// What is bound to each action stands under its box, in up to BINDING_LINES lines; the binding
+// message follows below them.
+constexpr float BINDING_SIZE = 0.03125f;
+constexpr float BINDING_LINE_STEP = 0.0390625f;
+constexpr size_t BINDING_LINES = 4;
+constexpr float STATUS_Y = 0.5625f;
+constexpr Color4f BINDING_COLOR = {0.75f, 0.75f, 0.75f, 1.0f};
+
+float boxCenterX(int32_t index, float aspect) {
+    return (static_cast<float>(index) + 0.5f) * 2.0f * aspect /
+               ConfigureControlsState::ACTION_COUNT -
+           aspect;
+}
+
+// `names` joined by ", " into lines of at most `width` (in em), a name never split; at most
+// `maxLines` lines, the last of them saying how many names did not fit.
+std::vector<std::string> wrapNames(const GLBitmapFont& font, const std::vector<std::string>& names,
+                                   float width, size_t maxLines) {
+    std::vector<std::string> lines;
+    size_t inLastLine = 0;
+    for (size_t index = 0; index < names.size(); index++) {
+        const std::string& name = names[index];
+        if (!lines.empty() && font.measureString(lines.back() + ", " + name) <= width) {
+            lines.back() += ", " + name;
+            inLastLine++;
+        } else if (lines.size() < maxLines) {
+            lines.push_back(name);
+            inLastLine = 1;
+        } else {
+            lines.back() = "and " + std::to_string(names.size() - index + inLastLine) + " more";
+            break;
+        }
+    }
+    return lines;
+}
+
 float windowAspect() {
     return static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
 }
@@ -119,6 +156,9 @@ const char* ConfigureControlsState::keyName(uint32_t keyCode) {
                                          "Keypad 4",     "Keypad 5", "Keypad 6", "Keypad 7",
                                          "Keypad 8",     "Keypad 9", "Keypad 0", "Keypad ."};
     static const char* const LAST_KEYS[] = {"Keypad =", "F13", "F14", "F15"};
+    static const char* const MODIFIERS[] = {"Left control", "Left shift",    "Left alt",
+                                            "Left logo",    "Right control", "Right shift",
+                                            "Right alt",    "Right logo"};
     const char* name = nullptr;
     if (keyCode >= 4 && keyCode <= 29) {
         name = LETTERS[keyCode - 4];
@@ -134,8 +174,43 @@ const char* ConfigureControlsState::keyName(uint32_t keyCode) {
         name = KEYPAD[keyCode - 84];
     } else if (keyCode >= 103 && keyCode <= 106) {
         name = LAST_KEYS[keyCode - 103];
+    } else if (keyCode >= 224 && keyCode <= 231) {
+        name = MODIFIERS[keyCode - 224];
     }
     return name != nullptr ? name : "unknown key";
+}
+
+std::vector<std::string> ConfigureControlsState::boundControlNames(int32_t index,
+                                                                   bool* usable) const {
+    Atom actionID = Atom::fromString(ACTIONS[index].actionID);
+    const InputMap& map = *session_->inputMap;
+    std::vector<std::string> names;
+    for (const InputMap::KeyboardBinding& binding : map.keyboardBindings) {
+        if (binding.actionID == actionID) {
+            names.emplace_back(keyName(binding.keyCode));
+        }
+    }
+    *usable = !names.empty();
+    for (const InputMap::GamepadMap& pad : map.gamepadMaps) {
+        int number = padNumber(pad.vendorID, pad.productID);
+        // Bindings are kept for pads that are not plugged in; they say so instead of a number.
+        std::string padName =
+            number > 0 ? "gamepad " + std::to_string(number) : std::string("unplugged gamepad");
+        size_t before = names.size();
+        for (const InputMap::ButtonBinding& button : pad.buttonBindings) {
+            if (button.actionID == actionID) {
+                names.push_back(padName + " button " + std::to_string(button.buttonID + 1));
+            }
+        }
+        for (const InputMap::AxisBinding& axis : pad.axisBindings) {
+            if (axis.actionID == actionID) {
+                names.push_back(padName + " axis " + std::to_string(axis.axisID + 1) +
+                                (axis.isPositive() ? " positive" : " negative"));
+            }
+        }
+        *usable = *usable || (number > 0 && names.size() > before);
+    }
+    return names;
 }
 
 void ConfigureControlsState::activate() {
@@ -412,16 +487,18 @@ bool ConfigureControlsState::draw(Atom, void*) {
 
     for (int32_t index = 0; index < ACTION_COUNT; index++) {
         bool selected = index == selectedAction;
+        bool usable = false;
+        boundControlNames(index, &usable);
         Color4f color = selected && triggered[index] ? SELECTED_TRIGGERED_COLOR
                         : selected                   ? SELECTED_COLOR
                         : triggered[index]           ? MenuText::ORANGE
-                                                     : MenuText::WHITE;
-        float centerX = static_cast<float>(index) * 2.0f * aspect / ACTION_COUNT - aspect +
-                        aspect / ACTION_COUNT;
-        MenuText::drawCenteredAt(font_, ACTIONS[index].displayName, 0.04296875f, centerX,
-                                 0.853515625f, color);
+                        : usable                     ? MenuText::WHITE
+                                                     : MenuText::WARNING_RED;
+        MenuText::drawCenteredAt(font_, ACTIONS[index].displayName, 0.04296875f,
+                                 boxCenterX(index, aspect), 0.853515625f, color);
     }
-    MenuText::drawCentered(font_, statusMessage, 0.046875f, 0.6328125f, STATUS_COLOR);
+    drawBindingLists(aspect);
+    MenuText::drawCentered(font_, statusMessage, 0.046875f, STATUS_Y, STATUS_COLOR);
 
     bool padAttached = !detailViews.empty();
     if (selectedAction == NO_ACTION) {
@@ -485,4 +562,31 @@ void ConfigureControlsState::drawActionBoxes(float aspect) {
     glDisableClientState(GL_COLOR_ARRAY);
     vertexBuffer_.unbind();
     indexBuffer_.unbind();
+}
+
+void ConfigureControlsState::drawBindingLists(float aspect) {
+    if (font_ == nullptr) {
+        return;
+    }
+    float boxWidth = 2.0f * aspect / ACTION_COUNT;
+    float lineWidth = boxWidth - 2.0f * BOX_GAP;
+    for (int32_t index = 0; index < ACTION_COUNT; index++) {
+        bool usable = false;
+        std::vector<std::string> names = boundControlNames(index, &usable);
+        if (names.empty()) {
+            names.emplace_back("not bound");
+        }
+        // Small enough that the longest name fits the box on its own.
+        float size = BINDING_SIZE;
+        for (const std::string& name : names) {
+            size = std::min(size, lineWidth / std::max(font_->measureString(name), 1.0f));
+        }
+        std::vector<std::string> lines = wrapNames(*font_, names, lineWidth / size, BINDING_LINES);
+        float y = BOX_BOTTOM - BINDING_LINE_STEP;
+        for (const std::string& line : lines) {
+            MenuText::drawCenteredAt(font_, line, size, boxCenterX(index, aspect), y,
+                                     usable ? BINDING_COLOR : MenuText::WARNING_RED);
+            y -= BINDING_LINE_STEP;
+        }
+    }
 }

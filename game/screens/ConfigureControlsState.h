@@ -17,7 +17,8 @@ struct GamepadDevice;
 // Where the player changes the control bindings of the session's input map. The seven actions
 // are boxes across the top: a click selects one, and then a key press, or a click on a button
 // or on one side of an axis in the strip of an attached gamepad, binds that input to the action
-// (or unbinds it when it was bound already) and says so in one line. Raw input keeps driving
+// (or unbinds it when it was bound already) and says so in one line. Under each box stands what
+// is bound to the action now. Raw input keeps driving
 // the input controller the whole time, and an action's name lights up while it is triggered,
 // so bindings can be tried at once. Return, Escape or a click along the bottom leave the screen
 // and save the bindings. Needs a current OpenGL context from creation on.
@@ -38,6 +39,11 @@ class ConfigureControlsState : public Screen {
     // The name shown for a keyboard usage code: "A", "F5", "Spacebar", "Left arrow", ... or
     // "unknown key".
     static const char* keyName(uint32_t keyCode);
+    // What is bound to action `index` (keys, then gamepad buttons and axis directions) as the
+    // screen lists it under the action's box, for example "gamepad 1 axis 2 negative". `usable`
+    // tells whether any of it can trigger the action now: a key, or a button or axis of an attached
+    // pad.
+    std::vector<std::string> boundControlNames(int32_t index, bool* usable) const;
 
     // The selected action (an index into the seven), or NO_ACTION.
     int32_t selectedAction = NO_ACTION;
@@ -70,6 +76,8 @@ class ConfigureControlsState : public Screen {
     void finishBinding();
     void setStatusMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void drawActionBoxes(float aspect);
+    // Under each box, what is bound to its action now; nothing bound in the warning colour.
+    void drawBindingLists(float aspect);
 
     GameSession* session_;
     // Null while inactive, or when the font failed to load.

@@ -1,5 +1,6 @@
 #include "game/screens/ExportFrameWriter.h"
 
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -52,9 +53,9 @@ void ExportFrameWriter::write(uint32_t frame, const std::string& path,
                               std::unique_ptr<BitmapImage> image) {
     Job job{frame, path, std::move(image)};
     if (!thread_.joinable()) {
-        const bool written = encode(job);
+        Result result = encode(job);
         std::lock_guard<std::mutex> lock(mutex_);
-        results_.push_back({frame, written});
+        results_.push_back(std::move(result));
         freeImages_.push_back(std::move(job.image));
         return;
     }
@@ -76,10 +77,11 @@ std::vector<ExportFrameWriter::Result> ExportFrameWriter::finish() {
     return std::exchange(results_, {});
 }
 
-bool ExportFrameWriter::encode(const Job& job) {
+ExportFrameWriter::Result ExportFrameWriter::encode(const Job& job) {
     // The frame buffer's rows run from the bottom up; the file's from the top down.
-    return PNGImageIO::writePNGFile(*job.image, job.path, PIXEL_FORMAT_NATIVE, true,
-                                    PNGImageIO::Compression::FAST);
+    const bool written = PNGImageIO::writePNGFile(*job.image, job.path, PIXEL_FORMAT_NATIVE, true,
+                                                  PNGImageIO::Compression::FAST);
+    return {job.frame, written, job.path, written ? 0 : errno};
 }
 
 void ExportFrameWriter::encodeQueuedFrames() {
@@ -93,9 +95,9 @@ void ExportFrameWriter::encodeQueuedFrames() {
         queue_.pop_front();
         encoding_ = true;
         lock.unlock();
-        const bool written = encode(job);
+        Result result = encode(job);
         lock.lock();
-        results_.push_back({job.frame, written});
+        results_.push_back(std::move(result));
         freeImages_.push_back(std::move(job.image));
         encoding_ = false;
         changed_.notify_all();

@@ -22,6 +22,8 @@ class ExportFrameWriter {
     struct Result {
         uint32_t frame = 0;
         bool written = false;
+        std::string path;
+        int error = 0;  // errno of a frame not written
     };
 
     ExportFrameWriter(uint32_t width, uint32_t height, bool encoderThread, size_t imageCount = 3);
@@ -47,7 +49,8 @@ class ExportFrameWriter {
         std::unique_ptr<BitmapImage> image;
     };
 
-    static bool encode(const Job& job);
+    // Encodes and writes the frame on the calling thread, whose errno tells why it failed.
+    static Result encode(const Job& job);
     void encodeQueuedFrames();
 
     uint32_t width_;

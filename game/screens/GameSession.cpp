@@ -1,17 +1,20 @@
 #include "game/screens/GameSession.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "audio/VorbisAudioIO.h"
 #include "framework/HashTable.h"
 #include "game/model/DungeonResourceLoaders.h"
+#include "game/screens/GameplaySimulation.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
@@ -24,8 +27,6 @@
 #include "serialization/JSONSerializationContext.h"
 
 namespace {
-
-const char* const ACTION_NAMES[] = {"left", "right", "down", "up", "attack", "special", "pause"};
 
 // The default keyboard bindings, in the order they are made.
 const struct {
@@ -72,6 +73,22 @@ int replaceFileContents(const std::string& path, const std::string& text) {
     return 0;
 }
 
+// Creates `folder` with mode 0700 (it holds the user's settings), and any missing folder above
+// it, as a first start finds no configuration folder. Folders that exist are left as they are.
+// On failure returns the errno.
+int createSettingsFolder(const std::string& folder) {
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const bool last = end == std::string::npos;
+        const std::string path = folder.substr(0, end);
+        if (::mkdir(path.c_str(), last ? 0700 : 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        if (last) {
+            return 0;
+        }
+    }
+}
+
 ResourceManager& managerOf(void* context) {
     return *static_cast<ResourceManager*>(context);
 }
@@ -86,7 +103,8 @@ GameSession::GameSession() {
     using namespace GameSessionLoaders;
     resourceManager = ResourceManager::create();
     ResourceManager* manager = resourceManager.get();
-    manager->addTypeHandler("png_flip", loadPNGFlip, unloadPNG, manager);
+    manager->addTypeHandler("png_flip", PNGImageIO::loadFlippedResource, PNGImageIO::unloadResource,
+                            manager);
     manager->addTypeHandler("texture", loadTexture, unloadTexture, manager);
     manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, manager);
     manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, manager);
@@ -108,7 +126,8 @@ GameSession::GameSession() {
         makeDefaultBindings();
     }
     inputController = std::make_unique<InputController>(
-        inputMap.get(), std::vector<std::string>(std::begin(ACTION_NAMES), std::end(ACTION_NAMES)));
+        inputMap.get(), std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
+                                                 std::end(GameplaySimulation::ACTION_NAMES)));
 }
 
 GameSession::~GameSession() = default;
@@ -166,10 +185,13 @@ bool GameSession::savePreferences() {
                      static_cast<int>(error.code));
         return false;
     }
-    int failure = replaceFileContents(path, *text);
+    int failure = createSettingsFolder(std::filesystem::path(path).parent_path().string());
+    if (failure == 0) {
+        failure = replaceFileContents(path, *text);
+    }
     if (failure != 0) {
-        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", std::strerror(failure),
-                     failure);
+        const std::string cause = path + ": " + std::strerror(failure);
+        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", cause.c_str(), failure);
         return false;
     }
     return true;
@@ -193,6 +215,21 @@ void GameSession::setBooleanPreference(const char* name, bool value) {
     preferences->set(name, valueCreateBoolean(value));
 }
 
+bool GameSession::loadInputSession(const std::string& path) {
+    int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
+    inputSession = InputSession::loadFile(path, &error);
+    if (inputSession == nullptr) {
+        const char* reason = error == INPUT_SESSION_ERROR_FILE_NOT_FOUND
+                                 ? std::strerror(errno)
+                                 : InputSession::errorString(error);
+        std::fprintf(stderr,
+                     "Warning: Couldn't read the input session %s: %s; starting without playback\n",
+                     path.c_str(), reason);
+        return false;
+    }
+    return true;
+}
+
 AudioManager::Host GameSession::audioHost() {
     AudioManager::Host host;
     host.preferenceIsTrue = [this](const char* name) { return preferenceIsTrue(name); };
@@ -203,14 +240,6 @@ AudioManager::Host GameSession::audioHost() {
 }
 
 namespace GameSessionLoaders {
-
-void* loadPNGFlip(const char* path, void*) {
-    return PNGImageIO::loadPNGFile(path, PIXEL_FORMAT_NATIVE, true).release();
-}
-
-void unloadPNG(void* resource, void*) {
-    delete static_cast<BitmapImage*>(resource);
-}
 
 void* loadTexture(const char* path, void* context) {
     std::unique_ptr<JSONDeserializationContext> reader =

@@ -39,6 +39,10 @@ class GameSession : public BurlObject {
     bool preferenceIsTrue(const char* name) const;
     void setBooleanPreference(const char* name, bool value);
 
+    // Reads the input session to play back into inputSession. When it cannot be read, prints one
+    // warning naming the file and why, and leaves playback off: the game is played live.
+    bool loadInputSession(const std::string& path);
+
     // What the audio manager needs from the session.
     AudioManager::Host audioHost();
 
@@ -68,11 +72,10 @@ class GameSession : public BurlObject {
 };
 
 // The resource loaders the session registers (the dungeon and room loaders live with their
-// models, in DungeonResourceLoaders). Each reads its file through a JSON reader,
-// reports failures on standard error and returns null; `context` is the resource manager.
+// models, in DungeonResourceLoaders, the PNG loader in PNGImageIO). Each reads its file through a
+// JSON reader, reports failures on standard error and returns null; `context` is the resource
+// manager.
 namespace GameSessionLoaders {
-void* loadPNGFlip(const char* path, void* context);
-void unloadPNG(void* resource, void* context);
 void* loadTexture(const char* path, void* context);
 void unloadTexture(void* resource, void* context);
 void* loadTextureAtlas(const char* path, void* context);

@@ -71,6 +71,10 @@ GameplaySimulation::~GameplaySimulation() {
         ACTION_DOWN, this);
     inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionUp>(ACTION_UP,
                                                                                         this);
+    // The controller outlives the game: nothing the playback pressed may stay held in it.
+    if (inputPlayback_ != nullptr) {
+        inputPlayback_->releaseHeldActions();
+    }
     inputRecorder_.reset();
     inputPlayback_.reset();
     gameStateController_.reset();

@@ -49,6 +49,9 @@ class GameplaySimulation : public BurlObject {
   public:
     // Steps between the death and the room's restart (1.5 s).
     static constexpr uint32_t RESTART_DELAY_STEPS = 180;
+    // The actions the game is played with, in the order of the input controller's list.
+    static constexpr const char* ACTION_NAMES[] = {"left",   "right",   "down", "up",
+                                                   "attack", "special", "pause"};
 
     struct Setup {
         // Neither is owned; both must outlive the simulation.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -178,7 +179,7 @@ void GameplayState::activate() {
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
                                             this, static_cast<double>(interval));
 
-    AudioManager::setPlaybackRate(session_->speed);
+    applyAudioRate();
     AudioManager::resumeMusic();
     AudioManager::startMusic(MUSIC_NAME);
 
@@ -231,7 +232,17 @@ void GameplayState::runLoopStep(void* context) {
     self->simulation_->step();
 }
 
+void GameplayState::applyAudioRate() {
+    const bool gameTime = exporting_ || (simulation_ != nullptr && simulation_->paused());
+    AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->speed);
+}
+
 bool GameplayState::leaveIfEnded() {
+    // An export draws the ended game's last frame and finishes first; the first draw after it
+    // leaves. Leaving now would take the game from under the export.
+    if (exporting_) {
+        return false;
+    }
     if (unplayable_ || (simulation_ != nullptr && simulation_->ended())) {
         if (!leaving_) {
             leaving_ = true;
@@ -276,7 +287,7 @@ bool GameplayState::roomRestarted(Atom, void*) {
 
 bool GameplayState::paused(Atom, void*) {
     runLoop_->pause();
-    AudioManager::setPlaybackRate(1.0f);
+    applyAudioRate();
     AudioManager::pauseMusic();
     AudioManager::play("pause");
     Shell::setCursorVisible(true);
@@ -287,7 +298,7 @@ bool GameplayState::paused(Atom, void*) {
 bool GameplayState::resumed(Atom, void*) {
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
-    AudioManager::setPlaybackRate(session_->speed);
+    applyAudioRate();
     AudioManager::resumeMusic();
     Shell::redisplay();
     if (Shell::isFullScreen()) {
@@ -514,8 +525,10 @@ bool GameplayState::draw(Atom, void*) {
     } else {
         runLoop_->resume();
     }
-    if (backgrounded_) {
-        return true;  // drawing stops until the window is foregrounded
+    // Drawing stops until the window is foregrounded; while paused nothing moves, so the pause
+    // menu is drawn again only when something asks for it (a changed selection, an expose).
+    if (backgrounded_ || simulation_->paused()) {
+        return true;
     }
     Shell::redisplay();
     return true;
@@ -587,14 +600,15 @@ void GameplayState::exportPlayback() {
     const std::string& folder = session_->exportPlaybackToDirectory;
     auto offscreenFrame = OffscreenFrame::create(EXPORT_WIDTH, EXPORT_HEIGHT);
     exporting_ = true;
+    applyAudioRate();
     AudioManager::setSpeakerOutput(false);
     mkdir(folder.c_str(), 0777);
     ExportFrameWriter writer(EXPORT_WIDTH, EXPORT_HEIGHT, session_->exportEncoderThread);
     const std::string audioPath = folder + "/audio.wav";
     FILE* audio = std::fopen(audioPath.c_str(), "wb");
     if (audio == nullptr || std::fseek(audio, 44, SEEK_SET) != 0) {
-        std::fprintf(stderr, "Warning: Couldn't create %s; exporting the frames without audio\n",
-                     audioPath.c_str());
+        std::fprintf(stderr, "Error: Couldn't create %s: %s; exporting the frames without audio\n",
+                     audioPath.c_str(), std::strerror(errno));
         if (audio != nullptr) {
             std::fclose(audio);
             audio = nullptr;
@@ -617,6 +631,8 @@ void GameplayState::exportPlayback() {
                 framesWritten++;
             } else {
                 std::printf("Frame %u failed!\n", result.frame);
+                std::fprintf(stderr, "Error: Couldn't write %s: %s\n", result.path.c_str(),
+                             std::strerror(result.error));
             }
         }
         std::fflush(stdout);
@@ -628,10 +644,10 @@ void GameplayState::exportPlayback() {
     uint32_t dataSize = 0;
     bool audioWritable = true;
     // Frames are numbered from 1; each shows two steps, 1/60 s of game time. The simulation stops
-    // at the step that completes the dungeon, so the frame showing that step is the last one even
-    // when the session goes on.
+    // at the step that completes the dungeon or in which "End game" is chosen, so the frame
+    // showing that step is the last one even when the session goes on.
     uint32_t frame = 0;
-    while (!complete && !simulation_->dungeonComplete()) {
+    while (!complete && !simulation_->dungeonComplete() && !simulation_->ended()) {
         const uint32_t stepsBefore = simulation_->frameCount();
         simulation_->step();
         simulation_->step();
@@ -640,15 +656,15 @@ void GameplayState::exportPlayback() {
         }
         stepsSinceLastDraw_ = simulation_->frameCount() - stepsBefore;
         frame++;
+        const std::string framePath = folder + "/frame" + std::to_string(frame) + ".png";
         std::unique_ptr<BitmapImage> image = writer.takeImage();
         if (image != nullptr) {
             offscreenFrame->bind();
             draw(Atom::fromString("draw"), nullptr);
             offscreenFrame->read(image.get());
-            writer.write(frame, folder + "/frame" + std::to_string(frame) + ".png",
-                         std::move(image));
+            writer.write(frame, framePath, std::move(image));
         } else {
-            report({{frame, false}});
+            report({{frame, false, framePath, ENOMEM}});
         }
         report(writer.takeResults());
         AudioManager::mixSamples(samples.data(), EXPORT_SAMPLE_FRAMES);
@@ -657,8 +673,8 @@ void GameplayState::exportPlayback() {
                 dataSize += BYTES_PER_FRAME;
             } else {
                 std::fprintf(stderr,
-                             "Warning: Couldn't write to %s; the rest of the export has no audio\n",
-                             audioPath.c_str());
+                             "Error: Couldn't write %s: %s; the rest of the export has no audio\n",
+                             audioPath.c_str(), std::strerror(errno));
                 audioWritable = false;
             }
         }
@@ -666,17 +682,25 @@ void GameplayState::exportPlayback() {
     playback->eventDispatcher.unregisterForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
     report(writer.finish());
     if (audio != nullptr) {
-        // A failed write may have left part of a block behind: the file ends where the header
-        // says its data end.
-        std::fflush(audio);
+        // Buffered samples that find the disk full fail only here. The file ends where the
+        // header says its data end, also when a failed write left part of a block behind.
+        if (std::fflush(audio) != 0 && audioWritable) {
+            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
+                         std::strerror(errno));
+            audioWritable = false;
+        }
         if (ftruncate(fileno(audio), static_cast<off_t>(44 + dataSize)) != 0) {
-            std::fprintf(stderr, "Warning: Couldn't trim %s\n", audioPath.c_str());
+            std::fprintf(stderr, "Error: Couldn't trim %s: %s\n", audioPath.c_str(),
+                         std::strerror(errno));
         }
         uint8_t header[44];
         makeWAVHeader(dataSize, header);
-        std::fseek(audio, 0, SEEK_SET);
-        std::fwrite(header, sizeof header, 1, audio);
-        std::fclose(audio);
+        const bool headerWritten = std::fseek(audio, 0, SEEK_SET) == 0 &&
+                                   std::fwrite(header, sizeof header, 1, audio) == 1;
+        if ((std::fclose(audio) != 0 || !headerWritten) && audioWritable) {
+            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
+                         std::strerror(errno));
+        }
     }
     std::printf("Exported %u frames (%.2f s of game time) in %.1f s\n", framesWritten, frame / 60.0,
                 Shell::getCurrentTime() - startTime);
@@ -685,6 +709,7 @@ void GameplayState::exportPlayback() {
     }
     std::fflush(stdout);
     exporting_ = false;
+    applyAudioRate();
     AudioManager::setSpeakerOutput(true);
     // The game goes on live in the window.
     offscreenFrame.reset();

@@ -80,6 +80,10 @@ class GameplayState : public Screen {
     bool gameEnded(Atom eventID, void* eventData);
 
     static void runLoopStep(void* context);
+    // Sets the mixer's rate: the speed while the game runs live, 1 while the pause menu shows
+    // (its sounds at their own pitch) and while exporting (the WAV is mixed in game time, as the
+    // frames are drawn).
+    void applyAudioRate();
     void createView();
     // Leaves for the splash menu once "End game" was chosen, outside the game's own calls.
     bool leaveIfEnded();

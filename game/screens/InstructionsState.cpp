@@ -1,24 +1,111 @@
 #include "game/screens/InstructionsState.h"
 
+#include <algorithm>
+#include <array>
+
 #include "audio/AudioManager.h"
+#include "game/screens/ConfigureControlsState.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
+#include "graphics/GLBitmapFont.h"
+#include "input/InputMap.h"
+#include "shell/Shell.h"
 
 namespace {
 
-struct Line {
-    const char* text;
-    float y;
+constexpr float LINE_SIZE = 0.0625f;
+constexpr float FIRST_LINE_Y = 0.34375f;
+constexpr float LINE_STEP = 0.125f;
+
+// The moves in the order players name their keys (W, A, S, D), with the arrow key of each.
+struct Direction {
+    const char* action;
+    const char* word;
+    uint32_t arrowKey;
 };
-constexpr Line LINES[] = {
-    {"Move with arrow keys", 0.34375f},
-    {"Attack with Z", 0.21875f},
-    {"Use special ability with X", 0.09375f},
-    {"(spy, ranger, and duelist only)", -0.03125f},
-    {"Pick up gems to open doors", -0.15625f},
-    {"Pick up apples to heal yourself", -0.28125f},
-    {"Get to the end of the dungeon to win", -0.40625f},
-};
+constexpr std::array<Direction, 4> DIRECTIONS = {{
+    {"up", "up", 82},
+    {"left", "left", 80},
+    {"down", "down", 81},
+    {"right", "right", 79},
+}};
+
+std::vector<uint32_t> keysOf(const InputMap& map, const char* action) {
+    Atom actionID = Atom::fromString(action);
+    std::vector<uint32_t> keys;
+    for (const InputMap::KeyboardBinding& binding : map.keyboardBindings) {
+        if (binding.actionID == actionID) {
+            keys.push_back(binding.keyCode);
+        }
+    }
+    return keys;
+}
+
+// "a", "a or b", "a, b or c".
+std::string joinAlternatives(const std::vector<std::string>& parts) {
+    std::string text;
+    for (size_t index = 0; index < parts.size(); index++) {
+        if (index > 0) {
+            text += index + 1 == parts.size() ? " or " : ", ";
+        }
+        text += parts[index];
+    }
+    return text;
+}
+
+// The keys that move: the n-th key of each direction together make a set ("arrow keys", or
+// "W, A, S, D"); keys beyond a full set are named with their direction.
+InstructionsState::Line moveLine(const InputMap& map) {
+    std::array<std::vector<uint32_t>, DIRECTIONS.size()> keys;
+    size_t sets = SIZE_MAX;
+    for (size_t index = 0; index < DIRECTIONS.size(); index++) {
+        keys[index] = keysOf(map, DIRECTIONS[index].action);
+        sets = std::min(sets, keys[index].size());
+    }
+    std::vector<std::string> parts;
+    for (size_t set = 0; set < sets; set++) {
+        bool arrows = true;
+        std::string names;
+        for (size_t index = 0; index < DIRECTIONS.size(); index++) {
+            arrows = arrows && keys[index][set] == DIRECTIONS[index].arrowKey;
+            names += std::string(index > 0 ? ", " : "") +
+                     ConfigureControlsState::keyName(keys[index][set]);
+        }
+        parts.push_back(arrows ? "arrow keys" : names);
+    }
+    std::vector<std::string> missing;
+    for (size_t index = 0; index < DIRECTIONS.size(); index++) {
+        for (size_t extra = sets; extra < keys[index].size(); extra++) {
+            parts.push_back(std::string(ConfigureControlsState::keyName(keys[index][extra])) +
+                            " (" + DIRECTIONS[index].word + ")");
+        }
+        if (keys[index].empty()) {
+            missing.emplace_back(DIRECTIONS[index].word);
+        }
+    }
+    // A set names its keys with commas, so the alternatives are told apart by "or" alone.
+    std::string text = "Move";
+    for (size_t index = 0; index < parts.size(); index++) {
+        text += (index == 0 ? " with " : " or ") + parts[index];
+    }
+    if (missing.empty()) {
+        return {text, MenuText::WHITE};
+    }
+    return {text + (parts.empty() ? ": " : "; ") + "no key for " + joinAlternatives(missing),
+            MenuText::WARNING_RED};
+}
+
+// "<what> with <the keys of action>", or a warning that no key does it.
+InstructionsState::Line actionLine(const InputMap& map, const char* action, const char* what) {
+    std::vector<std::string> names;
+    for (uint32_t key : keysOf(map, action)) {
+        names.emplace_back(ConfigureControlsState::keyName(key));
+    }
+    if (names.empty()) {
+        return {std::string(what) + ": no key bound", MenuText::WARNING_RED};
+    }
+    return {std::string(what) + " with " + joinAlternatives(names), MenuText::WHITE};
+}
 
 }  // namespace
 
@@ -28,6 +115,20 @@ std::unique_ptr<InstructionsState> InstructionsState::create(GameSession* sessio
 
 InstructionsState::InstructionsState(GameSession* session) : MenuScreenState(session) {
     itemCount = 1;
+}
+
+std::vector<InstructionsState::Line> InstructionsState::lines() const {
+    const InputMap& map = *session->inputMap;
+    return {
+        moveLine(map),
+        actionLine(map, "attack", "Attack"),
+        actionLine(map, "special", "Use special ability"),
+        {"(spy, ranger, and duelist only)", MenuText::WHITE},
+        actionLine(map, "pause", "Pause"),
+        {"Pick up gems to open doors", MenuText::WHITE},
+        {"Pick up apples to heal yourself", MenuText::WHITE},
+        {"Get to the end of the dungeon to win", MenuText::WHITE},
+    };
 }
 
 void InstructionsState::selectItem(int32_t index) {
@@ -45,8 +146,16 @@ void InstructionsState::selectItem(int32_t index) {
 void InstructionsState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "INSTRUCTIONS", 0.125f, 0.6875f, MenuText::WHITE);
-    for (const Line& line : LINES) {
-        MenuText::drawCentered(font, line.text, 0.0625f, line.y, MenuText::WHITE);
+    // A long list of keys is drawn smaller rather than cut off by the window's sides.
+    float maxWidth = 1.9f * static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    float y = FIRST_LINE_Y;
+    for (const Line& line : lines()) {
+        float size = LINE_SIZE;
+        if (font != nullptr) {
+            size = std::min(size, maxWidth / std::max(font->measureString(line.text), 1.0f));
+        }
+        MenuText::drawCentered(font, line.text, size, y, line.color);
+        y -= LINE_STEP;
     }
     MenuText::drawCentered(font, session->instructionsBeforeGame ? "Play" : "Back", 0.125f,
                            -0.8125f, MenuText::ORANGE);

@@ -10,6 +10,7 @@
 
 #include "audio/AudioManager.h"
 #include "framework/Ranrot.h"
+#include "framework/ResourceFolder.h"
 #include "framework/ScreenManager.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/ConfigureControlsState.h"
@@ -20,7 +21,6 @@
 #include "game/screens/ScreenshotTaker.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
-#include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -84,6 +84,20 @@ struct Game {
 
 }  // namespace
 
+bool Target::findResources() {
+    const ResourceFolder::Lookup lookup =
+        ResourceFolder::findForThisProcess(GameplayState::DUNGEON_NAME);
+    if (!lookup.found()) {
+        std::fprintf(stderr, "%s\n", lookup.notFoundMessage().c_str());
+        return false;
+    }
+    if (!lookup.warning.empty()) {
+        std::fprintf(stderr, "%s\n", lookup.warning.c_str());
+    }
+    Shell::setResourcePath(lookup.folder.string());
+    return true;
+}
+
 void Target::init(int, char**) {
     sdrand(static_cast<uint32_t>(std::time(nullptr)));
     stirrand(50);
@@ -105,7 +119,7 @@ void Target::init(int, char**) {
     session.skipFrames = Target::skipFrames;
     session.recordInputToFile = recordPath;
     if (!playbackPath.empty()) {
-        session.inputSession = InputSession::loadFile(playbackPath);
+        session.loadInputSession(playbackPath);
     }
     session.exportPlaybackToDirectory = exportPath;
 

@@ -119,6 +119,36 @@ TEST_F(AudioManagerTest, EffectsMixAtTheirGainsAndEndWithTheirSound) {
     EXPECT_EQ(AudioManager::activeVoiceCount(), 0);
 }
 
+// Sound files whose last page claims far more frames than the file holds (2^40, and 2^62 plus the
+// true count, each with a valid page checksum) load with the frames they really decode (the
+// decoder keeps the last block whole when the claim cannot trim it) and play to their end.
+TEST_F(AudioManagerTest, SoundsThatOverstateTheirLengthPlayTheFramesTheyHold) {
+    struct Case {
+        const char* file;
+        uint32_t channels;
+    } cases[] = {
+        {"last-granule-2pow40.ogg", 1},
+        {"last-granule-2pow62-plus-true.ogg", 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        std::unique_ptr<PCMAudio> sound = VorbisAudioIO::loadOggVorbisFile(
+            std::string(DRIFTMOOR_SOURCE_DIR) + "/fuzz/corpus/VorbisDecode/" + test.file);
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->channelCount, test.channels);
+        EXPECT_EQ(sound->frameCount, 6720u);
+        EXPECT_EQ(sound->samples.size(), 6720u * test.channels * 2);
+        sounds_[test.file] = std::move(sound);
+    }
+    start(R"({"a": "last-granule-2pow40.ogg", "b": "last-granule-2pow62-plus-true.ogg"})");
+    AudioManager::play("a");
+    AudioManager::play("b");
+    mix(6719);
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 2);
+    mix(1);
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 0);
+}
+
 TEST_F(AudioManagerTest, PlaybackRateChangesHowLongAnEffectLasts) {
     start(R"({"hit": "second.ogg"})");
     struct Case {

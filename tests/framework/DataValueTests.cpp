@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "framework/AssociativeArray.h"
 #include "framework/DataArray.h"
@@ -154,4 +155,52 @@ TEST(DataValue, OwnershipDecidesCopyingAndDisposal) {
     DataValue moved = std::move(ownedCopy);
     EXPECT_EQ(ownedCopy.type(), DATA_TYPE_INVALID);
     EXPECT_STREQ(valueGetString(&moved), "shared");
+}
+
+// A caller may build a tree far deeper than the stack could follow: copying and destroying it
+// must not descend one call per level.
+TEST(DataValue, VeryDeepTreesAreCopiedAndDestroyedWithoutRecursion) {
+    constexpr int DEPTH = 100000;
+    DataValue tree = valueCreateString("leaf");
+    for (int level = 0; level < DEPTH; level++) {
+        switch (level % 3) {
+            case 0:
+                tree = valueCreateArray(arrayCreateWithValues(std::move(tree)));
+                break;
+            case 1:
+                tree = valueCreateHashTable(hashCreateWithKeysAndValues("k", std::move(tree)));
+                break;
+            default:
+                tree = valueCreateAssociativeArray(
+                    associativeArrayCreateWithKeysAndValues("k", std::move(tree)));
+                break;
+        }
+    }
+    DataValue copy = valueCopy(tree);
+    const DataValue* original = &tree;
+    const DataValue* copied = &copy;
+    for (int level = DEPTH - 1; level >= 0; level--) {
+        ASSERT_EQ(copied->type(), original->type()) << level;
+        ASSERT_NE(valueGetPointer(copied), valueGetPointer(original)) << level;
+        switch (level % 3) {
+            case 0:
+                original = arrayGet(valueGetArray(original), 0);
+                copied = arrayGet(valueGetArray(copied), 0);
+                break;
+            case 1:
+                original = hashGet(valueGetHashTable(original), "k");
+                copied = hashGet(valueGetHashTable(copied), "k");
+                break;
+            default:
+                original =
+                    associativeArrayGetFirstValueForKey(valueGetAssociativeArray(original), "k");
+                copied = associativeArrayGetFirstValueForKey(valueGetAssociativeArray(copied), "k");
+                break;
+        }
+        ASSERT_NE(copied, nullptr) << level;
+    }
+    EXPECT_STREQ(valueGetString(copied), "leaf");
+    EXPECT_NE(valueGetString(copied), valueGetString(original));
+    valueDispose(&tree);
+    EXPECT_EQ(tree.type(), DATA_TYPE_INVALID);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/HashTable.h"
@@ -112,4 +113,35 @@ TEST(HashTable, CopySetsTheKeysInOrderIntoAFreshTable) {
         EXPECT_STREQ(valueGetString(copied), valueGetString(original));
         EXPECT_NE(valueGetString(copied), valueGetString(original));
     }
+}
+
+TEST(HashTable, AMovedFromTableIsEmptyAndUsable) {
+    auto table = hashCreateWithKeysAndValues("a", valueCreateInt32(1), "b", valueCreateInt32(2));
+    HashTable moved(std::move(*table));
+    HashTable assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(valueGetInt32(hashGet(&assigned, "b")), 2);
+    for (HashTable* source : {table.get(), &moved}) {
+        EXPECT_EQ(hashGetCount(source), 0u);
+        EXPECT_FALSE(hashHas(source, "a"));
+        EXPECT_FALSE(hashDelete(source, "a"));
+        EXPECT_TRUE(hashGetKeys(source).empty());
+        EXPECT_EQ(hashGetCount(hashCopy(source).get()), 0u);
+        EXPECT_TRUE(hashSet(source, "c", valueCreateInt32(3)));
+        EXPECT_EQ(valueGetInt32(hashGet(source, "c")), 3);
+        EXPECT_EQ(source->bucketCount(), HashTable::INITIAL_BUCKET_COUNT);
+    }
+}
+
+// Keys are texts: one holding a zero byte could not be read back whole through hashGetKeys, so
+// it is refused and the table, its keys and its copies stay whole.
+TEST(HashTable, AKeyHoldingAZeroByteIsRefused) {
+    auto table = hashCreateWithKeysAndValues("a", valueCreateInt32(1));
+    EXPECT_FALSE(hashSet(table.get(), std::string_view("a\0b", 3), valueCreateString("lost")));
+    EXPECT_EQ(hashGetCount(table.get()), 1u);
+    EXPECT_FALSE(hashHas(table.get(), std::string_view("a\0b", 3)));
+    EXPECT_EQ(valueGetInt32(hashGet(table.get(), "a")), 1);
+    auto copy = hashCopy(table.get());
+    EXPECT_EQ(hashGetCount(copy.get()), 1u);
+    EXPECT_EQ(valueGetInt32(hashGet(copy.get(), "a")), 1);
 }

@@ -117,12 +117,19 @@ TEST(FileHelpers, WriteThenReadBackAndEmptyFiles) {
     length = 99;
     EXPECT_FALSE(readFileSimple(temporaryDirectory(), &length).has_value());
     EXPECT_EQ(length, 0u);
+    errno = 0;
     EXPECT_FALSE(writeFileSimple(temporaryDirectory() + "/no/such/folder/file", bytes, 3));
-    // A write that the disk cannot take is a failure too, however the bytes were buffered.
-    if (access("/dev/full", W_OK) == 0) {
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// A full device takes the file open but not its bytes: neither a write larger than any buffer
+// nor a single byte, which fails only when it is flushed on closing, may pass as written.
+TEST(FileHelpers, AFullDiskIsReportedWithItsCause) {
+    for (size_t length : {size_t{1}, size_t{100000}}) {
+        std::vector<uint8_t> bytes(length, 0x5A);
         errno = 0;
-        EXPECT_FALSE(writeFileSimple("/dev/full", bytes, 3));
-        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_FALSE(writeFileSimple("/dev/full", bytes.data(), bytes.size())) << length;
+        EXPECT_EQ(errno, ENOSPC) << length;
     }
 }
 

@@ -58,9 +58,28 @@ TEST(InputRecorder, WritesTheHeaderAndOneRecordPerChange) {
     EXPECT_EQ(session->replayStartData, (std::vector<uint8_t>{2, 0, 0, 0}));
     EXPECT_EQ(session->actions.size(), 7u);
     EXPECT_EQ(session->events.size(), 2u);
+}
 
-    EXPECT_FALSE(InputRecorder::createWithFileOutput(&controller, nullptr, 0,
-                                                     "/nonexistent-folder/session.bin"));
+// A recording that cannot be created, or whose first bytes find the disk full, is not made and
+// says which file and why.
+TEST(InputRecorder, FilesThatCannotBeWrittenAreReported) {
+    InputController controller = gameController();
+    struct Case {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent-folder/session.bin",
+         "Error: Couldn't create the recording /nonexistent-folder/session.bin: No such file or "
+         "directory\n"},
+        {"/dev/full",
+         "Error: Couldn't write the recording /dev/full: No space left on device; recording "
+         "stopped\n"},
+    };
+    for (const Case& test : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(InputRecorder::createWithFileOutput(&controller, nullptr, 0, test.path));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), test.message);
+    }
 }
 
 TEST(InputSession, LoaderErrors) {

@@ -9,9 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "XServer.h"
 
@@ -39,6 +45,18 @@ Window findWindow(Display* display, const char* title) {
         XFree(children);
     }
     return found;
+}
+
+// The value of `key` in the desktop entry that an install puts into the desktop's menu.
+std::string desktopEntryValue(const std::string& key) {
+    std::ifstream entry(std::string(DRIFTMOOR_SOURCE_DIR) + "/dist/driftmoor.desktop");
+    std::string line;
+    while (std::getline(entry, line)) {
+        if (line.rfind(key + "=", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return "";
 }
 
 // Waits up to two minutes (software rendering under the sanitizers is slow to start) for the
@@ -92,6 +110,15 @@ TEST(GameProgramTest, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(window, 0u);
+    // The desktop's menu entry finds its window by the window's class.
+    XClassHint classHint = {};
+    ASSERT_TRUE(XGetClassHint(display, window, &classHint));
+    const std::string startupClass = desktopEntryValue("StartupWMClass");
+    EXPECT_EQ(startupClass, "driftmoor");
+    EXPECT_EQ(startupClass, classHint.res_name);
+    EXPECT_EQ(startupClass, classHint.res_class);
+    XFree(classHint.res_name);
+    XFree(classHint.res_class);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the game keeps running";
 
@@ -109,6 +136,94 @@ TEST(GameProgramTest, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     game.pid = 0;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Runs the game with `arguments` in `folder`, without an X display and with DRIFTMOOR_DATA set to
+// `data` (unset when null); its exit status (-1 when it did not exit normally) and output.
+ProgramRun runGame(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                   const char* data) {
+    const std::filesystem::path outPath = folder / "out.txt";
+    const std::filesystem::path errPath = folder / "err.txt";
+    pid_t child = fork();
+    if (child == 0) {
+        if (std::freopen(outPath.c_str(), "w", stdout) == nullptr ||
+            std::freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        unsetenv("DISPLAY");
+        if (data != nullptr) {
+            setenv("DRIFTMOOR_DATA", data, 1);
+        } else {
+            unsetenv("DRIFTMOOR_DATA");
+        }
+        std::vector<char*> argv{const_cast<char*>("driftmoor")};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(DRIFTMOOR_GAME_PROGRAM, argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    if (child > 0) {
+        RunningGame game{child};
+        int status = waitForExit(child);
+        if (status != -1) {
+            game.pid = 0;
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
+    run.out = fileText(outPath);
+    run.err = fileText(errPath);
+    return run;
+}
+
+// Started from a folder without content, the game still answers --help and --version (no display
+// is needed either), refuses an unknown option, and without its content anywhere it names every
+// place it looked in on one line and ends, before opening any window.
+TEST(GameProgramTest, AnswersItsCommandLineAndEndsWhenItsContentIsMissing) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("game_program_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+
+    ProgramRun run = runGame({"--help"}, folder, nullptr);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("Usage: driftmoor [OPTION]...\n", 0), 0u) << run.out;
+
+    run = runGame({"--version"}, folder, nullptr);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("driftmoor ") + DRIFTMOOR_VERSION + "\n");
+
+    run = runGame({"-fullscreen"}, folder, nullptr);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "driftmoor: unknown option \"-fullscreen\"; see driftmoor --help\n");
+
+    run = runGame({}, folder, "missing");
+    EXPECT_EQ(run.status, 1);
+    const std::string installed =
+        (std::filesystem::path(DRIFTMOOR_GAME_PROGRAM).parent_path().parent_path() /
+         "share/driftmoor/Resources")
+            .string();
+    EXPECT_EQ(run.err,
+              "Error: Couldn't find the game's content (dungeons/dungeon0/dungeon0.json) "
+              "in $DRIFTMOOR_DATA (" +
+                  (folder / "missing").string() + "), " + (folder / "Resources").string() + " or " +
+                  installed + "\n");
+    EXPECT_EQ(run.out, "");
+
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

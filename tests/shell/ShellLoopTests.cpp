@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -86,6 +88,63 @@ TEST_F(ShellTimerTest, CallbacksMayCancelAndAddTimers) {
     unsigned added = created.back();
     Shell::runLoopPass(false);
     EXPECT_EQ(fired, (std::vector<unsigned>{first, survivor, added}));
+}
+
+// The loop sleeps between timers instead of spinning: each timer fires on time (never early, and
+// no later than a plain sleep until the same moment wakes, give or take 2 ms), the waits cost the
+// thread next to no processor time, and a redisplay asked for by a draw is carried out at once,
+// without waiting for the timer.
+TEST_F(ShellTimerTest, SleepingLoopFiresTimersOnTimeAndDrawsWithoutWaiting) {
+    static int draws;
+    draws = 0;
+    Shell::drawFunc([] {
+        if (++draws < 3) {
+            Shell::redisplay();
+        }
+        return true;
+    });
+    auto threadSeconds = [] {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    constexpr double INTERVAL = 0.03;
+    constexpr int TIMERS = 9;
+    std::vector<double> lateness;
+    std::vector<double> sleepLateness;  // the baseline: how late the machine wakes a sleeper
+    double wall = 0.0;
+    double processor = 0.0;
+    Shell::redisplay();
+    for (int timer = 0; timer < TIMERS; timer++) {
+        fired.clear();
+        const double processorBefore = threadSeconds();
+        const double started = Shell::getCurrentTime();
+        const double due = started + INTERVAL;
+        setTimer(INTERVAL, false);
+        while (fired.empty()) {
+            Shell::runLoopPass(true);
+        }
+        lateness.push_back(Shell::getCurrentTime() - due);
+        wall += Shell::getCurrentTime() - started;
+        processor += threadSeconds() - processorBefore;
+        if (timer == 0) {
+            EXPECT_EQ(draws, 3) << "the asked-for draws came before the first timer";
+        }
+        const double sleepDue = Shell::getCurrentTime() + INTERVAL;
+        std::this_thread::sleep_for(std::chrono::duration<double>(INTERVAL));
+        sleepLateness.push_back(Shell::getCurrentTime() - sleepDue);
+    }
+    Shell::drawFunc(nullptr);
+
+    for (double late : lateness) {
+        EXPECT_GE(late, 0.0) << "a timer fired early";
+    }
+    // The machine is shared: single wake-ups may come late, the middle one may not.
+    std::sort(lateness.begin(), lateness.end());
+    std::sort(sleepLateness.begin(), sleepLateness.end());
+    EXPECT_LT(lateness[TIMERS / 2], sleepLateness[TIMERS / 2] + 0.002)
+        << "median lateness; a plain sleep's " << sleepLateness[TIMERS / 2];
+    EXPECT_LT(processor, wall * 0.25) << "the loop spent its waits on the processor";
 }
 
 TEST(GLXAttributesTest, ListsFollowTheConfiguration) {

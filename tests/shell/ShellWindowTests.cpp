@@ -5,6 +5,7 @@
 // clang-format off
 #include <GL/gl.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 // clang-format on
@@ -330,6 +331,32 @@ TEST_F(ShellWindowTest, FocusChangesBackgroundAndForeground) {
     EXPECT_EQ(reports.backgrounded, 1);
 }
 
+// A loop asleep until a far-off timer wakes as soon as the server sends an event: a key pressed
+// by another client a little later is delivered long before the timer (10 s away) is due.
+TEST_F(ShellWindowTest, EventWakesTheLoopSleepingUntilATimer) {
+    static bool timerFired;
+    timerFired = false;
+    unsigned timer = Shell::setTimer(
+        10.0, false, [](unsigned, void*) { timerFired = true; }, nullptr);
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Display* other = XOpenDisplay(nullptr);
+        XTestFakeKeyEvent(other, 38, True, CurrentTime);
+        XTestFakeKeyEvent(other, 38, False, CurrentTime);
+        XCloseDisplay(other);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    while (reports.keys.size() < 2 && !timerFired) {
+        Shell::runLoopPass(true);
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    typist.join();
+    Shell::cancelTimer(timer);
+    ASSERT_EQ(reports.keys.size(), 2u);
+    EXPECT_EQ(reports.keys[0].keyCode, 4u);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
 TEST_F(ShellWindowTest, DrawReturningFalseLeavesTheShownFrame) {
     EXPECT_EQ(reports.resizes.front(), std::make_pair(320, 240));
     reports.clearRed = 0.0f;
@@ -415,6 +442,54 @@ void sendDeleteWindow() {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     XSendEvent(display, Shell::xWindow(), False, 0, &event);
     XFlush(display);
+}
+
+// The safe rectangle is the window manager's work area of the current desktop, kept on the
+// 1280 × 1024 screen; without a usable one, the whole screen.
+TEST(ShellWorkAreaTest, SafeRectangleComesFromTheWorkAreaOrTheScreen) {
+    ASSERT_TRUE(XServer::start());
+    ASSERT_TRUE(Shell::openDisplay());
+    Display* display = Shell::xDisplay();
+    const Window root = DefaultRootWindow(display);
+    const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+    const Atom currentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+    struct Case {
+        const char* what;
+        std::vector<long> area;  // empty: no property
+        long desktop;            // negative: no property
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"no work area", {}, -1, {0, 0, 1280, 1024}},
+        {"one desktop, a panel on top", {0, 32, 1280, 992}, -1, {0, 32, 1280, 992}},
+        {"second desktop", {0, 0, 1280, 1024, 64, 0, 1216, 1000}, 1, {64, 0, 1216, 1000}},
+        {"desktop beyond the list", {10, 20, 300, 400}, 5, {10, 20, 300, 400}},
+        {"reaching past the screen", {-50, 100, 2000, 5000}, 0, {0, 100, 1280, 924}},
+        {"off the screen", {3000, 0, 100, 100}, -1, {0, 0, 1280, 1024}},
+        {"empty", {0, 0, 0, 0}, -1, {0, 0, 1280, 1024}},
+        {"negative size", {100, 100, -20, 50}, -1, {0, 0, 1280, 1024}},
+        {"fewer than four values", {0, 32, 1280}, -1, {0, 0, 1280, 1024}},
+    };
+    for (const Case& c : cases) {
+        XDeleteProperty(display, root, workArea);
+        XDeleteProperty(display, root, currentDesktop);
+        if (!c.area.empty()) {
+            XChangeProperty(display, root, workArea, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.area.data()),
+                            static_cast<int>(c.area.size()));
+        }
+        if (c.desktop >= 0) {
+            XChangeProperty(display, root, currentDesktop, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&c.desktop), 1);
+        }
+        XSync(display, False);
+        int x = -1, y = -1, width = -1, height = -1;
+        Shell::getSafeWindowRect(0, &x, &y, &width, &height);
+        EXPECT_EQ((std::vector<int>{x, y, width, height}), c.expected) << c.what;
+    }
+    XDeleteProperty(display, root, workArea);
+    XDeleteProperty(display, root, currentDesktop);
+    Shell::closeWindow();
 }
 
 int quitRequests = 0;

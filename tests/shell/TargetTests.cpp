@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@ void resetOptions() {
 struct ParsedCommandLine {
     std::string out;
     std::string err;
+    std::optional<int> exitStatus;
 };
 
 ParsedCommandLine parse(std::vector<std::string> arguments) {
@@ -45,9 +47,10 @@ ParsedCommandLine parse(std::vector<std::string> arguments) {
     }
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    GLXTarget::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    std::optional<int> status =
+        GLXTarget::parseCommandLine(static_cast<int>(argv.size()), argv.data());
     std::string out = testing::internal::GetCapturedStdout();
-    return {out, testing::internal::GetCapturedStderr()};
+    return {out, testing::internal::GetCapturedStderr(), status};
 }
 
 std::string text(const char* value) {
@@ -84,7 +87,8 @@ TEST(GLXTargetTest, CommandLineOptionsAndTheirMessages) {
          false,
          false,
          "frames"},
-        {{"-debug", "unknown", "-skipFrames", "-Debug"},
+        // Arguments that are not options are skipped.
+        {{"-debug", "unknown", "-skipFrames"},
          "Debug mode on\nFrame skip on\n",
          "(null)",
          "(null)",
@@ -129,6 +133,7 @@ TEST(GLXTargetTest, CommandLineOptionsAndTheirMessages) {
         ParsedCommandLine result = parse(testCase.arguments);
         EXPECT_EQ(result.out, testCase.out) << joined;
         EXPECT_EQ(result.err, "") << joined;
+        EXPECT_EQ(result.exitStatus, std::nullopt) << joined;
         EXPECT_EQ(text(Target::recordInputToFile), testCase.record) << joined;
         EXPECT_EQ(text(Target::playInputFromFile), testCase.playback) << joined;
         EXPECT_EQ(Target::speed, testCase.speed) << joined;
@@ -139,18 +144,60 @@ TEST(GLXTargetTest, CommandLineOptionsAndTheirMessages) {
     resetOptions();
 }
 
-TEST(GLXTargetTest, SpeedsThatWouldStopOrBreakTheGameAreRejected) {
-    for (const char* value : {"0", "-2", "nan", "inf", "-0.0"}) {
+TEST(GLXTargetTest, SpeedsOutsideTheAcceptedRangeAreRejected) {
+    // Below 0.01 the game all but stops; above 100 the window stops answering.
+    for (const char* value :
+         {"0", "-2", "nan", "inf", "-0.0", "1e-30", "0.0099", "100.01", "1e6", "-inf"}) {
         ParsedCommandLine result = parse({"-speed", "3", "-speed", value});
         EXPECT_EQ(result.out, "Game speed multiplier set to 3.000000\n") << value;
         EXPECT_EQ(result.err, "Warning: Game speed multiplier \"" + std::string(value) +
-                                  "\" is not a positive number; ignored\n");
+                                  "\" is outside the accepted range 0.01 to 100; ignored\n");
         EXPECT_EQ(Target::speed, 3.0f) << value;
 
         result = parse({"-speed", value});
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(Target::speed, 1.0f) << value;
     }
+    // Both ends are accepted.
+    for (const auto& [value, speed] : {std::pair{"0.01", 0.01f}, std::pair{"100", 100.0f}}) {
+        ParsedCommandLine result = parse({"-speed", value});
+        EXPECT_EQ(result.err, "") << value;
+        EXPECT_EQ(Target::speed, speed) << value;
+    }
+    resetOptions();
+}
+
+// --help and --version answer and end the program; any other argument starting with '-' is
+// refused with one line that names it, and ends the program with status 2.
+TEST(GLXTargetTest, HelpVersionAndUnknownOptionsEndTheProgram) {
+    const std::string version = std::string("driftmoor ") + DRIFTMOOR_VERSION + "\n";
+    for (const char* help : {"--help", "-h"}) {
+        ParsedCommandLine result = parse({help});
+        EXPECT_EQ(result.exitStatus, 0) << help;
+        EXPECT_EQ(result.out.rfind("Usage: driftmoor [OPTION]...\n", 0), 0u) << result.out;
+        EXPECT_EQ(result.err, "") << help;
+        // Every option the game reads is explained.
+        for (const char* option : {"-record FILE", "-playback FILE", "-speed FACTOR",
+                                   "-exportPlayback DIR", "-debug", "-skipFrames", "--version"}) {
+            EXPECT_NE(result.out.find(option), std::string::npos) << option;
+        }
+    }
+    ParsedCommandLine result = parse({"--version"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, version);
+
+    for (const char* unknown : {"-Debug", "--record", "-", "--helpme", "-v"}) {
+        result = parse({"-debug", unknown, "--help"});
+        EXPECT_EQ(result.exitStatus, 2) << unknown;
+        EXPECT_EQ(result.err, "driftmoor: unknown option \"" + std::string(unknown) +
+                                  "\"; see driftmoor --help\n");
+        EXPECT_EQ(result.out, "Debug mode on\n") << unknown;
+    }
+    // A value is taken as it is, even one that looks like an option.
+    result = parse({"-record", "--help", "-playback", "-x"});
+    EXPECT_EQ(result.exitStatus, std::nullopt);
+    EXPECT_EQ(text(Target::recordInputToFile), "--help");
+    EXPECT_EQ(text(Target::playInputFromFile), "-x");
     resetOptions();
 }
 
@@ -178,10 +225,8 @@ TEST(GLXTargetTest, ConfigureAsksForTheGamesWindow) {
     ASSERT_TRUE(XServer::start());
     ASSERT_TRUE(Shell::openDisplay());
     GLXShellConfiguration configuration;
-    char program[] = "driftmoor";
-    char* argv[] = {program, nullptr};
     resetOptions();
-    GLXTarget::configure(1, argv, configuration);
+    GLXTarget::configure(configuration);
     Shell::closeWindow();
 
     // Without a desktop to ask, the work area is the whole 1280x1024 screen.
@@ -190,6 +235,7 @@ TEST(GLXTargetTest, ConfigureAsksForTheGamesWindow) {
     EXPECT_EQ(configuration.windowWidth, 1280);
     EXPECT_EQ(configuration.windowHeight, 720);
     EXPECT_EQ(configuration.windowTitle, "Driftmoor");
+    EXPECT_EQ(configuration.windowClass, "driftmoor");
     EXPECT_TRUE(configuration.multisample);
     EXPECT_EQ(configuration.samples, 4);
     EXPECT_TRUE(configuration.doubleBuffer);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyAI.h"
 #include "game/model/EnemyModel.h"
+#include "game/model/GameStateModel.h"
+#include "game/model/PlayerModel.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
@@ -29,6 +33,7 @@
 #include "serialization/JSONDeserializationContext.h"
 #include "serialization/JSONParser.h"
 #include "tests/game/model/DungeonFixture.h"
+#include "tools/replay/HeadlessGame.h"
 
 namespace {
 
@@ -37,6 +42,9 @@ const char* const kDungeon = "dungeons/dungeon0/dungeon0.json";
 constexpr float kPlayerRadius = 0.4375f;
 // How far an arriving player stays from every exit of its room, beyond its own size.
 constexpr float kArrivalMargin = 0.5f;
+// How far every enemy stands from an arriving player, in tiles.
+constexpr float kArrivalSafeDistance = 6.0f;
+const char* const kEnemyNames[] = {"berserker", "ranger", "first boss"};
 
 std::unique_ptr<JSONNode> loadJSON(const std::string& name) {
     return JSONParser::loadFile(kResources + name);
@@ -408,6 +416,62 @@ TEST_F(DungeonContent, EveryExitLeadsToARoomOrCompletesTheDungeon) {
     EXPECT_EQ(completing, 1);
 }
 
+// Wherever the player appears (the dungeon's start and the arrival point of every exit), the
+// room's enemies stand at least kArrivalSafeDistance away and none of them can see the spot: a
+// player gets to look around before the first fight. Doors are left out of the sight test, since
+// a player coming back through a door has opened it.
+TEST_F(DungeonContent, NoEnemyIsNearOrCanSeeAnArrivingPlayer) {
+    std::unique_ptr<GameStateModel> game =
+        GameStateModel::create(*dungeon_, PLAYER_CLASS_BERSERKER, *manager_);
+    struct Arrival {
+        Atom room;
+        Vector2f point;
+        std::string by;
+    };
+    std::vector<Arrival> arrivals = {
+        {dungeon_->startRoom, dungeon_->startPosition, "the dungeon's start"}};
+    for (const DungeonExit& exit : dungeon_->exits) {
+        if (!(exit.room == DUNGEON_COMPLETE_ROOM)) {
+            arrivals.push_back(
+                {exit.room, exit.position, std::string("exit ") + exit.name.c_str()});
+        }
+    }
+    size_t enemiesChecked = 0;
+    for (const Arrival& arrival : arrivals) {
+        auto room = std::find_if(game->roomStates.begin(), game->roomStates.end(),
+                                 [&](const auto& state) { return state->name == arrival.room; });
+        ASSERT_NE(room, game->roomStates.end()) << arrival.room.c_str();
+        std::vector<std::unique_ptr<GameObjectModel>> arriving;
+        std::unique_ptr<PlayerModel> player =
+            PlayerModel::create(room->get(), CompassDirection::EAST, arrival.point);
+        // Standing still: its bounds, which the eyes look at, are around the point alone.
+        player->lastPosition = arrival.point;
+        arriving.push_back(std::move(player));
+        for (const auto& object : (*room)->objects) {
+            if (object->type != GAME_OBJECT_TYPE_ENEMY) {
+                continue;
+            }
+            const auto& enemy = static_cast<const EnemyModel&>(*object);
+            std::ostringstream where;
+            where << (*room)->name.c_str() << ", arrival (" << arrival.point.x << ", "
+                  << arrival.point.y << ") by " << arrival.by << ": "
+                  << kEnemyNames[std::clamp(static_cast<int>(enemy.enemyType), 0, 2)] << " of rank "
+                  << enemy.rank << " at (" << enemy.position.x << ", " << enemy.position.y << ")";
+            Vector2f offset = enemy.position - arrival.point;
+            float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+            EXPECT_GE(distance, kArrivalSafeDistance)
+                << where.str() << " is " << distance << " away";
+            std::vector<GameObjectModel*> seen =
+                AIObjectsInLineOfSight((*room)->tiles, (*room)->width, (*room)->height, arriving,
+                                       enemy.position, compassDirectionVector(enemy.facing),
+                                       static_cast<float>(M_PI), enemy.patrolSightDistance);
+            EXPECT_TRUE(seen.empty()) << where.str() << " sees it";
+            enemiesChecked++;
+        }
+    }
+    EXPECT_GT(enemiesChecked, arrivals.size());
+}
+
 // Walks the dungeon as a player would: flood-fills the floor it can reach, takes the keys lying
 // there or carried by the enemies it meets, opens doors with them, and follows exits, until
 // nothing changes. The player's size and the doors are the same for every class.
@@ -579,6 +643,29 @@ TEST_F(DungeonContent, HoldsEverythingAFullGameNeeds) {
     }
 }
 
+// A player who has not touched the controls yet, reading the screen, is left alone in the first
+// room for half a minute, whichever class it plays.
+TEST(Content, AnIdlePlayerIsLeftAloneInTheFirstRoomForHalfAMinute) {
+    std::unique_ptr<HeadlessGame> headless = HeadlessGame::open(kResources);
+    ASSERT_NE(headless, nullptr);
+    for (int32_t playerClass = PLAYER_CLASS_BERSERKER; playerClass <= PLAYER_CLASS_SPEEDSTER;
+         playerClass++) {
+        SCOPED_TRACE(playerClass);
+        std::unique_ptr<GameplaySimulation> game = headless->start(playerClass);
+        ASSERT_NE(game, nullptr);
+        const GameStateModel& model = *game->gameStateModel();
+        const Atom firstRoom = model.currentRoomState->name;
+        ASSERT_NE(model.player, nullptr);
+        const int32_t health = model.player->health;
+        for (uint32_t step = 0; step < 30 * 120; step++) {
+            game->step();
+            ASSERT_NE(model.player, nullptr) << "died after " << step << " steps";
+            ASSERT_EQ(model.player->health, health) << "hurt after " << step << " steps";
+        }
+        EXPECT_EQ(model.currentRoomState->name, firstRoom);
+    }
+}
+
 #ifdef DRIFTMOOR_CONTENT_GENERATOR
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -596,39 +683,48 @@ std::set<std::string> filesUnder(const std::filesystem::path& root) {
     return files;
 }
 
-// The committed content is exactly what the generator writes today: a change to the generator
-// that isn't followed by a regeneration (or a hand edit of a generated file) shows here.
+// The committed content and desktop icons are exactly what the generator writes today: a change
+// to the generator that isn't followed by a regeneration (or a hand edit of a generated file)
+// shows here.
 TEST(Content, CommittedFilesAreWhatTheGeneratorWrites) {
-    std::filesystem::path folder =
+    std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("content_" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(scratch);
+    const std::filesystem::path folder = scratch / "Resources";
+    const std::filesystem::path icons = scratch / "icons";
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The generator's own progress line isn't wanted in the test's output.
+        // The generator's own progress lines aren't wanted in the test's output.
         if (std::freopen("/dev/null", "w", stdout) == nullptr) {
             _exit(127);
         }
-        execl(DRIFTMOOR_CONTENT_GENERATOR, DRIFTMOOR_CONTENT_GENERATOR, folder.c_str(),
-              static_cast<char*>(nullptr));
+        execl(DRIFTMOOR_CONTENT_GENERATOR, DRIFTMOOR_CONTENT_GENERATOR, folder.c_str(), "--icons",
+              icons.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the generator failed";
 
-    std::set<std::string> generated = filesUnder(folder);
-    std::set<std::string> committed = filesUnder(kResources);
-    // Written by hand beside the generated files.
-    committed.erase("fonts/FONT-LICENSE.txt");
-    EXPECT_EQ(generated, committed);
-    for (const std::string& name : generated) {
-        if (committed.count(name)) {
-            EXPECT_TRUE(fileBytes(folder / name) == fileBytes(kResources + name))
-                << name << " differs from what the generator writes";
+    const std::pair<std::filesystem::path, std::filesystem::path> trees[] = {
+        {folder, kResources},
+        {icons, std::string(DRIFTMOOR_SOURCE_DIR) + "/dist/icons/"},
+    };
+    for (const auto& [written, committedRoot] : trees) {
+        std::set<std::string> generated = filesUnder(written);
+        std::set<std::string> committed = filesUnder(committedRoot);
+        // Written by hand beside the generated files.
+        committed.erase("fonts/FONT-LICENSE.txt");
+        EXPECT_EQ(generated, committed);
+        for (const std::string& name : generated) {
+            if (committed.count(name)) {
+                EXPECT_TRUE(fileBytes(written / name) == fileBytes(committedRoot / name))
+                    << name << " differs from what the generator writes";
+            }
         }
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(scratch);
 }
 #endif
 

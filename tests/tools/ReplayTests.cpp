@@ -180,6 +180,18 @@ TEST(ReplayToolTest, PrintsOneJSONLineAndRefusesBadCommandLines) {
     EXPECT_NE(output.find("\"state_hash\": \""), std::string::npos);
     EXPECT_EQ(output.back(), '\n');
 
+    // Without --resources the tool finds the content as the game does, here through DRIFTMOOR_DATA.
+    setenv("DRIFTMOOR_DATA", RESOURCES.c_str(), 1);
+    EXPECT_EQ(runTool((SESSIONS / "spy.session").string()), std::make_pair(0, output));
+    unsetenv("DRIFTMOOR_DATA");
+
+    auto help = runTool("--help");
+    EXPECT_EQ(help.first, 0);
+    EXPECT_EQ(help.second.rfind("Usage: driftmoor-replay ", 0), 0u) << help.second;
+    EXPECT_NE(help.second.find("--check"), std::string::npos);
+    EXPECT_EQ(runTool("--version x.session"),
+              std::make_pair(0, std::string("driftmoor-replay ") + DRIFTMOOR_VERSION + "\n"));
+
     auto timed = runTool(resources + "--timedemo " + (SESSIONS / "spy.session").string());
     EXPECT_EQ(timed.first, 0);
     EXPECT_NE(timed.second.find("steps per second"), std::string::npos);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/IOUtilities.h"
+
 void JsonWriter::newline() {
     text_ += '\n';
     text_.append(hasMembers_.size() * 2, ' ');
@@ -102,14 +104,5 @@ JsonWriter& JsonWriter::point(std::string_view key, double x, double y) {
 }
 
 bool JsonWriter::writeFile(const std::string& path) const {
-    return writeTextFile(path, text_);
-}
-
-bool writeTextFile(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
+    return writeFileSimple(path, text_.data(), text_.size());
 }

@@ -29,6 +29,3 @@ class JsonWriter {
     std::string text_;
     std::vector<bool> hasMembers_;
 };
-
-// Writes `text` to `path`, replacing the file; false on failure.
-bool writeTextFile(const std::string& path, const std::string& text);

@@ -1,8 +1,11 @@
 #include "tools/content/ResourceWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "framework/IOUtilities.h"
 #include "tools/content/JsonWriter.h"
 #include "tools/content/OggVorbisWriter.h"
 
@@ -17,7 +20,8 @@ void ResourceWriter::makeFolderFor(const std::string& name) const {
 
 void ResourceWriter::check(bool success, const std::string& name) {
     if (!success) {
-        std::fprintf(stderr, "Error: Couldn't write %s\n", pathOf(name).c_str());
+        std::fprintf(stderr, "Error: Couldn't write %s: %s\n", pathOf(name).c_str(),
+                     std::strerror(errno));
         ok_ = false;
     }
 }
@@ -68,7 +72,7 @@ void ResourceWriter::writePng(const std::string& name, const RgbaCanvas& picture
 
 void ResourceWriter::writeText(const std::string& name, const std::string& text) {
     makeFolderFor(name);
-    check(writeTextFile(pathOf(name), text), name);
+    check(writeFileSimple(pathOf(name), text.data(), text.size()), name);
 }
 
 void ResourceWriter::writeOgg(const std::string& name, int channels,

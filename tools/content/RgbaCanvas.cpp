@@ -87,3 +87,35 @@ bool RgbaCanvas::writePng(const std::string& path, int channels) const {
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
 }
+
+bool insideConvex(const std::vector<Point>& polygon, float x, float y) {
+    size_t n = polygon.size();
+    bool positive = false, negative = false;
+    for (size_t i = 0; i < n; ++i) {
+        const Point& a = polygon[i];
+        const Point& b = polygon[(i + 1) % n];
+        float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        positive = positive || cross > 0;
+        negative = negative || cross < 0;
+    }
+    return !(positive && negative);
+}
+
+void fillShape(RgbaCanvas& canvas, const std::function<bool(float, float)>& inside,
+               const std::function<Rgba(float, float)>& shade) {
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    hits += inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
+                                   static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f);
+                }
+            }
+            if (hits > 0) {
+                float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+                canvas.blend(x, y, shade(cx, cy), static_cast<float>(hits) / 16.0f);
+            }
+        }
+    }
+}

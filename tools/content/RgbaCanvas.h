@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,16 @@ class RgbaCanvas {
     int height_;
     std::vector<Rgba> pixels_;
 };
+
+// A point in canvas pixels: x to the right, y down.
+struct Point {
+    float x, y;
+};
+
+// Whether (x, y) lies inside the convex polygon (either winding) or on its edge.
+bool insideConvex(const std::vector<Point>& polygon, float x, float y);
+
+// Paints every pixel where `shade` returns a colour, anti-aliased with 4 x 4 samples per pixel:
+// `inside` decides coverage per sample, `shade` gives the colour at the pixel centre.
+void fillShape(RgbaCanvas& canvas, const std::function<bool(float, float)>& inside,
+               const std::function<Rgba(float, float)>& shade);

@@ -202,6 +202,10 @@ std::vector<TileVariant> allTileVariants(bool wall) {
     return variants;
 }
 
+Rgba floorColor(TileStyle style, float x, float y) {
+    return colorsOf(style).floor(x, y);
+}
+
 void writeTileAtlas(ResourceWriter& writer, TileStyle style, const std::string& baseName) {
     StyleColors colors = colorsOf(style);
     std::vector<TileVariant> variants = allTileVariants(true);

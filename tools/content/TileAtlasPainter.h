@@ -23,6 +23,10 @@ std::vector<TileVariant> allTileVariants(bool wall);
 // The look of one tile set.
 enum class TileStyle { Keep, Cavern, Crypt };
 
+// The floor of a style without edges, at (x, y) in pixels from a tile's top left; it repeats every
+// 32 pixels.
+Rgba floorColor(TileStyle style, float x, float y);
+
 // Paints the 94 wall and floor variants of a style into one atlas texture and writes the PNG,
 // the texture metadata and the atlas (entries named by TileVariant::name).
 void writeTileAtlas(ResourceWriter& writer, TileStyle style, const std::string& baseName);

@@ -1,14 +1,19 @@
-// content_generator: writes every file of the game's resource folder.
+// content_generator: writes every file of the game's resource folder, and with --icons the
+// desktop icon at every size into an icon theme folder.
 //
-//   content_generator [resource folder]     (default: Resources)
+//   content_generator [resource folder] [--icons icon folder]
+//
+// The resource folder defaults to Resources; the icons of a checkout live in dist/icons.
 //
 // The output depends only on this program and the font it renders, so running it twice gives
 // identical files.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tools/content/DungeonBuilder.h"
 #include "tools/content/FontBaker.h"
+#include "tools/content/IconPainter.h"
 #include "tools/content/MusicComposer.h"
 #include "tools/content/ResourceWriter.h"
 #include "tools/content/SoundEffects.h"
@@ -20,11 +25,19 @@ const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 }
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "Usage: %s [resource folder]\n", argv[0]);
-        return 2;
+    const char* resources = nullptr;
+    const char* icons = nullptr;
+    for (int index = 1; index < argc; index++) {
+        if (std::strcmp(argv[index], "--icons") == 0 && index + 1 < argc && icons == nullptr) {
+            icons = argv[++index];
+        } else if (argv[index][0] != '-' && resources == nullptr) {
+            resources = argv[index];
+        } else {
+            std::fprintf(stderr, "Usage: %s [resource folder] [--icons icon folder]\n", argv[0]);
+            return 2;
+        }
     }
-    ResourceWriter writer(argc == 2 ? argv[1] : "Resources");
+    ResourceWriter writer(resources != nullptr ? resources : "Resources");
 
     writeSpriteTextures(writer);
     writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
@@ -39,5 +52,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Wrote the content into %s\n", writer.root().c_str());
+    if (icons != nullptr) {
+        ResourceWriter iconWriter(icons);
+        writeIcons(iconWriter);
+        if (!iconWriter.ok()) {
+            return 1;
+        }
+        std::printf("Wrote the icons into %s\n", iconWriter.root().c_str());
+    }
     return 0;
 }

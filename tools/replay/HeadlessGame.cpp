@@ -1,13 +1,45 @@
 #include "tools/replay/HeadlessGame.h"
 
 #include <cstdio>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
+#include "framework/ResourceFolder.h"
+#include "framework/ResourceManager.h"
 #include "game/model/DungeonModel.h"
-#include "game/screens/GameSession.h"
+#include "game/model/DungeonResourceLoaders.h"
+#include "graphics/PNGImageIO.h"
 #include "input/InputController.h"
+#include "input/InputMap.h"
 
-std::unique_ptr<HeadlessGame> HeadlessGame::open(const std::filesystem::path& resourceDirectory) {
+HeadlessGame::HeadlessGame()
+    : resourceManager_(ResourceManager::create()),
+      inputMap_(std::make_unique<InputMap>()),
+      inputController_(std::make_unique<InputController>(
+          inputMap_.get(), std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
+                                                    std::end(GameplaySimulation::ACTION_NAMES)))) {
+    ResourceManager* manager = resourceManager_.get();
+    manager->addTypeHandler("png_flip", PNGImageIO::loadFlippedResource, PNGImageIO::unloadResource,
+                            manager);
+    manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
+                            DungeonResourceLoaders::unloadDungeon, manager);
+    manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
+                            DungeonResourceLoaders::unloadDungeonRoom, manager);
+}
+
+std::unique_ptr<HeadlessGame> HeadlessGame::open(std::filesystem::path resourceDirectory) {
+    if (resourceDirectory.empty()) {
+        const ResourceFolder::Lookup lookup = ResourceFolder::findForThisProcess(DUNGEON_PATH);
+        if (!lookup.found()) {
+            std::fprintf(stderr, "%s\n", lookup.notFoundMessage().c_str());
+            return nullptr;
+        }
+        if (!lookup.warning.empty()) {
+            std::fprintf(stderr, "%s\n", lookup.warning.c_str());
+        }
+        resourceDirectory = lookup.folder;
+    }
     std::unique_ptr<HeadlessGame> game(new HeadlessGame());
     std::error_code error;
     game->startDirectory_ = std::filesystem::current_path(error);
@@ -17,11 +49,8 @@ std::unique_ptr<HeadlessGame> HeadlessGame::open(const std::filesystem::path& re
                      resourceDirectory.c_str(), error.message().c_str());
         return nullptr;
     }
-    game->session_ = GameSession::create();
-    if (game->session_ != nullptr) {
-        game->dungeon_ = game->session_->resourceManager->referenceResource<DungeonModel>(
-            "dungeon", DUNGEON_PATH);
-    }
+    game->dungeon_ =
+        game->resourceManager_->referenceResource<DungeonModel>("dungeon", DUNGEON_PATH);
     if (game->dungeon_ == nullptr) {
         std::fprintf(stderr, "Error: Couldn't load the dungeon %s from %s\n", DUNGEON_PATH,
                      resourceDirectory.c_str());
@@ -32,9 +61,9 @@ std::unique_ptr<HeadlessGame> HeadlessGame::open(const std::filesystem::path& re
 
 HeadlessGame::~HeadlessGame() {
     if (dungeon_ != nullptr) {
-        session_->resourceManager->releaseResource("dungeon", DUNGEON_PATH);
+        resourceManager_->releaseResource("dungeon", DUNGEON_PATH);
     }
-    session_.reset();
+    resourceManager_.reset();
     std::error_code ignored;
     std::filesystem::current_path(startDirectory_, ignored);
 }
@@ -42,12 +71,12 @@ HeadlessGame::~HeadlessGame() {
 std::unique_ptr<GameplaySimulation> HeadlessGame::start(int32_t playerClass,
                                                         const InputSession* playback,
                                                         const std::filesystem::path& recordPath) {
-    session_->inputController->reset();
+    inputController_->reset();
     GameplaySimulation::Setup setup;
     setup.dungeon = dungeon_;
-    setup.resourceManager = session_->resourceManager.get();
+    setup.resourceManager = resourceManager_.get();
     setup.playerClass = playerClass;
-    setup.inputController = session_->inputController.get();
+    setup.inputController = inputController_.get();
     if (!recordPath.empty()) {
         setup.recordPath = (startDirectory_ / recordPath).string();
     }
@@ -56,5 +85,5 @@ std::unique_ptr<GameplaySimulation> HeadlessGame::start(int32_t playerClass,
 }
 
 InputController& HeadlessGame::inputController() {
-    return *session_->inputController;
+    return *inputController_;
 }

@@ -8,20 +8,25 @@
 #include "game/screens/GameplaySimulation.h"
 
 class DungeonModel;
-class GameSession;
 class InputController;
+class InputMap;
+class ResourceManager;
 struct InputSession;
 
-// The game without window, drawing or sound: a session with the game's resource types opened on
-// a resource folder and the shipped dungeon, from which games are started as the gameplay screen
-// starts them. The process works inside the resource folder while this object lives, because
-// resource names are relative to it.
+// The game without window, drawing or sound: a resource manager with the simulation's resource
+// types (the dungeon, its rooms and their tile maps) opened on a resource folder and the shipped
+// dungeon, from which games are started as the gameplay screen starts them. Nothing else of the
+// game's session is needed: no preferences, no key bindings (actions arrive by name), no
+// textures and no sounds, so the tools built on it link no GL or audio. The process works
+// inside the resource folder while this object lives, because resource names are relative to
+// it.
 class HeadlessGame {
   public:
     static constexpr const char* DUNGEON_PATH = "dungeons/dungeon0/dungeon0.json";
 
     // Null, with a message on standard error, when the folder or its dungeon cannot be opened.
-    static std::unique_ptr<HeadlessGame> open(const std::filesystem::path& resourceDirectory);
+    // Without a folder, the game's content is found as the game finds it (ResourceFolder).
+    static std::unique_ptr<HeadlessGame> open(std::filesystem::path resourceDirectory = {});
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
@@ -36,9 +41,11 @@ class HeadlessGame {
     InputController& inputController();
 
   private:
-    HeadlessGame() = default;
+    HeadlessGame();
 
     std::filesystem::path startDirectory_;
-    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<ResourceManager> resourceManager_;
+    std::unique_ptr<InputMap> inputMap_;
+    std::unique_ptr<InputController> inputController_;
     DungeonModel* dungeon_ = nullptr;
 };

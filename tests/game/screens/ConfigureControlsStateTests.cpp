@@ -22,6 +22,7 @@ constexpr uint16_t VENDOR = 0x1234;
 constexpr uint16_t PRODUCT = 0x5678;
 
 using Sounds = std::vector<std::string>;
+using Names = std::vector<std::string>;
 
 const Atom LEFT = Atom::fromString("left");
 const Atom RIGHT = Atom::fromString("right");
@@ -139,6 +140,16 @@ TEST(ConfigureControlsKeyNames, NamesEveryKeyTheWayPlayersKnowThem) {
         {0, "unknown key"},
         {3, "unknown key"},
         {107, "unknown key"},
+        {223, "unknown key"},
+        {224, "Left control"},
+        {225, "Left shift"},
+        {226, "Left alt"},
+        {227, "Left logo"},
+        {228, "Right control"},
+        {229, "Right shift"},
+        {230, "Right alt"},
+        {231, "Right logo"},
+        {232, "unknown key"},
         {0xffffffff, "unknown key"},
     };
     for (auto [keyCode, name] : cases) {
@@ -188,6 +199,70 @@ TEST_F(ConfigureControlsTest, PressingABoundKeyUnbindsIt) {
     EXPECT_EQ(soundsDuring([&] { keyDown(USAGE_F5); }), Sounds{});
     EXPECT_EQ(session->inputMap->keyboardBindings.size(), bindings);
     EXPECT_EQ(controls->statusMessage, "Attack unbound from Spacebar");
+}
+
+TEST_F(ConfigureControlsTest, ListsWhatIsBoundUnderEachBoxAndWarnsWhenNothingIs) {
+    auto* controls = showControls();
+    bool usable = false;
+    EXPECT_EQ(controls->boundControlNames(4, &usable), (Names{"Spacebar", "Z", "/"}));
+    EXPECT_TRUE(usable);
+
+    // Small text is mostly edges blended with the black background, so pixels are told by
+    // their hue: the list's grey, or the warning colour's red.
+    auto grey = [](const uint8_t* p) {
+        return p[0] > 48 && std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 16;
+    };
+    auto red = [](const uint8_t* p) { return p[0] > 48 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; };
+    // Pixels that `match` takes in the column of box `box`, from height `bottom` to `top`.
+    auto count = [&](int box, float bottom, float top, auto match) {
+        std::vector<uint8_t> pixels = surface->readPixels();
+        int found = 0;
+        for (int y = rowAt(bottom); y < rowAt(top); y++) {
+            for (int x = box * WINDOW_WIDTH / 7; x < (box + 1) * WINDOW_WIDTH / 7; x++) {
+                found += match(&pixels[(static_cast<size_t>(y) * WINDOW_WIDTH + x) * 4]) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    // Under the box, down to the binding message; and the action's name inside it.
+    auto underBox = [&](int box, auto match) { return count(box, 0.61f, 0.78f, match); };
+    auto nameOfBox = [&](int box, auto match) { return count(box, 0.85f, 0.9f, match); };
+    draw();
+    for (int box = 0; box < 7; box++) {
+        EXPECT_GT(underBox(box, grey), 4) << box;
+        EXPECT_EQ(underBox(box, red), 0) << box;
+        EXPECT_EQ(nameOfBox(box, red), 0) << box;
+    }
+
+    // "P" was pause's only key: unbinding it leaves "Pause" and "not bound" in the warning
+    // colour, at once and in its column only.
+    clickActionBox(6);
+    pressKey(19);
+    EXPECT_EQ(controls->statusMessage, "Pause unbound from P");
+    EXPECT_EQ(controls->boundControlNames(6, &usable), Names{});
+    EXPECT_FALSE(usable);
+    draw();
+    EXPECT_GT(underBox(6, red), 4);
+    EXPECT_EQ(underBox(6, grey), 0);
+    EXPECT_GT(nameOfBox(6, red), 4);
+    for (int box = 0; box < 6; box++) {
+        EXPECT_EQ(underBox(box, red) + nameOfBox(box, red), 0) << box;
+    }
+    // A binding on a pad that is not plugged in is listed, but cannot pause the game yet.
+    session->inputMap->bindButton(Atom::fromString("pause"), VENDOR, PRODUCT, 7);
+    EXPECT_EQ(controls->boundControlNames(6, &usable), Names{"unplugged gamepad button 8"});
+    EXPECT_FALSE(usable);
+    draw();
+    EXPECT_GT(underBox(6, red), 4);
+
+    // Binding a key ends the warning.
+    clickActionBox(6);
+    pressKey(USAGE_F5);
+    EXPECT_EQ(controls->boundControlNames(6, &usable), (Names{"F5", "unplugged gamepad button 8"}));
+    EXPECT_TRUE(usable);
+    draw();
+    EXPECT_EQ(underBox(6, red) + nameOfBox(6, red), 0);
+    EXPECT_GT(underBox(6, grey), 4);
 }
 
 TEST_F(ConfigureControlsTest, ASecondClickOnABoxDeselectsIt) {
@@ -270,6 +345,13 @@ TEST_F(ConfigureControlsTest, BindsGamepadButtonsAndAxisDirections) {
     clickActionBox(1);
     clickStrip(*controls, 0, firstAxis + 1.75f * 0.1015625f);
     EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 axis 2 positive");
+
+    // Under the boxes the pad bindings follow the keys, named as in the messages.
+    bool usable = false;
+    EXPECT_EQ(controls->boundControlNames(0, &usable),
+              (Names{"Left arrow", "A", "gamepad 1 button 3"}));
+    EXPECT_EQ(controls->boundControlNames(1, &usable),
+              (Names{"Right arrow", "D", "gamepad 1 axis 2 positive"}));
 
     // A click in the gap between the strips does nothing.
     clickActionBox(0);

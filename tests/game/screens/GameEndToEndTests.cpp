@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,8 +48,14 @@ class GameEndToEndTest : public ::testing::Test {
 
 TEST_F(GameEndToEndTest, MenusLeadIntoTheGameWhichPausesResumesAndEnds) {
     GameProcess game;
-    ASSERT_TRUE(game.start({}));
+    // A session to play back that cannot be read is named with the reason, and the game is
+    // played live as without one.
+    const std::string missing = (game.scratch() / "missing.session").string();
+    ASSERT_TRUE(game.start({"-playback", missing}));
     enterGame(game);
+    const std::string warning = "Warning: Couldn't read the input session " + missing +
+                                ": No such file or directory; starting without playback\n";
+    EXPECT_NE(game.errors().find(warning), std::string::npos) << game.errors();
 
     GameProcess::Picture playing;
     ASSERT_TRUE(game.readWindow(&playing));
@@ -69,6 +76,47 @@ TEST_F(GameEndToEndTest, MenusLeadIntoTheGameWhichPausesResumesAndEnds) {
     std::ifstream preferences(game.home() / ".config/driftmoor_preferences.json");
     std::string text((std::istreambuf_iterator<char>(preferences)), {});
     EXPECT_NE(text.find("seen_instructions"), std::string::npos) << text;
+}
+
+// Share of one core the game uses over `seconds` of waiting.
+double processorShare(const GameProcess& game, double seconds) {
+    const double processorBefore = game.processorSeconds();
+    const double started = monotonicSeconds();
+    usleep(static_cast<useconds_t>(seconds * 1e6));
+    const double processor = game.processorSeconds() - processorBefore;
+    return processor / (monotonicSeconds() - started);
+}
+
+// A screen that shows nothing new leaves the processor alone: the splash menu, the pause menu
+// and a game whose window lost the focus each cost under 5 % of a core.
+TEST_F(GameEndToEndTest, IdleScreensLeaveTheProcessorAlone) {
+    constexpr double MEASURED_SECONDS = 5.0;
+    constexpr double MOST = 0.05;
+    GameProcess game;
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_GE(game.processorSeconds(), 0.0);
+    EXPECT_LT(processorShare(game, MEASURED_SECONDS), MOST) << "on the splash menu";
+
+    ASSERT_TRUE(game.pressKeys({"Return", "Return", "Return"}));
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame));
+    GameProcess::Picture playing;
+    ASSERT_TRUE(game.readWindow(&playing));
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.waitForPicture(
+        10.0, [&](const auto& p) { return p.meanBrightness < playing.meanBrightness * 0.5; }));
+    EXPECT_LT(processorShare(game, MEASURED_SECONDS), MOST) << "on the pause menu";
+
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.waitForPicture(
+        10.0, [&](const auto& p) { return p.meanBrightness > playing.meanBrightness * 0.7; }));
+    ASSERT_TRUE(game.moveFocusAway());
+    usleep(500000);
+    EXPECT_LT(processorShare(game, MEASURED_SECONDS), MOST) << "playing, without the focus";
+
+    ASSERT_TRUE(game.waitForWindow(10.0));
+    endGameAndQuit(game);
 }
 
 // The steps and fingerprint the game prints with "-debug" when a game ends.

@@ -415,11 +415,12 @@ TEST_F(GameFeaturesEndToEndTest, StoredFullscreenPreferenceIsAppliedAtStartUp) {
     EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
 }
 
-// Pixels of the binding message's colour, (0.5, 1, 0.25), in its line below the action boxes.
+// Pixels of the binding message's colour, (0.5, 1, 0.25), in its line below the lists of
+// bindings under the action boxes.
 int messagePixels(const GameProcess::Image& image) {
-    // The line's baseline is at 0.6328125 in the projection (1 at the top), 0.046875 high.
-    const int top = static_cast<int>((1.0 - 0.6796875) / 2.0 * image.height) - 2;
-    const int bottom = static_cast<int>((1.0 - 0.6328125) / 2.0 * image.height) + 2;
+    // The line's baseline is at 0.5625 in the projection (1 at the top), 0.046875 high.
+    const int top = static_cast<int>((1.0 - 0.609375) / 2.0 * image.height) - 2;
+    const int bottom = static_cast<int>((1.0 - 0.5625) / 2.0 * image.height) + 2;
     int count = 0;
     for (int y = std::max(top, 0); y < std::min(bottom, image.height); y++) {
         for (int x = 0; x < image.width; x++) {

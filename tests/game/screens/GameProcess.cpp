@@ -201,12 +201,37 @@ bool GameProcess::clickAt(int x, int y) {
                       nullptr) == 0;
 }
 
+double GameProcess::processorSeconds() const {
+    if (gamePid_ <= 0) {
+        return -1.0;
+    }
+    const std::string stat = readFile("/proc/" + std::to_string(gamePid_) + "/stat");
+    // The command name in parentheses may hold spaces; the fields after it do not. utime and
+    // stime are the 14th and 15th fields, the 12th and 13th after the name.
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int skip = 0; skip < 11 && fields >> field; skip++) {
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    if (!(fields >> user >> system)) {
+        return -1.0;
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 bool GameProcess::moveFocusAway() {
     Display* display = XOpenDisplay(server_.display().c_str());
     if (display == nullptr) {
         return false;
     }
-    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    // To no window at all: with the focus following the pointer, a pointer resting on the game's
+    // window would hand the focus straight back.
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
     XSync(display, False);
     XCloseDisplay(display);
     return true;

@@ -73,6 +73,10 @@ class GameProcess {
     // then killed).
     int waitForExit(double timeoutSeconds);
 
+    // Processor time the game has used so far (user and system, all its threads), from
+    // /proc/PID/stat; negative when it cannot be read.
+    double processorSeconds() const;
+
     const std::filesystem::path& home() const { return home_; }
     const std::filesystem::path& scratch() const { return scratch_; }
 

@@ -120,15 +120,82 @@ TEST_F(GameSessionTest, StoredBindingsReplaceTheDefaults) {
     EXPECT_EQ(session->inputMap->keyboardBindings.size(), 14u);
 }
 
-TEST_F(GameSessionTest, SavingIntoAMissingFolderReportsAndKeepsTheValues) {
+// A first start may find no configuration folder, or no home folder at all: saving creates
+// them, the settings folder private to the user.
+TEST_F(GameSessionTest, SavingCreatesTheMissingSettingsFolder) {
+    for (const std::filesystem::path& home : {home_, home_ / "new" / "home"}) {
+        std::filesystem::remove_all(home_ / ".config");
+        setenv("HOME", home.c_str(), 1);
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_sound", false);
+        ASSERT_TRUE(session->savePreferences()) << home;
+        EXPECT_EQ(std::filesystem::status(home / ".config").permissions(),
+                  std::filesystem::perms::owner_all)
+            << home;
+        EXPECT_FALSE(GameSession::create()->preferenceIsTrue("play_sound")) << home;
+    }
+}
+
+TEST_F(GameSessionTest, SavingWhereNoFolderCanBeReportsTheFileAndKeepsTheValues) {
     std::filesystem::remove_all(home_ / ".config");
+    std::ofstream(home_ / ".config") << "a file where the folder belongs";
     auto session = GameSession::create();
     session->setBooleanPreference("play_sound", false);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(session->savePreferences());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: Couldn't save settings: "),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: Couldn't save settings: " + preferencesFile().string() +
+                  ": Not a directory (20)\n");
     EXPECT_FALSE(session->preferenceIsTrue("play_sound"));
+}
+
+TEST_F(GameSessionTest, AnInputSessionThatCannotBeReadIsNamedWithTheReasonInOneLine) {
+    // Version 0, the start data (class 0), one action "left", then the records.
+    const std::string header("\0\0\4\0\0\0\0\0\0\0\1\0left\0", 17);
+    const std::string goodRecord("\5\0\0\0\0\0", 6);
+    const std::string badRecord("\5\0\0\0\1\0", 6);  // action 1 of 1
+    const struct {
+        const char* name;
+        std::string bytes;  // none: the file does not exist
+        const char* reason;
+    } cases[] = {
+        {"good.session", header + goodRecord, nullptr},
+        {"missing.session", "", "No such file or directory"},
+        {"folder.session", "", "Is a directory"},
+        {"version1.session", "\1" + header.substr(1), "unsupported format version"},
+        {"cut.session", header.substr(0, 15), "the data end inside the header or an action name"},
+        {"index.session", header + badRecord, "a record names an action the file does not list"},
+    };
+    std::filesystem::create_directory(home_ / "folder.session");
+    for (const auto& file : cases) {
+        const std::filesystem::path path = home_ / file.name;
+        if (!file.bytes.empty()) {
+            std::ofstream(path, std::ios::binary) << file.bytes;
+        }
+        auto session = GameSession::create();
+        testing::internal::CaptureStderr();
+        const bool loaded = session->loadInputSession(path.string());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, file.reason == nullptr) << file.name;
+        EXPECT_EQ(session->inputSession != nullptr, loaded) << file.name;
+        EXPECT_EQ(errors, file.reason == nullptr
+                              ? ""
+                              : "Warning: Couldn't read the input session " + path.string() + ": " +
+                                    file.reason + "; starting without playback\n");
+    }
+
+    // A file the player may not read; root reads anything, so the player is a child that is not.
+    const std::filesystem::path locked = home_ / "good.session";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    EXPECT_EXIT(
+        {
+            dropRootPrivileges();
+            auto session = GameSession::create();
+            std::exit(!session->loadInputSession(locked.string()) && !session->inputSession ? 0
+                                                                                            : 1);
+        },
+        testing::ExitedWithCode(0),
+        "Warning: Couldn't read the input session " + locked.string() + ": Permission denied");
 }
 
 TEST_F(GameSessionTest, LoaderFailuresAreReportedOnEveryReference) {
@@ -231,7 +298,9 @@ TEST_F(GameSessionTest, AReadOnlySettingsFolderKeepsTheSettingsInMemoryAndSaysSo
             }
             std::exit(kept ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "Error: Couldn't save settings: Permission denied \\(13\\)");
+        testing::ExitedWithCode(0),
+        "Error: Couldn't save settings: [^ ]*driftmoor_preferences.json: Permission denied "
+        "\\(13\\)");
     std::filesystem::permissions(home_ / ".config", std::filesystem::perms::owner_all);
     // The stored file is untouched and nothing was left beside it.
     EXPECT_EQ(readPreferencesFile(), stored);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ViewTestFixture.h"
+#include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
 #include "framework/Ranrot.h"
 #include "framework/ScreenManager.h"
@@ -216,7 +217,7 @@ TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOn
             std::filesystem::is_regular_file(folder / ("frame" + std::to_string(frame) + ".png")));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "frame4.png"));
-    const std::string warning = "audio.wav; exporting the frames without audio";
+    const std::string warning = "audio.wav: Is a directory; exporting the frames without audio";
     const size_t first = errors.find(warning);
     EXPECT_NE(first, std::string::npos) << errors;
     EXPECT_EQ(errors.find(warning, first + 1), std::string::npos) << errors;
@@ -259,6 +260,88 @@ TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
               std::string::npos)
         << outputs[1];
     EXPECT_EQ(lines(outputs[0]), lines(outputs[1]));
+}
+
+TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep) {
+    // As a player records it: at step `end`, "pause", "down" to "End game" and "attack" to
+    // choose it, all while the game stands still. The attack's release comes later, so the
+    // game's end, not the session's, stops the export.
+    struct Case {
+        uint32_t end;
+        uint32_t frames;
+    };
+    // Step 7 closes the fourth frame, which then shows step 6 alone. Step 6 opens it: the game
+    // ends before it shows anything.
+    for (const Case& ending : {Case{7, 4}, Case{6, 3}}) {
+        SCOPED_TRACE("ended at step " + std::to_string(ending.end));
+        auto session = walkingSession(0);
+        session->events = {{ending.end, 6}, {0, 6}, {0, 2}, {0, 2}, {0, 4}, {3, 4}};
+        session_->inputSession = std::move(session);
+        const std::filesystem::path folder = home_ / ("ended" + std::to_string(ending.end));
+        session_->exportPlaybackToDirectory = folder.string();
+
+        testing::internal::CaptureStdout();
+        if (gameplay_ == nullptr) {
+            startGame();
+        } else {
+            manager_->setScreen(gameplay_.get());
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string last = "Exported frame " + std::to_string(ending.frames) + "\n";
+        EXPECT_NE(output.find(last + "Exported " + std::to_string(ending.frames) + " frames"),
+                  std::string::npos)
+            << output;
+        EXPECT_FALSE(std::filesystem::exists(
+            folder / ("frame" + std::to_string(ending.frames + 1) + ".png")));
+        EXPECT_EQ(std::filesystem::file_size(folder / "audio.wav"), 44u + ending.frames * 2940u);
+        EXPECT_EQ(g_windowWidth, 640);
+
+        // The screen waited for the export; its next frame leaves for the splash menu.
+        ASSERT_EQ(manager_->currentScreen(), gameplay_.get());
+        ASSERT_NE(gameplay_->simulation(), nullptr);
+        EXPECT_TRUE(gameplay_->simulation()->ended());
+        EXPECT_TRUE(draw());
+        EXPECT_EQ(manager_->currentScreen(), &splash_);
+        EXPECT_EQ(gameplay_->simulation(), nullptr);
+        // The attack the session never released is not left held for the next game.
+        EXPECT_FALSE(session_->inputController->isActionTriggered(Atom::fromString("attack")));
+    }
+}
+
+TEST_F(GameplayStateTest, ExportIsTheSameAtAnySpeed) {
+    // Frames advance in game time, so the sound must too: with the music playing, each frame's
+    // 735 samples are the next 1/60 s of it whatever the speed.
+    AudioManager::globalInit(session_->audioHost(), false);
+    std::map<float, std::map<std::string, std::string>> exports;
+    for (float speed : {1.0f, 0.5f, 3.0f}) {
+        session_->speed = speed;
+        session_->inputSession = walkingSession(6);
+        const std::filesystem::path folder = home_ / ("speed" + std::to_string(speed));
+        session_->exportPlaybackToDirectory = folder.string();
+        sdrand(7);
+        testing::internal::CaptureStdout();
+        if (gameplay_ == nullptr) {
+            startGame();
+        } else {
+            manager_->setScreen(&splash_);
+            manager_->setScreen(gameplay_.get());
+        }
+        testing::internal::GetCapturedStdout();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            exports[speed][entry.path().filename().string()] = fileBytes(entry.path());
+        }
+    }
+    manager_->setScreen(&splash_);
+    AudioManager::globalShutdown();
+    const std::string& audio = exports[1.0f]["audio.wav"];
+    ASSERT_EQ(audio.size(), 44u + 4u * 2940u);
+    EXPECT_NE(audio.find_first_not_of('\0', 44), std::string::npos) << "no music heard";
+    EXPECT_EQ(exports[1.0f].size(), 5u);  // four frames and the audio
+    for (float speed : {0.5f, 3.0f}) {
+        for (const auto& [name, bytes] : exports[1.0f]) {
+            EXPECT_TRUE(exports[speed][name] == bytes) << name << " differs at speed " << speed;
+        }
+    }
 }
 
 TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {

@@ -185,6 +185,51 @@ TEST_F(MenuTest, InstructionsFromTheSplashMenuGoBack) {
     EXPECT_TRUE(GameSession::create()->preferenceIsTrue("seen_instructions"));
 }
 
+TEST_F(MenuTest, InstructionsNameTheKeysBoundNow) {
+    auto* instructions = show(InstructionsState::create(session.get()), {"start_game", "back"});
+    auto texts = [&] {
+        std::vector<std::string> result;
+        for (const InstructionsState::Line& line : instructions->lines()) {
+            result.push_back(line.text);
+        }
+        return result;
+    };
+    const float attackY = 0.21875f;
+    const float size = 0.0625f;
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{
+                  "Move with arrow keys or W, A, S, D", "Attack with Spacebar, Z or /",
+                  "Use special ability with V, X or .", "(spy, ranger, and duelist only)",
+                  "Pause with P", "Pick up gems to open doors", "Pick up apples to heal yourself",
+                  "Get to the end of the dungeon to win"}));
+    draw();
+    EXPECT_GT(countInLine(attackY, size, WHITE_PIXEL), 20);
+    EXPECT_EQ(countPixels(*surface, 0, WINDOW_HEIGHT, WARNING_PIXEL), 0);
+
+    // Rebound: F5 moves left too, the arrow keys no longer go up, nothing attacks.
+    InputMap& map = *session->inputMap;
+    map.bindKey(Atom::fromString("left"), 62);
+    map.unbindKey(Atom::fromString("up"), 82);
+    map.unbindAllKeysForAction(Atom::fromString("attack"));
+    map.bindKey(Atom::fromString("special"), 44);
+    std::vector<std::string> now = texts();
+    EXPECT_EQ(now[0],
+              "Move with W, Left arrow, Down arrow, Right arrow or A (left) or F5 (left) or S "
+              "(down) or D (right)");
+    EXPECT_EQ(now[1], "Attack: no key bound");
+    EXPECT_EQ(now[2], "Use special ability with V, X, . or Spacebar");
+    draw();
+    EXPECT_GT(countInLine(attackY, size, WARNING_PIXEL), 20);
+    EXPECT_EQ(countInLine(attackY, size, WHITE_PIXEL), 0);
+
+    // A direction without a key is a warning too.
+    map.unbindAllKeysForAction(Atom::fromString("down"));
+    EXPECT_EQ(texts()[0],
+              "Move with W (up) or Left arrow (left) or A (left) or F5 (left) or Right arrow "
+              "(right) or D (right); no key for down");
+    EXPECT_EQ(instructions->lines()[0].color.g, 0.25f);
+}
+
 TEST_F(MenuTest, PreferencesToggleAndSaveAtOnce) {
     auto* preferences =
         show(PreferencesState::create(session.get()), {"configure_controls", "done"});

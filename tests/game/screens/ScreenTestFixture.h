@@ -23,6 +23,7 @@ inline constexpr Rgba WHITE_PIXEL = {255, 255, 255, 255};
 inline constexpr Rgba ORANGE_PIXEL = {255, 128, 0, 255};
 inline constexpr Rgba GREEN_PIXEL = {0, 255, 0, 255};
 inline constexpr Rgba YELLOW_PIXEL = {255, 255, 0, 255};
+inline constexpr Rgba WARNING_PIXEL = {255, 64, 64, 255};
 
 // A fixture for the screens: a game session with its own HOME (so the preferences file is the
 // test's), the game's Resources folder as the working folder, a 640 × 360 window drawn off
