@@ -15,17 +15,16 @@ constexpr GLXTarget::WindowRect WINDOW_SIZES[] = {
     {0, 0, 853, 480},
 };
 
-<<<<<<< HEAD
 constexpr float MIN_SPEED = 0.01f;
 constexpr float MAX_SPEED = 100.0f;
-=======
+
 const char* const HELP_TEXT =
     "Usage: driftmoor [OPTION]...\n"
     "Play Driftmoor, a top-down dungeon action game.\n"
     "\n"
     "  -record FILE          record every input action of the play-through to FILE\n"
     "  -playback FILE        play the input session FILE back instead of the live input\n"
-    "  -speed FACTOR         run the game FACTOR times as fast (a positive number)\n"
+    "  -speed FACTOR         run the game FACTOR times as fast (0.01 to 100)\n"
     "  -exportPlayback DIR   while playing back, write every frame as PNG and the sound\n"
     "                        as WAV into DIR\n"
     "  -debug                show the debug overlay and report how each game ended\n"
@@ -36,7 +35,6 @@ const char* const HELP_TEXT =
     "The game's content is looked for in the folder named by DRIFTMOOR_DATA, then in\n"
     "Resources in the working directory, then in the installed data folder.\n"
     "The controls and the files the game keeps are described in driftmoor(6).\n";
->>>>>>> issue-22
 
 void readSpeed(const char* text) {
     float value;
