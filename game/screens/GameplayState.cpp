@@ -18,12 +18,12 @@
 #include "game/screens/ExportFrameWriter.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplaySimulation.h"
+#include "game/screens/OffscreenFrame.h"
 #include "game/screens/PauseScreenView.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
-#include "graphics/PNGImageIO.h"
 #include "input/InputController.h"
 #include "input/InputPlayback.h"
 #include "shell/GamepadDevice.h"
@@ -34,7 +34,6 @@ namespace {
 
 constexpr uint32_t KEY_RETURN = 40;
 constexpr uint32_t KEY_ESCAPE = 41;
-constexpr uint32_t KEY_F12 = 69;
 
 // Flipped on every draw while frames are skipped; kept across games.
 bool skipThisFrame = false;
@@ -372,9 +371,6 @@ bool GameplayState::keyDown(Atom, void* eventData) {
         if (key.keyCode == KEY_ESCAPE) {
             simulation_->pause();
             handled = true;
-        } else if (key.keyCode == KEY_F12 && simulation_->playback() != nullptr) {
-            takeScreenshot();
-            handled = true;
         }
     }
     leaveIfEnded();
@@ -463,7 +459,7 @@ bool GameplayState::draw(Atom, void*) {
     if (leaveIfEnded()) {
         return true;
     }
-    const bool offscreen = exporting_ || multisampleFramebuffer_ != 0;
+    const bool offscreen = exporting_ || OffscreenFrame::active();
     if (session_->skipFrames && !offscreen) {
         skipThisFrame = !skipThisFrame;
         if (skipThisFrame) {
@@ -598,11 +594,11 @@ void GameplayState::drawUnplayableMessage() {
     }
 }
 
-// Exporting a playback, screenshots
+// Exporting a playback
 
 void GameplayState::exportPlayback() {
     const std::string& folder = session_->exportPlaybackToDirectory;
-    beginScreenshotContext();
+    auto offscreenFrame = OffscreenFrame::create(EXPORT_WIDTH, EXPORT_HEIGHT);
     exporting_ = true;
     applyAudioRate();
     AudioManager::setSpeakerOutput(false);
@@ -663,7 +659,9 @@ void GameplayState::exportPlayback() {
         const std::string framePath = folder + "/frame" + std::to_string(frame) + ".png";
         std::unique_ptr<BitmapImage> image = writer.takeImage();
         if (image != nullptr) {
-            renderScreenImage(image.get());
+            offscreenFrame->bind();
+            draw(Atom::fromString("draw"), nullptr);
+            offscreenFrame->read(image.get());
             writer.write(frame, framePath, std::move(image));
         } else {
             report({{frame, false, framePath, ENOMEM}});
@@ -714,95 +712,7 @@ void GameplayState::exportPlayback() {
     applyAudioRate();
     AudioManager::setSpeakerOutput(true);
     // The game goes on live in the window.
-    endScreenshotContext();
+    offscreenFrame.reset();
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
-}
-
-void GameplayState::beginScreenshotContext() {
-    savedWindowWidth_ = g_windowWidth;
-    savedWindowHeight_ = g_windowHeight;
-    g_windowWidth = EXPORT_WIDTH;
-    g_windowHeight = EXPORT_HEIGHT;
-
-    glGenFramebuffers(1, &multisampleFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer_);
-    glGenRenderbuffers(1, &multisampleRenderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, multisampleRenderbuffer_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGB, EXPORT_WIDTH, EXPORT_HEIGHT);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              multisampleRenderbuffer_);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        std::fprintf(stderr, "Multisample framebuffer incomplete: 0x%X\n", status);
-    }
-
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glGenRenderbuffers(1, &renderbuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB, EXPORT_WIDTH, EXPORT_HEIGHT);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
-    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        std::fprintf(stderr, "Framebuffer incomplete: 0x%X\n", status);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glViewport(0, 0, EXPORT_WIDTH, EXPORT_HEIGHT);
-}
-
-void GameplayState::endScreenshotContext() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &multisampleFramebuffer_);
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteRenderbuffers(1, &multisampleRenderbuffer_);
-    glDeleteRenderbuffers(1, &renderbuffer_);
-    multisampleFramebuffer_ = framebuffer_ = 0;
-    multisampleRenderbuffer_ = renderbuffer_ = 0;
-    g_windowWidth = savedWindowWidth_;
-    g_windowHeight = savedWindowHeight_;
-    glViewport(0, 0, g_windowWidth, g_windowHeight);
-}
-
-void GameplayState::renderScreenImage(BitmapImage* image) {
-    const GLint width = static_cast<GLint>(image->width);
-    const GLint height = static_cast<GLint>(image->height);
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer_);
-    draw(Atom::fromString("draw"), nullptr);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampleFramebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, image->pixels);
-}
-
-bool GameplayState::saveScreenImage(const std::string& path) {
-    auto image = BitmapImage::create(PIXEL_FORMAT_RGB, static_cast<uint32_t>(g_windowWidth),
-                                     static_cast<uint32_t>(g_windowHeight),
-                                     static_cast<uint32_t>(g_windowWidth) * 3);
-    if (image == nullptr) {
-        errno = ENOMEM;
-        return false;
-    }
-    renderScreenImage(image.get());
-    // The frame buffer's rows run from the bottom up; the file's from the top down.
-    return PNGImageIO::writePNGFile(*image, path, PIXEL_FORMAT_NATIVE, true);
-}
-
-void GameplayState::takeScreenshot() {
-    const std::string folder = Shell::getSupportPath("driftmoor");
-    std::string path;
-    for (unsigned n = 1; n != 0; n++) {
-        path = folder + "/Screenshot " + std::to_string(n) + ".png";
-        if (access(path.c_str(), F_OK) != 0) {
-            break;
-        }
-    }
-    beginScreenshotContext();
-    if (!saveScreenImage(path)) {
-        std::fprintf(stderr, "Error: Couldn't save the screenshot %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-    }
-    endScreenshotContext();
 }

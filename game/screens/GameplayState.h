@@ -7,7 +7,6 @@
 #include "framework/Atom.h"
 #include "framework/Screen.h"
 
-class BitmapImage;
 class FixedIntervalRunLoop;
 class GameSession;
 class GameplaySimulation;
@@ -26,13 +25,14 @@ void makeWAVHeader(uint32_t dataSize, uint8_t header[44]);
 // choices, the restart after a death and the recording or playback of the input are the
 // GameplaySimulation's; this screen adds the window around it: the drawing, fades, sounds and
 // music, the pause menu's keys and mouse, the win sequence, and the development features of the
-// command line (PNG and WAV export of a playback, F12 screenshots, frame skipping, the debug
-// overlay). It leaves by "game_over" (to the splash menu) or "win".
+// command line (PNG and WAV export of a playback, frame skipping, the debug overlay). It leaves
+// by "game_over" (to the splash menu) or "win". Screenshots (F12) are the ScreenshotTaker's, on
+// every screen.
 class GameplayState : public Screen {
   public:
     static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
     static constexpr const char* MUSIC_NAME = "music/dungeon.ogg";
-    // Exported frames and screenshots are always this size.
+    // Exported frames are always this size.
     static constexpr int32_t EXPORT_WIDTH = 1920;
     static constexpr int32_t EXPORT_HEIGHT = 1080;
     // Stereo 16-bit sample frames mixed for each exported frame (1/60 s at 44100 Hz).
@@ -93,14 +93,6 @@ class GameplayState : public Screen {
     void drawDebugOverlay();
 
     void exportPlayback();
-    void beginScreenshotContext();
-    void endScreenshotContext();
-    // Draws one frame off screen and reads it into `image` (the frame's size, RGB).
-    void renderScreenImage(BitmapImage* image);
-    // Draws one frame of the window's size off screen and writes it to `path` as PNG. False,
-    // with errno telling why, when it cannot be written.
-    bool saveScreenImage(const std::string& path);
-    void takeScreenshot();
 
     GLBitmapFont* font_;
     GameSession* session_;
@@ -109,12 +101,6 @@ class GameplayState : public Screen {
     std::unique_ptr<FixedIntervalRunLoop> runLoop_;
     std::unique_ptr<GameplayStateView> view_;
     std::unique_ptr<PauseScreenView> pauseView_;
-    uint32_t multisampleFramebuffer_ = 0;
-    uint32_t multisampleRenderbuffer_ = 0;
-    uint32_t framebuffer_ = 0;
-    uint32_t renderbuffer_ = 0;
-    int32_t savedWindowWidth_ = 0;
-    int32_t savedWindowHeight_ = 0;
     double lastDrawTime_ = 0.0;
     bool winFadeStarted_ = false;
     double winTimer_ = 0.0;

@@ -18,6 +18,7 @@
 #include "game/screens/GameplayState.h"
 #include "game/screens/InstructionsState.h"
 #include "game/screens/PreferencesState.h"
+#include "game/screens/ScreenshotTaker.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
 #include "shell/Shell.h"
@@ -46,11 +47,19 @@ void shutdownAudio() {
     AudioManager::globalShutdown();
 }
 
+ScreenshotTaker* screenshots = nullptr;
+
+// The window's frame: the current screen, with screenshots and their message around it.
+bool drawWindowFrame() {
+    screenshots->drawFrame();
+    return true;
+}
+
 // With DRIFTMOOR_EXIT_AFTER_FIRST_FRAME set in the environment the game ends once its first frame
 // (the splash menu) is drawn, after printing when that was on the monotonic clock, the clock of
 // CLOCK_MONOTONIC: the start-up benchmark times launches with it.
 bool drawFirstFrameAndExit() {
-    Target::draw();
+    drawWindowFrame();
     glFinish();
     std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
     std::fflush(stdout);
@@ -70,6 +79,7 @@ struct Game {
     std::unique_ptr<ConfigureControlsState> configureControls;
     std::unique_ptr<GameplayState> gameplay;
     std::unique_ptr<WinGameState> win;
+    std::unique_ptr<ScreenshotTaker> screenshots;
 };
 
 }  // namespace
@@ -169,6 +179,10 @@ void Target::init(int, char**) {
     for (const auto& transition : transitions) {
         manager.addTransition(transition.from, transition.to, transition.name);
     }
+
+    game.screenshots = std::make_unique<ScreenshotTaker>(&manager, session.resourceManager.get());
+    screenshots = game.screenshots.get();
+    Shell::drawFunc(&drawWindowFrame);
 
     manager.setScreen(splash);
     if (std::getenv("DRIFTMOOR_EXIT_AFTER_FIRST_FRAME") != nullptr) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -258,34 +260,100 @@ double blackShare(const BitmapImage& image) {
     return static_cast<double>(black) / (static_cast<double>(image.width) * image.height);
 }
 
-TEST_F(GameFeaturesEndToEndTest, F12DuringPlaybackSavesFullHDScreenshotsSkippingTakenNumbers) {
+// Bright pixels in the bottom tenth of the window, where the screenshot message stands; the
+// splash menu has none there.
+int brightPixelsAtTheBottom(GameProcess& game) {
+    GameProcess::Image image;
+    if (!game.readWindowImage(&image, 0.1)) {
+        return -1;
+    }
+    int bright = 0;
+    for (int y = 0; y < image.height; y++) {
+        for (int x = 0; x < image.width; x++) {
+            const uint8_t* pixel = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+            bright += pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+        }
+    }
+    return bright;
+}
+
+// Waits until the window shows the screenshot message. It stands for two seconds from the frame
+// after the screenshot, so the window is read again at once, not after other waits.
+bool waitForMessage(GameProcess& game) {
+    const double deadline = monotonicSeconds() + 20.0;
+    do {
+        if (brightPixelsAtTheBottom(game) > 0) {
+            return true;
+        }
+    } while (monotonicSeconds() < deadline);
+    return false;
+}
+
+// Waits for the screenshot file and decodes it.
+std::unique_ptr<BitmapImage> waitForScreenshot(const std::filesystem::path& file) {
+    std::unique_ptr<BitmapImage> shot;
+    const double deadline = monotonicSeconds() + 20.0;
+    while (shot == nullptr && monotonicSeconds() < deadline) {
+        usleep(200000);
+        if (std::filesystem::exists(file)) {
+            shot = PNGImageIO::loadPNGFile(file, PIXEL_FORMAT_RGB, false);
+        }
+    }
+    return shot;
+}
+
+TEST_F(GameFeaturesEndToEndTest, F12SavesFullHDScreenshotsOnTheMenusAndInLivePlay) {
     GameProcess game;
     const std::filesystem::path folder = game.home() / ".config/driftmoor";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "Screenshot 2.png") << "taken";
-    startPlayback(game, {"-playback", (SESSIONS / "speedster.session").string()});
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame)) << game.errors();
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no splash menu";
+    ASSERT_EQ(brightPixelsAtTheBottom(game), 0);
 
-    // The window is 1280 x 720; screenshots are full HD whatever its size.
-    for (const char* name : {"Screenshot 1.png", "Screenshot 3.png"}) {
-        ASSERT_TRUE(game.pressKeys({"F12"}));
-        std::unique_ptr<BitmapImage> shot;
-        const double deadline = monotonicSeconds() + 20.0;
-        while (shot == nullptr && monotonicSeconds() < deadline) {
-            usleep(200000);
-            if (std::filesystem::exists(folder / name)) {
-                shot = PNGImageIO::loadPNGFile(folder / name, PIXEL_FORMAT_RGB, false);
-            }
-        }
-        ASSERT_NE(shot, nullptr) << name << "\n" << game.errors();
-        EXPECT_EQ(shot->width, 1920u);
-        EXPECT_EQ(shot->height, 1080u);
-        EXPECT_LT(blackShare(*shot), 0.5) << name << " does not show the room";
-    }
+    // On the splash menu: the first free number, and a line saying so for about two seconds.
+    ASSERT_TRUE(game.pressKeys({"F12"}));
+    EXPECT_TRUE(waitForMessage(game)) << "no message on the window";
+    std::unique_ptr<BitmapImage> shot = waitForScreenshot(folder / "Screenshot 1.png");
+    ASSERT_NE(shot, nullptr) << game.errors();
+    EXPECT_EQ(shot->width, 1920u);
+    EXPECT_EQ(shot->height, 1080u);
+    EXPECT_TRUE(game.waitForOutput("Screenshot 1 saved", 5.0)) << game.output();
+    usleep(3000000);
+    EXPECT_EQ(brightPixelsAtTheBottom(game), 0) << "the message stays";
+
+    // In a live game (no playback); the window is 1280 x 720, screenshots are full HD whatever
+    // its size. A fresh home folder shows the instructions on the way in.
+    ASSERT_TRUE(game.pressKeys({"Return", "Return", "Return"}));
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame)) << game.errors();
+    ASSERT_TRUE(game.pressKeys({"F12"}));
+    shot = waitForScreenshot(folder / "Screenshot 3.png");
+    ASSERT_NE(shot, nullptr) << game.errors();
+    EXPECT_EQ(shot->width, 1920u);
+    EXPECT_EQ(shot->height, 1080u);
+    EXPECT_LT(blackShare(*shot), 0.5) << "the screenshot does not show the room";
     EXPECT_EQ(std::ifstream(folder / "Screenshot 2.png").get(), 't');
     EXPECT_FALSE(std::filesystem::exists(folder / "Screenshot 4.png"));
     // The game goes on.
     EXPECT_TRUE(game.waitForPicture(5.0, looksLikeGame));
+}
+
+TEST_F(GameFeaturesEndToEndTest, AScreenshotThatCannotBeWrittenSaysWhyOnTheWindowAndStandardError) {
+    GameProcess game;
+    // A file where the screenshot folder should be.
+    std::ofstream(game.home() / ".config/driftmoor") << "in the way";
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no splash menu";
+    ASSERT_TRUE(game.pressKeys({"F12"}));
+    EXPECT_TRUE(waitForMessage(game)) << "no message on the window";
+    EXPECT_NE(game.errors().find("Error: Couldn't save the screenshot " + game.home().string() +
+                                 "/.config/driftmoor/Screenshot 1.png: Not a directory"),
+              std::string::npos)
+        << game.errors();
+    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
 }
 
 // Listens on the X server for what the game asks the window manager, as a window manager's

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -258,7 +259,7 @@ bool GameProcess::readWindow(Picture* picture) {
     return true;
 }
 
-bool GameProcess::readWindowImage(Image* image) {
+bool GameProcess::readWindowImage(Image* image, double bottomShare) {
     if (window_.empty()) {
         return false;
     }
@@ -271,8 +272,11 @@ bool GameProcess::readWindowImage(Image* image) {
     bool read = false;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 &&
         attributes.height > 0) {
-        XImage* pixels = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        const int rows = std::clamp(static_cast<int>(attributes.height * bottomShare + 0.5), 1,
+                                    attributes.height);
+        XImage* pixels = XGetImage(display, window, 0, attributes.height - rows,
+                                   static_cast<unsigned>(attributes.width),
+                                   static_cast<unsigned>(rows), AllPlanes, ZPixmap);
         if (pixels != nullptr) {
             image->width = pixels->width;
             image->height = pixels->height;

@@ -59,7 +59,8 @@ class GameProcess {
         // Rows from the top, three bytes (red, green, blue) per pixel.
         std::vector<uint8_t> rgb;
     };
-    bool readWindowImage(Image* image);
+    // The whole window, or only its bottom `bottomShare` (0 to 1) when that is given.
+    bool readWindowImage(Image* image, double bottomShare = 1.0);
     // Reads the window until `accept` holds (true) or the time is up (false).
     template <class Accept>
     bool waitForPicture(double timeoutSeconds, Accept accept, Picture* last = nullptr);
