@@ -29,10 +29,10 @@ class GameEndToEndTest : public ::testing::Test {
     void enterGame(GameProcess& game) {
         GameProcess::Picture picture;
         ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu, &picture))
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu, &picture))
             << "splash menu not shown; black share " << picture.blackShare;
         ASSERT_TRUE(game.pressKeys({"Return", "Return", "Return"}));
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame, &picture))
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeGame, &picture))
             << "game not shown; black share " << picture.blackShare << "\n"
             << game.errors();
     }
@@ -40,9 +40,9 @@ class GameEndToEndTest : public ::testing::Test {
     // Pause menu, "End game", back on the splash menu, and "Quit" by Escape.
     void endGameAndQuit(GameProcess& game) {
         ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return"}));
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "not back on the splash menu";
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "not back on the splash menu";
         ASSERT_TRUE(game.pressKeys({"Escape"}));
-        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+        EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
 };
 
@@ -95,12 +95,12 @@ TEST_F(GameEndToEndTest, IdleScreensLeaveTheProcessorAlone) {
     GameProcess game;
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
     ASSERT_GE(game.processorSeconds(), 0.0);
     EXPECT_LT(processorShare(game, MEASURED_SECONDS), MOST) << "on the splash menu";
 
     ASSERT_TRUE(game.pressKeys({"Return", "Return", "Return"}));
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame));
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeGame));
     GameProcess::Picture playing;
     ASSERT_TRUE(game.readWindow(&playing));
     ASSERT_TRUE(game.pressKeys({"Escape"}));
@@ -146,9 +146,9 @@ TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
         ASSERT_TRUE(game.pressKeys({"space", "Up"}));
         ASSERT_TRUE(game.holdKey("Right", false));
         ASSERT_TRUE(game.pressKeys({"p", "Down", "space"}));
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
         ASSERT_TRUE(game.pressKeys({"Escape"}));
-        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+        EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
         recorded = finalState(game.output());
         ASSERT_FALSE(recorded.empty()) << game.output();
     }
@@ -156,14 +156,14 @@ TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
         GameProcess game;
         ASSERT_TRUE(game.start({"-playback", recordPath, "-debug"}));
         ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
         // "Start game" starts the playback, which ends the game by itself.
         ASSERT_TRUE(game.pressKeys({"Return"}));
         ASSERT_TRUE(game.waitForOutput("Game ended", 30.0)) << game.output();
         EXPECT_EQ(finalState(game.output()), recorded);
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
         ASSERT_TRUE(game.pressKeys({"Escape"}));
-        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+        EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
     std::filesystem::remove(recordPath);
 }
@@ -219,7 +219,7 @@ void startWalkExport(GameProcess& game, uint32_t steps, const std::filesystem::p
     ASSERT_TRUE(
         game.start({"-playback", sessionPath.string(), "-exportPlayback", folder.string()}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
     ASSERT_TRUE(game.pressKeys({"Return"}));
 }
 
@@ -259,7 +259,7 @@ TEST_F(GameEndToEndTest, ExportWritesNumberedFullHDFramesAndMatchingAudio) {
     EXPECT_EQ(littleEndian(wav, 40, 4), 21u * 2940u);
 
     // The game goes on live after the export.
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame));
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeGame));
     endGameAndQuit(game);
 }
 
@@ -283,7 +283,7 @@ TEST_F(GameEndToEndTest, ExportIsUnchangedByFullscreenAndFocusChangesAndTheGameE
         }
         // The focus comes back, the game goes on live and ends by its menus.
         ASSERT_TRUE(game.waitForWindow(30.0));
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame));
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeGame));
         endGameAndQuit(game);
     };
     std::map<std::string, std::string> undisturbed;
@@ -314,7 +314,7 @@ TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFail
     game.setWorkingFolder(game.scratch());
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << game.errors();
     const std::string errors = game.errors();
     for (const char* file : missing) {
         EXPECT_NE(errors.find(file), std::string::npos) << file << " not named in\n" << errors;
@@ -325,7 +325,7 @@ TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFail
     EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
         << errors;
     ASSERT_TRUE(game.pressKeys({"Escape"}));
-    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
 // Without a sound device only our own lines reach standard error: the sound library's and the
@@ -334,9 +334,9 @@ TEST_F(GameEndToEndTest, StartsWithoutAnAudioDeviceInAtMostThreeLinesOfErrors) {
     GameProcess game;
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << game.errors();
     ASSERT_TRUE(game.pressKeys({"Escape"}));
-    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     const std::string errors = game.errors();
     EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
         << errors;

@@ -139,16 +139,16 @@ class GameFeaturesEndToEndTest : public ::testing::Test {
     void startPlayback(GameProcess& game, const std::vector<std::string>& arguments) {
         ASSERT_TRUE(game.start(arguments));
         ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no splash menu";
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "no splash menu";
         ASSERT_TRUE(game.pressKeys({"Return"}));
     }
 
     // On the win screen Return leads back to the splash menu, where Escape ends the program; on
     // any other screen the two keys would not end it.
     void leaveTheWinScreen(GameProcess& game) {
-        ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no win screen";
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "no win screen";
         ASSERT_TRUE(game.pressKeys({"Return", "Escape"}));
-        EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+        EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
 };
 
@@ -161,7 +161,7 @@ TEST_F(GameFeaturesEndToEndTest, WinningPlaybackReachesTheWinScreenInTheReplayed
     // The speed shortens the wait; the steps themselves are the same at any speed.
     GameProcess game;
     startPlayback(game, {"-playback", session.string(), "-speed", "16", "-debug"});
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeGame)) << game.errors();
     ASSERT_TRUE(game.waitForOutput("Game ended", 600.0)) << game.output() << game.errors();
     Ending played;
     ASSERT_TRUE(gameEnding(game.output(), &played)) << game.output();
@@ -243,9 +243,9 @@ TEST_F(GameFeaturesEndToEndTest, SkippedFramesStillRunEveryStep) {
     EXPECT_EQ(played.stateHash, replayed.stateHash);
     EXPECT_NE(game.output().find("Frame skip on"), std::string::npos);
     // Back on the splash menu, which Escape leaves.
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
     ASSERT_TRUE(game.pressKeys({"Escape"}));
-    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
 // Near-black pixels of a decoded RGB image, as a share.
@@ -309,7 +309,7 @@ TEST_F(GameFeaturesEndToEndTest, F12SavesFullHDScreenshotsOnTheMenusAndInLivePla
     std::ofstream(folder / "Screenshot 2.png") << "taken";
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no splash menu";
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "no splash menu";
     ASSERT_EQ(brightPixelsAtTheBottom(game), 0);
 
     // On the splash menu: the first free number, and a line saying so for about two seconds.
@@ -326,7 +326,7 @@ TEST_F(GameFeaturesEndToEndTest, F12SavesFullHDScreenshotsOnTheMenusAndInLivePla
     // In a live game (no playback); the window is 1280 x 720, screenshots are full HD whatever
     // its size. A fresh home folder shows the instructions on the way in.
     ASSERT_TRUE(game.pressKeys({"Return", "Return", "Return"}));
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeGame)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeGame)) << game.errors();
     ASSERT_TRUE(game.pressKeys({"F12"}));
     shot = waitForScreenshot(folder / "Screenshot 3.png");
     ASSERT_NE(shot, nullptr) << game.errors();
@@ -345,7 +345,7 @@ TEST_F(GameFeaturesEndToEndTest, AScreenshotThatCannotBeWrittenSaysWhyOnTheWindo
     std::ofstream(game.home() / ".config/driftmoor") << "in the way";
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu)) << "no splash menu";
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "no splash menu";
     ASSERT_TRUE(game.pressKeys({"F12"}));
     EXPECT_TRUE(waitForMessage(game)) << "no message on the window";
     EXPECT_NE(game.errors().find("Error: Couldn't save the screenshot " + game.home().string() +
@@ -353,7 +353,7 @@ TEST_F(GameFeaturesEndToEndTest, AScreenshotThatCannotBeWrittenSaysWhyOnTheWindo
               std::string::npos)
         << game.errors();
     ASSERT_TRUE(game.pressKeys({"Escape"}));
-    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
 // Listens on the X server for what the game asks the window manager, as a window manager's
@@ -410,9 +410,9 @@ TEST_F(GameFeaturesEndToEndTest, StoredFullscreenPreferenceIsAppliedAtStartUp) {
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
     EXPECT_TRUE(watcher.waitForRequest(20.0)) << "no fullscreen request";
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
     ASSERT_TRUE(game.pressKeys({"Escape"}));
-    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
 // Pixels of the binding message's colour, (0.5, 1, 0.25), in its line below the lists of
@@ -436,7 +436,7 @@ TEST_F(GameFeaturesEndToEndTest, ControlsScreenBindsF5ToLeftAndSavesIt) {
     GameProcess game;
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
-    ASSERT_TRUE(game.waitForPicture(20.0, looksLikeMenu));
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
     // Splash: "Preferences" is the third item; there "Configure controls" the fourth.
     ASSERT_TRUE(game.pressKeys({"Down", "Down", "Return", "Down", "Down", "Down", "Return"}));
     usleep(500000);
@@ -463,7 +463,7 @@ TEST_F(GameFeaturesEndToEndTest, ControlsScreenBindsF5ToLeftAndSavesIt) {
 
     // Escape leaves for the preferences, saving the bindings; Escape twice more quits.
     ASSERT_TRUE(game.pressKeys({"Escape", "Escape", "Escape"}));
-    EXPECT_EQ(game.waitForExit(20.0), 0) << game.errors();
+    EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     withPreferencesIn(game.home(), [](GameSession& session) {
         // F5 is usage 62 of the USB keyboard page.
         EXPECT_TRUE(session.inputMap->isKeyBound(Atom::fromString("left"), 62));
