@@ -72,7 +72,10 @@ std::vector<GameObjectModel*> AIObjectsInLineOfSight(
         // Rounding can push the cosine of a dead-ahead object just past 1.
         const double cosine =
             std::clamp(static_cast<double>(toObject.normalized().dot(lookDirection)), -1.0, 1.0);
-        if (!(PortableMath::acos(static_cast<float>(cosine)) < fieldOfView / 2.0f)) {
+        // Inside the field of view when the angle is below its half: acos(cosine) < half, that
+        // is cosine > cos(half), which keeps an object exactly at the edge of a half-plane view
+        // (cosine 0, half the float nearest pi/2) in sight.
+        if (!(cosine > static_cast<double>(PortableMath::cos(fieldOfView / 2.0f)))) {
             continue;
         }
         if (!wallBetween(centre, eye, tiles, width, height)) {
