@@ -1,8 +1,12 @@
 #include "graphics/GLGraphics.h"
 
 #include <GL/glew.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +27,23 @@ void init(int32_t apiVersion) {
 
 int32_t getOpenGLAPIVersion() {
     return openGLAPIVersion;
+}
+
+void keepDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (path.find("/dri/") != std::string::npos ||
+                path.find("libgallium") != std::string::npos) {
+                static_cast<std::vector<std::string>*>(list)->push_back(path);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers) {
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 }  // namespace GLGraphics

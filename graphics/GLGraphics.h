@@ -13,4 +13,10 @@ namespace GLGraphics {
 void init(int32_t apiVersion);
 int32_t getOpenGLAPIVersion();
 
+// Keeps the GL driver libraries loaded now in memory until the process ends. Closing the display
+// would otherwise unload them, and the blocks they keep for the process's life would then look
+// leaked to a leak checker at exit (which may even crash scanning them); a window opened again
+// finds them loaded.
+void keepDriversLoaded();
+
 }  // namespace GLGraphics

@@ -1,5 +1,7 @@
 #include "shell/Shell.h"
 
+#include "graphics/GLGraphics.h"
+
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -247,26 +249,6 @@ void workArea(int screenWidth, int screenHeight, int* outX, int* outY, int* outW
     *outY = static_cast<int>(top);
     *outWidth = static_cast<int>(right - left);
     *outHeight = static_cast<int>(bottom - top);
-}
-
-// Keeps the GL driver libraries loaded now in memory until the process ends. Closing the display
-// would otherwise unload them, and the blocks they keep for the process's life would then look
-// leaked to a leak checker at exit; a window opened again finds them loaded.
-void keepGLDriversLoaded() {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* list) {
-            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (path.find("/dri/") != std::string::npos ||
-                path.find("libgallium") != std::string::npos) {
-                static_cast<std::vector<std::string>*>(list)->push_back(path);
-            }
-            return 0;
-        },
-        &drivers);
-    for (const std::string& path : drivers) {
-        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
 }
 
 // X events
@@ -654,7 +636,7 @@ bool createWindow(const GLXShellConfiguration& requested) {
     state.context = glXCreateContext(state.display, visual, nullptr, True);
     XFree(visual);
     glXMakeCurrent(state.display, state.window, state.context);
-    keepGLDriversLoaded();
+    GLGraphics::keepDriversLoaded();
     applySwapInterval(state.vsyncWindow);
     return true;
 }

@@ -3,11 +3,6 @@
 #include <GL/glew.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
-#include <link.h>
-
-#include <string>
-#include <vector>
 
 #include "graphics/GLFramebufferImage.h"
 #include "graphics/GLGraphics.h"
@@ -48,20 +43,7 @@ OffscreenSurface* OffscreenSurface::shared() {
         GLGraphics::init(0);
         // The GL driver stays loaded to the end of the process, as it does in the game: a driver
         // unloaded before LeakSanitizer's exit scan crashes the scan.
-        std::vector<std::string> drivers;
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void* list) {
-                std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
-                if (path.find("/dri/") != std::string::npos ||
-                    path.find("libgallium") != std::string::npos) {
-                    static_cast<std::vector<std::string>*>(list)->push_back(path);
-                }
-                return 0;
-            },
-            &drivers);
-        for (const std::string& path : drivers) {
-            dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-        }
+        GLGraphics::keepDriversLoaded();
         return new OffscreenSurface();
     }();
     return surface;

@@ -1,9 +1,7 @@
 #include "XServer.h"
 
 #include "XvfbServer.h"
-
-#include <dlfcn.h>
-#include <link.h>
+#include "graphics/GLGraphics.h"
 
 #include <cstdlib>
 #include <string>
@@ -25,20 +23,7 @@ bool start() {
 }
 
 void pinGLDrivers() {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* list) {
-            std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            if (path.find("/dri/") != std::string::npos ||
-                path.find("libgallium") != std::string::npos) {
-                static_cast<std::vector<std::string>*>(list)->push_back(path);
-            }
-            return 0;
-        },
-        &drivers);
-    for (const std::string& path : drivers) {
-        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
+    GLGraphics::keepDriversLoaded();
 }
 
 }  // namespace XServer
