@@ -83,6 +83,9 @@ size_t VorbisAudioStream::read(size_t byteCount, void* buffer, bool loop) {
     if (byteCount == 0) {
         return 0;
     }
+    if (broken_) {
+        return 0;
+    }
     char* bytes = static_cast<char*>(buffer);
     size_t gathered = 0;
     // A looping stream that yields nothing between two rewinds has no samples at all: give up
@@ -99,10 +102,17 @@ size_t VorbisAudioStream::read(size_t byteCount, void* buffer, bool loop) {
             if (!loop || !producedSinceRewind) {
                 return gathered;
             }
-            ov_pcm_seek(&decoder_, 0);
+            if (ov_pcm_seek(&decoder_, 0) != 0) {
+                broken_ = true;
+                return gathered;
+            }
             producedSinceRewind = false;
+        } else if (result == OV_HOLE) {
+            // A gap in the data (a lost or damaged page): decoding goes on after it.
+            continue;
         } else {
             std::fprintf(stderr, "Error: ov_read returned %ld\n", result);
+            broken_ = true;
             return gathered;
         }
     }
@@ -110,11 +120,18 @@ size_t VorbisAudioStream::read(size_t byteCount, void* buffer, bool loop) {
 }
 
 int VorbisAudioStream::seek(int64_t frame, int whence) {
+    if (broken_) {
+        return OV_EINVAL;
+    }
     int64_t target = frame;
     if (whence == SEEK_FROM_CURRENT) {
         target = frame + ov_pcm_tell(&decoder_);
     } else if (whence == SEEK_FROM_END) {
         target = frame + static_cast<int64_t>(frameCount);
     }
-    return ov_pcm_seek(&decoder_, target);
+    int result = ov_pcm_seek(&decoder_, target);
+    if (result != 0 && result != OV_EINVAL) {
+        broken_ = true;
+    }
+    return result;
 }

@@ -40,5 +40,10 @@ class VorbisAudioStream : public PCMAudioStream {
     memreadContext reader_;
     std::vector<uint8_t> ownedData_;
     bool decoderOpen_ = false;
+    // Set by the first decoding or seeking error other than a gap in the data: the stream then
+    // gives no more samples and refuses to seek. The decoder must not be asked again once it has
+    // failed to get ready for a part of the stream, since it would then go on with that part
+    // half set up.
+    bool broken_ = false;
     OggVorbis_File decoder_{};
 };

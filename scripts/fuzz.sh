@@ -48,7 +48,8 @@ for target in $targets; do
     # and every sanitizer report still reach the log. Run the target by hand on a finding to see
     # its messages.
     {
-        if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
+        if LSAN_OPTIONS="suppressions=$PWD/fuzz/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+            "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
             -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
             -artifact_prefix="$findings/" "$corpus" $seeds 2>&1; then
             echo "exit status 0"

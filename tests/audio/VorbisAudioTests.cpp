@@ -108,3 +108,22 @@ TEST(VorbisAudioIO, MemoryCallbacksFollowTheStdioContract) {
         EXPECT_EQ(VorbisAudioIO::memtellFunc(&reader), seek.position);
     }
 }
+
+// A chained file whose second part has a codebook that cannot be built: the decoder reports the
+// broken part once, and asked again it would go on with that part half set up and divide by zero.
+// The stream ends at the error and stays ended, looping or seeking; the whole-file loader refuses
+// the file.
+TEST(VorbisAudioStream, APartThatCannotBeDecodedEndsTheStreamForGood) {
+    std::string path = std::string(DRIFTMOOR_SOURCE_DIR) +
+                       "/fuzz/corpus/VorbisDecode/codebook-that-cannot-be-built.ogg";
+    EXPECT_FALSE(VorbisAudioIO::loadOggVorbisFile(path));
+    std::unique_ptr<VorbisAudioStream> stream = VorbisAudioStream::createWithFile(path);
+    ASSERT_TRUE(stream);
+    std::vector<uint8_t> buffer(1 << 20);
+    EXPECT_LT(stream->read(buffer.size(), buffer.data(), false), buffer.size());
+    for (bool loop : {true, false, true}) {
+        EXPECT_EQ(stream->read(buffer.size(), buffer.data(), loop), 0u);
+    }
+    EXPECT_NE(stream->seek(0, PCMAudioStream::SEEK_FROM_START), 0);
+    EXPECT_EQ(stream->read(buffer.size(), buffer.data(), true), 0u);
+}
