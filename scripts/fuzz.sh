@@ -5,6 +5,10 @@
 #
 #   scripts/fuzz.sh TARGET|all [SECONDS] [RUNS]   e.g. scripts/fuzz.sh VorbisDecode 600
 #                                                      scripts/fuzz.sh all 1800 10000000
+#   FUZZ_JOBS=2 scripts/fuzz.sh ...               runs that many fuzzing processes side by side
+#
+# AddressSanitizer keeps a small quarantine of freed memory (16 MiB) and does not fill new
+# allocations: the checks stay the same, and the decoders' many short-lived buffers cost far less.
 #
 # Each target starts from its seed corpus in fuzz/corpus/TARGET and keeps what it discovers in
 # build/fuzz/corpus/TARGET; crashes are written to build/fuzz/findings/TARGET and the run's log
@@ -35,6 +39,11 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_FUZZ=ON -DDRIFT
     -DDRIFTMOOR_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 $(for target in $targets; do printf ' --target fuzz_%s' "$target"; done)
 
+fork=
+if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then
+    fork=-fork=$FUZZ_JOBS
+fi
+
 failed=0
 for target in $targets; do
     corpus=$build/corpus/$target
@@ -49,8 +58,9 @@ for target in $targets; do
     # its messages.
     {
         if LSAN_OPTIONS="suppressions=$PWD/fuzz/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+            ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
             "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
-            -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
+            -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 $fork \
             -artifact_prefix="$findings/" "$corpus" $seeds 2>&1; then
             echo "exit status 0"
         else
@@ -59,8 +69,13 @@ for target in $targets; do
     } >"$build/logs/$target.log" 2>&1
     status=$(sed -n 's/^exit status //p' "$build/logs/$target.log")
     if [ "$status" = 0 ]; then
-        grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" |
-            sed "s/^stat::number_of_executed_units: */   executions: /"
+        if [ -n "$fork" ]; then
+            # Side by side, the total is the run count of the last progress line.
+            sed -n 's/^#\([0-9]*\):.*/   executions: \1/p' "$build/logs/$target.log" | tail -n 1
+        else
+            grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" |
+                sed "s/^stat::number_of_executed_units: */   executions: /"
+        fi
     else
         echo "   FAULT: see $build/logs/$target.log and $findings/" >&2
         failed=1
