@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/IOUtilities.h"
 #include "shell/KeyCodeTable.h"
 
 int32_t g_windowWidth = 800;
@@ -876,14 +877,11 @@ void setResourcePath(const std::string& path) {
 
 const char* getSupportPath(const char* folderName) {
     static char path[4096];
-    const char* home = getenv("HOME");
-    if (home == nullptr) {
-        home = "";
-    }
+    const std::string base = userConfigFolder();
     if (folderName != nullptr) {
-        snprintf(path, sizeof(path), "%s/.config/%s", home, folderName);
+        snprintf(path, sizeof(path), "%s/%s", base.c_str(), folderName);
     } else {
-        snprintf(path, sizeof(path), "%s/.config", home);
+        snprintf(path, sizeof(path), "%s", base.c_str());
     }
     mkdir(path, 0777);
     return path;

@@ -103,8 +103,9 @@ double getCurrentTime();
 // with setResourcePath before start-up.
 const char* getResourcePath();
 void setResourcePath(const std::string& path);
-// "$HOME/.config/<folderName>" ("$HOME/.config" for nullptr), creating its last level. The text
-// lives in a static buffer that the next call overwrites.
+// "<user config folder>/<folderName>" (the folder itself for nullptr), creating its last level:
+// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config. The text lives in a static
+// buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);
 
 // The X connection and window, for code that must talk to the server directly (tests drive the
