@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/GLXShellConfiguration.h"
 
@@ -107,6 +108,19 @@ void setResourcePath(const std::string& path);
 // $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config. The text lives in a static
 // buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);
+
+// One picture of the window's icon: width × height pixels, rows from the top, each pixel
+// 0xAARRGGBB (not premultiplied).
+struct Icon {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> argb;
+};
+
+// Gives the window its icon (_NET_WM_ICON) at every size given, for task bars, docks and window
+// switchers; pictures whose pixel count does not match their size are left out. Nothing happens
+// without a window or pictures.
+void setWindowIcon(const std::vector<Icon>& icons);
 
 // The X connection and window, for code that must talk to the server directly (tests drive the
 // window through them). Null before openDisplay / createWindow.

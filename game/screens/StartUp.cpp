@@ -21,6 +21,7 @@
 #include "game/screens/ScreenshotTaker.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
+#include "game/screens/WindowIcon.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -106,6 +107,8 @@ void Target::init(int, char**) {
     const std::string recordPath = startingDirectoryPath(Target::recordInputToFile);
     const std::string playbackPath = startingDirectoryPath(Target::playInputFromFile);
     const std::string exportPath = startingDirectoryPath(Target::exportPlaybackToDirectory);
+
+    Shell::setWindowIcon(WindowIcon::load(Shell::getResourcePath()));
 
     // Every resource name from here on is relative to the resource folder. A failure is not
     // reported here: the loads then fail with their own messages.
