@@ -88,6 +88,7 @@ int drawOneBareFrame(bool hold) {
     }
     GLGraphics::init(0);
     glClear(GL_COLOR_BUFFER_BIT);
+    Shell::swapBuffers();
     glFinish();
     std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
     std::fflush(stdout);

@@ -725,6 +725,12 @@ void runLoopPass(bool mayBlock) {
     idlePass(mayBlock);
 }
 
+void swapBuffers() {
+    if (state.display != nullptr && state.window != 0) {
+        glXSwapBuffers(state.display, state.window);
+    }
+}
+
 void redisplay() {
     state.redisplayNeeded = true;
 }

@@ -78,6 +78,8 @@ void closeWindow();
 void runLoopPass(bool mayBlock);
 
 void redisplay();
+// Shows the frame drawn so far in the window (the loop does this after each draw callback).
+void swapBuffers();
 unsigned setTimer(double interval, bool repeat, TimerCallback callback, void* context);
 void cancelTimer(unsigned timerID);
 
