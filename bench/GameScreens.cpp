@@ -88,6 +88,7 @@ int drawOneBareFrame(bool hold) {
     }
     GLGraphics::init(0);
     glClear(GL_COLOR_BUFFER_BIT);
+    Shell::swapBuffers();
     glFinish();
     std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
     std::fflush(stdout);
@@ -119,6 +120,7 @@ double timeFirstFrame(const std::filesystem::path& program, const char* argument
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDERR_FILENO);
         setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
         setenv("DRIFTMOOR_EXIT_AFTER_FIRST_FRAME", "1", 1);
         if (chdir(startFolder.c_str()) != 0) {
             _exit(126);
@@ -208,6 +210,7 @@ struct Game {
                ("driftmoor_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(home / ".config");
         setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
         std::error_code error;
         std::filesystem::current_path("Resources", error);
         if (error) {
@@ -432,6 +435,7 @@ class LaunchedProgram {
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDERR_FILENO);
             setenv("HOME", home_.c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
             if (chdir(startFolder.c_str()) != 0) {
                 _exit(126);
             }

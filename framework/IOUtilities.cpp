@@ -168,6 +168,22 @@ std::vector<uint8_t> readStdinSimple(size_t* outLength) {
     return bytes;
 }
 
+std::optional<std::string> xdgConfigHome() {
+    const char* folder = std::getenv("XDG_CONFIG_HOME");
+    if (folder == nullptr || folder[0] != '/') {
+        return std::nullopt;
+    }
+    return std::string(folder);
+}
+
+std::string userConfigFolder() {
+    if (std::optional<std::string> folder = xdgConfigHome()) {
+        return *folder;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.config";
+}
+
 std::optional<std::string> temporaryFilePath(const char* fileNameTemplate, int* outFD) {
     const char* directory = nullptr;
     for (const char* name : {"TMPDIR", "TEMPDIR", "TEMP", "TMP"}) {

@@ -74,6 +74,13 @@ bool writeFileSimple(const std::string& path, const void* bytes, size_t length);
 // All of standard input up to its end (or a read error).
 std::vector<uint8_t> readStdinSimple(size_t* outLength = nullptr);
 
+// The value of XDG_CONFIG_HOME when it is set to an absolute path; nothing otherwise (unset,
+// empty or relative, which the desktop's base-folder convention says to ignore).
+std::optional<std::string> xdgConfigHome();
+// The folder of the user's settings: xdgConfigHome(), else $HOME/.config (an unset HOME counts
+// as empty). Nothing is created.
+std::string userConfigFolder();
+
 // Creates a new, unique file in the temporary folder (TMPDIR, TEMPDIR, TEMP, TMP, else /tmp)
 // from `fileNameTemplate`, whose last six characters must be "XXXXXX". Returns its path and
 // stores its open descriptor, which the caller closes, in *outFD; nothing when it cannot be

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static std::string folder = home;
     atexit([] { std::filesystem::remove_all(folder); });
     setenv("HOME", home, 1);
+    unsetenv("XDG_CONFIG_HOME");
     std::string config = std::string(home) + "/.config";
     if (mkdir(config.c_str(), 0700) != 0) {
         std::abort();

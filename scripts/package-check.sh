@@ -50,7 +50,7 @@ for page in dist/*.6; do
   warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
-grep -qx 'StartupWMClass=driftmoor' dist/driftmoor.desktop || fail "StartupWMClass is not driftmoor"
+grep -qx 'StartupWMClass=Driftmoor' dist/driftmoor.desktop || fail "StartupWMClass is not Driftmoor"
 grep -qx 'Categories=Game;ActionGame;' dist/driftmoor.desktop || fail "Categories"
 # The newest release named in the changelog and in the metadata is the project's version.
 head -n 1 dist/changelog | grep -q "^driftmoor ($version) " ||

@@ -11,8 +11,9 @@ struct GLXShellConfiguration {
     int32_t windowWidth = 800;
     int32_t windowHeight = 600;
     std::string windowTitle = "GLXShell";
-    // Both parts of the window's WM_CLASS.
-    std::string windowClass = "glxshell";
+    // The window's WM_CLASS: the instance name (the program's name) and the class name.
+    std::string windowInstance = "glxshell";
+    std::string windowClass = "GLXShell";
     bool doubleBuffer = true;
     bool depthBuffer = false;
     int32_t depthBits = 24;

@@ -122,7 +122,8 @@ void configure(GLXShellConfiguration& configuration) {
     configuration.windowWidth = window.width;
     configuration.windowHeight = window.height;
     configuration.windowTitle = "Driftmoor";
-    configuration.windowClass = "driftmoor";
+    configuration.windowInstance = "driftmoor";
+    configuration.windowClass = "Driftmoor";
     configuration.multisample = true;
     configuration.samples = 4;
     g_windowWidth = window.width;

@@ -10,6 +10,7 @@
 #include <link.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/IOUtilities.h"
 #include "shell/KeyCodeTable.h"
 
 int32_t g_windowWidth = 800;
@@ -627,9 +629,25 @@ bool createWindow(const GLXShellConfiguration& requested) {
     XSetWMProtocols(state.display, state.window, &state.deleteWindowAtom, 1);
     XStoreName(state.display, state.window, configuration.windowTitle.c_str());
     // Desktops match the window to its menu entry (StartupWMClass) by this class.
+    std::string windowInstance = configuration.windowInstance;
     std::string windowClass = configuration.windowClass;
-    XClassHint classHint = {windowClass.data(), windowClass.data()};
+    XClassHint classHint = {windowInstance.data(), windowClass.data()};
     XSetClassHint(state.display, state.window, &classHint);
+    // Which process and machine the window belongs to, for window managers that offer to end a
+    // program that stopped answering.
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(state.display, state.window, XInternAtom(state.display, "_NET_WM_PID", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
+                    1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty machine;
+        char* hostName = host;
+        if (XStringListToTextProperty(&hostName, 1, &machine) != 0) {
+            XSetWMClientMachine(state.display, state.window, &machine);
+            XFree(machine.value);
+        }
+    }
     XMapWindow(state.display, state.window);
     XMoveWindow(state.display, state.window, configuration.windowX, configuration.windowY);
 
@@ -688,6 +706,12 @@ void runLoopPass(bool mayBlock) {
         return;
     }
     idlePass(mayBlock);
+}
+
+void swapBuffers() {
+    if (state.display != nullptr && state.window != 0) {
+        glXSwapBuffers(state.display, state.window);
+    }
 }
 
 void redisplay() {
@@ -858,17 +882,39 @@ void setResourcePath(const std::string& path) {
 
 const char* getSupportPath(const char* folderName) {
     static char path[4096];
-    const char* home = getenv("HOME");
-    if (home == nullptr) {
-        home = "";
-    }
+    const std::string base = userConfigFolder();
     if (folderName != nullptr) {
-        snprintf(path, sizeof(path), "%s/.config/%s", home, folderName);
+        snprintf(path, sizeof(path), "%s/%s", base.c_str(), folderName);
     } else {
-        snprintf(path, sizeof(path), "%s/.config", home);
+        snprintf(path, sizeof(path), "%s", base.c_str());
     }
     mkdir(path, 0777);
     return path;
+}
+
+void setWindowIcon(const std::vector<Icon>& icons) {
+    if (state.display == nullptr || state.window == 0) {
+        return;
+    }
+    // Width, height, then the pixels, each in a "long" as format-32 properties are passed.
+    std::vector<unsigned long> data;
+    for (const Icon& icon : icons) {
+        if (icon.width == 0 || icon.height == 0 ||
+            icon.argb.size() != static_cast<size_t>(icon.width) * icon.height) {
+            continue;
+        }
+        data.push_back(icon.width);
+        data.push_back(icon.height);
+        data.insert(data.end(), icon.argb.begin(), icon.argb.end());
+    }
+    if (data.empty()) {
+        return;
+    }
+    XChangeProperty(state.display, state.window, XInternAtom(state.display, "_NET_WM_ICON", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
+    XFlush(state.display);
 }
 
 _XDisplay* xDisplay() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/GLXShellConfiguration.h"
 
@@ -77,6 +78,8 @@ void closeWindow();
 void runLoopPass(bool mayBlock);
 
 void redisplay();
+// Shows the frame drawn so far in the window (the loop does this after each draw callback).
+void swapBuffers();
 unsigned setTimer(double interval, bool repeat, TimerCallback callback, void* context);
 void cancelTimer(unsigned timerID);
 
@@ -103,9 +106,23 @@ double getCurrentTime();
 // with setResourcePath before start-up.
 const char* getResourcePath();
 void setResourcePath(const std::string& path);
-// "$HOME/.config/<folderName>" ("$HOME/.config" for nullptr), creating its last level. The text
-// lives in a static buffer that the next call overwrites.
+// "<user config folder>/<folderName>" (the folder itself for nullptr), creating its last level:
+// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config. The text lives in a static
+// buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);
+
+// One picture of the window's icon: width × height pixels, rows from the top, each pixel
+// 0xAARRGGBB (not premultiplied).
+struct Icon {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> argb;
+};
+
+// Gives the window its icon (_NET_WM_ICON) at every size given, for task bars, docks and window
+// switchers; pictures whose pixel count does not match their size are left out. Nothing happens
+// without a window or pictures.
+void setWindowIcon(const std::vector<Icon>& icons);
 
 // The X connection and window, for code that must talk to the server directly (tests drive the
 // window through them). Null before openDisplay / createWindow.

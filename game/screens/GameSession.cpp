@@ -13,6 +13,7 @@
 
 #include "audio/VorbisAudioIO.h"
 #include "framework/HashTable.h"
+#include "framework/IOUtilities.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "game/screens/GameplaySimulation.h"
 #include "graphics/BitmapImage.h"
@@ -133,6 +134,13 @@ GameSession::GameSession() {
 GameSession::~GameSession() = default;
 
 std::string GameSession::preferencesFilePath() {
+    if (std::optional<std::string> folder = xdgConfigHome()) {
+        return *folder + "/driftmoor/" + PREFERENCES_FILE_NAME;
+    }
+    return homePreferencesFilePath();
+}
+
+std::string GameSession::homePreferencesFilePath() {
     char buffer[4096];
     int length = Preferences::getFilePath(PREFERENCES_FILE_NAME, buffer, sizeof buffer);
     if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) {
@@ -144,8 +152,18 @@ std::string GameSession::preferencesFilePath() {
 }
 
 void GameSession::readPreferencesFile() {
+    std::string path = preferencesFilePath();
+    // Settings saved where the game kept them before it followed XDG_CONFIG_HOME are read from
+    // there until the first save writes them to the new place.
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        const std::string previous = homePreferencesFilePath();
+        if (previous != path && std::filesystem::exists(previous, error)) {
+            path = previous;
+        }
+    }
     std::unique_ptr<JSONDeserializationContext> context =
-        JSONDeserializationContext::createWithFile(preferencesFilePath());
+        JSONDeserializationContext::createWithFile(path);
     if (context->status != SERIALIZATION_ERROR_OK) {
         return;
     }

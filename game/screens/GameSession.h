@@ -46,8 +46,12 @@ class GameSession : public BurlObject {
     // What the audio manager needs from the session.
     AudioManager::Host audioHost();
 
-    // The preferences file's path: HOME's ".config" folder.
+    // The preferences file's path: "$XDG_CONFIG_HOME/driftmoor/" when that variable is an
+    // absolute path, else HOME's ".config" folder.
     static std::string preferencesFilePath();
+    // Where the file is kept without XDG_CONFIG_HOME: HOME's ".config" folder. With it, a file
+    // there is still read while the new place has none.
+    static std::string homePreferencesFilePath();
 
     std::unique_ptr<ResourceManager> resourceManager;
     std::unique_ptr<Preferences> preferences;

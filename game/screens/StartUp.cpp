@@ -21,6 +21,7 @@
 #include "game/screens/ScreenshotTaker.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
+#include "game/screens/WindowIcon.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -56,10 +57,12 @@ bool drawWindowFrame() {
 }
 
 // With DRIFTMOOR_EXIT_AFTER_FIRST_FRAME set in the environment the game ends once its first frame
-// (the splash menu) is drawn, after printing when that was on the monotonic clock, the clock of
-// CLOCK_MONOTONIC: the start-up benchmark times launches with it.
+// (the splash menu) is on screen, after printing when that was on the monotonic clock, the clock
+// of CLOCK_MONOTONIC: the start-up benchmark times launches with it. The time is taken once the
+// swap has completed, so it is when the player sees the frame.
 bool drawFirstFrameAndExit() {
     drawWindowFrame();
+    Shell::swapBuffers();
     glFinish();
     std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
     std::fflush(stdout);
@@ -99,6 +102,12 @@ bool Target::findResources() {
 }
 
 void Target::init(int, char**) {
+    // Something in the window at once, before anything is loaded: an empty frame in the splash
+    // menu's background colour instead of whatever the window showed when it was mapped.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Shell::swapBuffers();
+
     sdrand(static_cast<uint32_t>(std::time(nullptr)));
     stirrand(50);
 
@@ -106,6 +115,8 @@ void Target::init(int, char**) {
     const std::string recordPath = startingDirectoryPath(Target::recordInputToFile);
     const std::string playbackPath = startingDirectoryPath(Target::playInputFromFile);
     const std::string exportPath = startingDirectoryPath(Target::exportPlaybackToDirectory);
+
+    Shell::setWindowIcon(WindowIcon::load(Shell::getResourcePath()));
 
     // Every resource name from here on is relative to the resource folder. A failure is not
     // reported here: the loads then fail with their own messages.

@@ -207,12 +207,13 @@ TEST(KeyCodeTableTest, ModifierBits) {
     }
 }
 
-TEST(ShellPathsTest, SupportPathIsUnderHomeConfigAndCreated) {
+TEST(ShellPathsTest, SupportPathIsUnderTheUserConfigFolderAndCreated) {
     std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("shell_home_" + std::to_string(getpid()));
     std::filesystem::create_directories(home / ".config");
     std::string savedHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
 
     EXPECT_EQ(std::string(Shell::getSupportPath("driftmoor")),
               home.string() + "/.config/driftmoor");
@@ -221,6 +222,17 @@ TEST(ShellPathsTest, SupportPathIsUnderHomeConfigAndCreated) {
               home.string() + "/.config/driftmoor");
     EXPECT_EQ(std::string(Shell::getSupportPath(nullptr)), home.string() + "/.config");
     EXPECT_STREQ(Shell::getResourcePath(), "Resources");
+
+    // XDG_CONFIG_HOME takes the place of HOME's ".config" when it is an absolute path.
+    const std::filesystem::path xdg = home / "xdg";
+    std::filesystem::create_directories(xdg);
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    EXPECT_EQ(std::string(Shell::getSupportPath("driftmoor")), xdg.string() + "/driftmoor");
+    EXPECT_TRUE(std::filesystem::is_directory(xdg / "driftmoor"));
+    setenv("XDG_CONFIG_HOME", "xdg", 1);
+    EXPECT_EQ(std::string(Shell::getSupportPath("driftmoor")),
+              home.string() + "/.config/driftmoor");
+    unsetenv("XDG_CONFIG_HOME");
 
     setenv("HOME", savedHome.c_str(), 1);
     std::filesystem::remove_all(home);

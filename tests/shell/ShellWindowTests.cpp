@@ -133,6 +133,8 @@ GLXShellConfiguration gameConfiguration() {
     configuration.windowWidth = 320;
     configuration.windowHeight = 240;
     configuration.windowTitle = "Driftmoor";
+    configuration.windowInstance = "driftmoor";
+    configuration.windowClass = "Driftmoor";
     configuration.multisample = true;
     return configuration;
 }
@@ -221,6 +223,49 @@ void checkHeldKeyReports(bool readWhileHeld) {
     for (const KeyReport& report : reports.keys) {
         EXPECT_EQ(report.keyCode, 4u);
     }
+}
+
+// A CARDINAL property of the window, as the values X hands back (one "long" each).
+std::vector<unsigned long> cardinals(Display* display, Window window, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_CARDINAL && format == 32) {
+            // Each 32-bit value comes in a long, sign-extended.
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; i++) {
+                values.push_back(longs[i] & 0xFFFFFFFFul);
+            }
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+TEST_F(ShellWindowTest, WindowNamesItsClassProcessAndIcon) {
+    XClassHint classHint = {};
+    ASSERT_TRUE(XGetClassHint(display, window, &classHint));
+    EXPECT_STREQ(classHint.res_name, "driftmoor");
+    EXPECT_STREQ(classHint.res_class, "Driftmoor");
+    XFree(classHint.res_name);
+    XFree(classHint.res_class);
+    EXPECT_EQ(cardinals(display, window, "_NET_WM_PID"),
+              std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
+
+    // Every size given, width and height first; a picture short of pixels is left out.
+    Shell::Icon small{2, 1, {0xFF102030u, 0x80FFFFFFu}};
+    Shell::Icon broken{4, 4, {0u}};
+    Shell::Icon large{3, 3, std::vector<uint32_t>(9, 0xFF00FF00u)};
+    Shell::setWindowIcon({small, broken, large});
+    std::vector<unsigned long> expected = {2, 1, 0xFF102030u, 0x80FFFFFFu, 3, 3};
+    expected.insert(expected.end(), 9, 0xFF00FF00u);
+    EXPECT_EQ(cardinals(display, window, "_NET_WM_ICON"), expected);
 }
 
 TEST_F(ShellWindowTest, HeldKeyGivesOneDownThenRepeatsThenOneUp) {

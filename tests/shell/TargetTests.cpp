@@ -235,7 +235,8 @@ TEST(GLXTargetTest, ConfigureAsksForTheGamesWindow) {
     EXPECT_EQ(configuration.windowWidth, 1280);
     EXPECT_EQ(configuration.windowHeight, 720);
     EXPECT_EQ(configuration.windowTitle, "Driftmoor");
-    EXPECT_EQ(configuration.windowClass, "driftmoor");
+    EXPECT_EQ(configuration.windowInstance, "driftmoor");
+    EXPECT_EQ(configuration.windowClass, "Driftmoor");
     EXPECT_TRUE(configuration.multisample);
     EXPECT_EQ(configuration.samples, 4);
     EXPECT_TRUE(configuration.doubleBuffer);

@@ -25,9 +25,11 @@ class GameSessionTest : public testing::Test {
                  testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(home_ / ".config");
         setenv("HOME", home_.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
     }
     void TearDown() override {
         setenv("HOME", previousHome_.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
         std::filesystem::remove_all(home_);
     }
 
@@ -86,6 +88,41 @@ TEST_F(GameSessionTest, FirstStartHasDefaultsAndWritesNothing) {
 
     auto reread = GameSession::create();
     EXPECT_TRUE(reread->preferenceIsTrue("fullscreen"));
+}
+
+// With XDG_CONFIG_HOME an absolute path the settings live in its "driftmoor" folder; a file
+// saved before in HOME's ".config" is read until the new place has one, and is left alone.
+TEST_F(GameSessionTest, XDGConfigHomeHoldsTheSettingsAndTheOldFileIsStillRead) {
+    {
+        auto session = GameSession::create();
+        session->setBooleanPreference("fullscreen", true);
+        ASSERT_TRUE(session->savePreferences());
+    }
+    const std::string old = readPreferencesFile();
+    const std::filesystem::path xdg = home_ / "xdg";
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    const std::filesystem::path moved = xdg / "driftmoor" / "driftmoor_preferences.json";
+    EXPECT_EQ(GameSession::preferencesFilePath(), moved.string());
+    {
+        auto session = GameSession::create();
+        EXPECT_TRUE(session->preferenceIsTrue("fullscreen"));
+        session->setBooleanPreference("play_music", false);
+        ASSERT_TRUE(session->savePreferences());
+    }
+    ASSERT_TRUE(std::filesystem::exists(moved));
+    EXPECT_EQ(readPreferencesFile(), old);
+    {
+        // The new file wins over the old one.
+        auto session = GameSession::create();
+        EXPECT_FALSE(session->preferenceIsTrue("play_music"));
+        EXPECT_TRUE(session->preferenceIsTrue("fullscreen"));
+    }
+
+    // Empty or relative values are ignored.
+    for (const char* ignored : {"", "relative/config"}) {
+        setenv("XDG_CONFIG_HOME", ignored, 1);
+        EXPECT_EQ(GameSession::preferencesFilePath(), preferencesFile().string()) << ignored;
+    }
 }
 
 TEST_F(GameSessionTest, SavedValuesOverrideDefaultsAndOddFilesAreIgnored) {
