@@ -1,5 +1,6 @@
 #include "audio/VorbisAudioIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,10 @@ namespace VorbisAudioIO {
 
 namespace {
 constexpr int READ_PIECE_SIZE = 16384;
-}
+// The most room made ahead for the samples a stream announces: 1 MiB, six seconds of 16-bit
+// stereo at 44.1 kHz, more than any sound effect.
+constexpr ogg_int64_t MOST_BYTES_RESERVED = 1 << 20;
+}  // namespace
 
 std::unique_ptr<PCMAudio> loadOggVorbisFile(const std::string& path) {
     errno = 0;
@@ -48,6 +52,15 @@ std::unique_ptr<PCMAudio> loadOggVorbisData(const void* bytes, size_t length) {
     uint32_t rate = static_cast<uint32_t>(info->rate);
 
     std::vector<uint8_t> samples;
+    // Room for the frames the stream announces, so the samples are not moved as they arrive. The
+    // total comes from the granule position of the last page, which a damaged or crafted file can
+    // set to anything, hence the bound; only the frames actually decoded count (below).
+    const ogg_int64_t announced = ov_pcm_total(&decoder, -1);
+    const ogg_int64_t frameBytes = static_cast<ogg_int64_t>(channels) * 2;
+    if (announced > 0 && frameBytes > 0) {
+        samples.reserve(static_cast<size_t>(std::min(announced, MOST_BYTES_RESERVED / frameBytes) *
+                                            frameBytes));
+    }
     char piece[READ_PIECE_SIZE];
     int section = 0;
     for (;;) {
@@ -63,11 +76,8 @@ std::unique_ptr<PCMAudio> loadOggVorbisData(const void* bytes, size_t length) {
         samples.insert(samples.end(), piece, piece + count);
     }
     ov_clear(&decoder);
-    // The total the stream announces comes from the granule position of its last page, which a
-    // damaged or crafted file can set to anything; only the frames actually decoded count.
-    size_t frameBytes = static_cast<size_t>(channels) * 2;
-    size_t frameCount = frameBytes == 0 ? 0 : samples.size() / frameBytes;
-    samples.resize(frameCount * frameBytes);
+    size_t frameCount = frameBytes == 0 ? 0 : samples.size() / static_cast<size_t>(frameBytes);
+    samples.resize(frameCount * static_cast<size_t>(frameBytes));
     return std::make_unique<PCMAudio>(2, channels, rate, frameCount, std::move(samples));
 }
 

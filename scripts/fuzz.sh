@@ -11,8 +11,8 @@
 # allocations: the checks stay the same, and the decoders' many short-lived buffers cost far less.
 #
 # Each target starts from its seed corpus in fuzz/corpus/TARGET and keeps what it discovers in
-# build/fuzz/corpus/TARGET; crashes are written to build/fuzz/findings/TARGET and the run's log
-# to build/fuzz/logs/TARGET.log. Ends with status 1 when any target found a fault.
+# build/fuzz/corpus/TARGET; crashes are written to build/fuzz/findings/TARGET and the run's logs
+# to build/fuzz/logs/TARGET.N.log. Ends with status 1 when any target found a fault.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -39,11 +39,6 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_FUZZ=ON -DDRIFT
     -DDRIFTMOOR_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 $(for target in $targets; do printf ' --target fuzz_%s' "$target"; done)
 
-fork=
-if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then
-    fork=-fork=$FUZZ_JOBS
-fi
-
 failed=0
 for target in $targets; do
     corpus=$build/corpus/$target
@@ -56,29 +51,40 @@ for target in $targets; do
     # log by gigabytes; -close_fd_mask=3 discards the target's own output while libFuzzer's lines
     # and every sanitizer report still reach the log. Run the target by hand on a finding to see
     # its messages.
-    {
-        if LSAN_OPTIONS="suppressions=$PWD/fuzz/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-            ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-            "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
-            -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 $fork \
-            -artifact_prefix="$findings/" "$corpus" $seeds 2>&1; then
-            echo "exit status 0"
-        else
-            echo "exit status $?"
-        fi
-    } >"$build/logs/$target.log" 2>&1
-    status=$(sed -n 's/^exit status //p' "$build/logs/$target.log")
-    if [ "$status" = 0 ]; then
-        if [ -n "$fork" ]; then
-            # Side by side, the total is the run count of the last progress line.
-            sed -n 's/^#\([0-9]*\):.*/   executions: \1/p' "$build/logs/$target.log" | tail -n 1
-        else
-            grep -E '^stat::number_of_executed_units' "$build/logs/$target.log" |
-                sed "s/^stat::number_of_executed_units: */   executions: /"
-        fi
-    else
-        echo "   FAULT: see $build/logs/$target.log and $findings/" >&2
-        failed=1
+    # One process, or FUZZ_JOBS processes side by side sharing the corpus, each with its share of
+    # the runs and a log of its own.
+    jobs=${FUZZ_JOBS:-1}
+    share=$runs
+    if [ "$runs" -gt 0 ]; then
+        share=$(((runs + jobs - 1) / jobs))
     fi
+    rm -f "$build/logs/$target".*.log
+    job=1
+    while [ "$job" -le "$jobs" ]; do
+        {
+            if LSAN_OPTIONS="suppressions=$PWD/fuzz/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+                ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+                "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$share" -timeout=10 \
+                -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
+                -artifact_prefix="$findings/" "$corpus" $seeds 2>&1; then
+                echo "exit status 0"
+            else
+                echo "exit status $?"
+            fi
+        } >"$build/logs/$target.$job.log" 2>&1 &
+        job=$((job + 1))
+    done
+    wait
+    executions=0
+    for log in "$build/logs/$target".*.log; do
+        status=$(sed -n 's/^exit status //p' "$log")
+        if [ "$status" != 0 ]; then
+            echo "   FAULT: see $log and $findings/" >&2
+            failed=1
+        fi
+        count=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        executions=$((executions + ${count:-0}))
+    done
+    echo "   executions: $executions"
 done
 exit $failed
