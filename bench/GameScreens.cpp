@@ -2,11 +2,11 @@
 // xvfb-run -a -s "-screen 0 1920x1080x24", from the repository root, with the game built beside
 // the benchmarks):
 //
-// - Start-up: from launching the game program to its first drawn frame of the splash menu (the
-//   game prints when that was and ends, when DRIFTMOOR_EXIT_AFTER_FIRST_FRAME is set). Baseline:
-//   launching a program that only opens a window like the game's and draws one empty frame, the
-//   share of start-up that the X server, GLX and the GL driver take whatever the game does.
-//   Counter "ms" per launch; "vs_bare_window" the ratio.
+// - Start-up: from launching the game program until its window first shows anything but black on
+//   the X server (the splash menu), seen from outside through the server's damage events.
+//   Baseline: launching a program that only opens a window like the game's and shows one frame
+//   cleared to grey, the share of start-up that the X server, GLX and the GL driver take whatever
+//   the game does. Counter "ms" per launch; "vs_bare_window" the ratio.
 // - Gameplay screen: frames per second of the real gameplay screen playing back the speedster
 //   session in the window, through the shell's loop and buffer swaps. Baseline: clearing and
 //   swapping the same window. Counters "fps" and "vs_clear_and_swap".
@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,15 +52,17 @@
 #define Atom X11Atom
 #define Screen X11Screen
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #undef Screen
 #undef Atom
 
 namespace {
 
-constexpr const char* BARE_WINDOW_SWITCH = "--draw-one-bare-frame";
-// Draws the bare frame, then stays until it is ended, for its resident memory to be read.
-constexpr const char* HOLD_BARE_WINDOW_SWITCH = "--hold-bare-window";
+// Makes this program the baseline: a window like the game's with one frame cleared to grey,
+// which then stays until it is ended.
+constexpr const char* BARE_WINDOW_SWITCH = "--bare-window";
 constexpr int WIDTH = 1920;
 constexpr int HEIGHT = 1080;
 
@@ -80,87 +83,222 @@ GLXShellConfiguration gameWindow() {
     return configuration;
 }
 
-// The baseline program: a window like the game's and one empty frame; with `hold`, it then
-// waits to be ended.
-int drawOneBareFrame(bool hold) {
+// The baseline program: a window like the game's and one frame cleared to grey (not black, so
+// that it shows on screen as content), then it waits to be ended.
+int drawOneBareFrame() {
     if (!Shell::openDisplay() || !Shell::createWindow(gameWindow())) {
         return 1;
     }
     GLGraphics::init(0);
+    glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     Shell::swapBuffers();
     glFinish();
     std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
     std::fflush(stdout);
-    while (hold) {
+    for (;;) {
         pause();
     }
-    return 0;
 }
 
 // The folder the benchmarks were started in (the repository root); the gameplay benchmarks move
 // into its Resources.
 std::filesystem::path startFolder;
 
-// Launches `program` and returns the seconds from the launch to the first frame it reports, or a
-// negative number when it reports none.
-double timeFirstFrame(const std::filesystem::path& program, const char* argument) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return -1.0;
-    }
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("driftmoor_startup_" + std::to_string(getpid()));
-    std::filesystem::create_directories(home / ".config");
-    const double launched = Shell::getCurrentTime();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDERR_FILENO);
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        setenv("DRIFTMOOR_EXIT_AFTER_FIRST_FRAME", "1", 1);
-        if (chdir(startFolder.c_str()) != 0) {
-            _exit(126);
+// A program started in the repository root with a home folder of its own, its standard output
+// read through a pipe; ended (SIGKILL) and waited for when it goes out of scope.
+class LaunchedProgram {
+  public:
+    LaunchedProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+        : home_(std::filesystem::temp_directory_path() /
+                ("driftmoor_bench_" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(home_ / ".config");
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
         }
-        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
-        _exit(127);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDERR_FILENO);
+            setenv("HOME", home_.c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
+            if (chdir(startFolder.c_str()) != 0) {
+                _exit(126);
+            }
+            std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        output_ = fds[0];
     }
-    close(fds[1]);
-    std::string output;
-    char buffer[256];
-    ssize_t count;
-    while ((count = read(fds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<size_t>(count));
+    ~LaunchedProgram() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) {
+            close(output_);
+        }
+        std::filesystem::remove_all(home_);
     }
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-    std::filesystem::remove_all(home);
-    double drawn = 0.0;
-    const size_t at = output.find("First frame drawn at ");
-    if (at == std::string::npos ||
-        std::sscanf(output.c_str() + at, "First frame drawn at %lf", &drawn) != 1) {
+    LaunchedProgram(const LaunchedProgram&) = delete;
+    LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+
+    // Waits (at most 60 s) until the output holds `text`.
+    bool waitForOutput(const char* text) {
+        std::string output;
+        const double deadline = Shell::getCurrentTime() + 60.0;
+        char buffer[256];
+        while (output.find(text) == std::string::npos && Shell::getCurrentTime() < deadline) {
+            const ssize_t count = read(output_, buffer, sizeof buffer);
+            if (count <= 0) {
+                return false;
+            }
+            output.append(buffer, static_cast<size_t>(count));
+        }
+        return output.find(text) != std::string::npos;
+    }
+
+    // VmRSS in MiB, or a negative number when the program is gone.
+    double residentMiB() const {
+        FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+        if (status == nullptr) {
+            return -1.0;
+        }
+        char line[256];
+        double kiB = -1.0;
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "VmRSS: %lf kB", &kiB) == 1) {
+                break;
+            }
+        }
+        std::fclose(status);
+        return kiB < 0.0 ? -1.0 : kiB / 1024.0;
+    }
+
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    pid_t pid() const { return pid_; }
+
+  private:
+    std::filesystem::path home_;
+    pid_t pid_ = -1;
+    int output_ = -1;
+};
+
+// Nothing but a message on standard error for the X errors of windows that go away while they
+// are looked at.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Whether any pixel of `window` is not black.
+bool showsContent(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        return false;
+    }
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    bool found = false;
+    for (int y = 0; y < image->height && !found; y++) {
+        if (image->bits_per_pixel == 32) {
+            const char* row = image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+            for (int x = 0; x < image->width && !found; x++) {
+                uint32_t pixel;
+                std::memcpy(&pixel, row + 4 * x, 4);
+                found = (pixel & 0xFFFFFF) != 0;
+            }
+        } else {
+            for (int x = 0; x < image->width && !found; x++) {
+                found = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+            }
+        }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+// Launches `program` and returns the seconds from the launch until its top-level window first
+// shows anything but black on the X server, or a negative number when it shows nothing within
+// 60 s. The X server reports every change to the window's pixels (a damage event); each one is
+// looked at as it arrives.
+double timeFirstContent(Display* display, const std::filesystem::path& program,
+                        const std::vector<std::string>& arguments) {
+    int damageEvents = 0;
+    int damageErrors = 0;
+    if (!XDamageQueryExtension(display, &damageEvents, &damageErrors)) {
         return -1.0;
     }
-    return drawn - launched;
+    XErrorHandler previousHandler = XSetErrorHandler(&ignoreXError);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, True);
+    const double launched = Shell::getCurrentTime();
+    LaunchedProgram launchedProgram(program, arguments);
+    Window window = 0;
+    Damage damage = 0;
+    double seconds = -1.0;
+    while (seconds < 0.0 && Shell::getCurrentTime() < launched + 60.0 &&
+           launchedProgram.running()) {
+        pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+        if (XPending(display) == 0) {
+            poll(&connection, 1, 5);
+        }
+        while (seconds < 0.0 && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && window == 0) {
+                window = event.xcreatewindow.window;
+                damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+            } else if (event.type == damageEvents + XDamageNotify) {
+                XDamageSubtract(display, damage, None, None);
+                if (showsContent(display, window)) {
+                    seconds = Shell::getCurrentTime() - launched;
+                }
+            }
+        }
+    }
+    if (damage != 0) {
+        XDamageDestroy(display, damage);
+    }
+    XSelectInput(display, root, NoEventMask);
+    XSync(display, True);
+    XSetErrorHandler(previousHandler);
+    return seconds;
 }
 
 double bareWindowStartUp = 0.0;
 
-void runStartUp(benchmark::State& state, const std::filesystem::path& program, const char* argument,
-                double* remember) {
+void runStartUp(benchmark::State& state, const std::filesystem::path& program,
+                const std::vector<std::string>& arguments, double* remember) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
     double total = 0.0;
     for (auto _ : state) {
-        const double seconds = timeFirstFrame(program, argument);
+        const double seconds = timeFirstContent(display, program, arguments);
         if (seconds < 0.0) {
-            state.SkipWithError(("no first frame from " + program.string()).c_str());
+            state.SkipWithError(("nothing on screen from " + program.string()).c_str());
+            XCloseDisplay(display);
             return;
         }
         state.SetIterationTime(seconds);
         total += seconds;
     }
+    XCloseDisplay(display);
     const double mean = total / static_cast<double>(state.iterations());
     state.counters["ms"] = mean * 1000.0;
     if (remember != nullptr) {
@@ -171,7 +309,7 @@ void runStartUp(benchmark::State& state, const std::filesystem::path& program, c
 }
 
 void BM_StartUp_Baseline_BareWindow(benchmark::State& state) {
-    runStartUp(state, std::filesystem::read_symlink("/proc/self/exe"), BARE_WINDOW_SWITCH,
+    runStartUp(state, std::filesystem::read_symlink("/proc/self/exe"), {BARE_WINDOW_SWITCH},
                &bareWindowStartUp);
 }
 BENCHMARK(BM_StartUp_Baseline_BareWindow)
@@ -180,7 +318,7 @@ BENCHMARK(BM_StartUp_Baseline_BareWindow)
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartUp_SplashMenu(benchmark::State& state) {
-    runStartUp(state, buildFolder() / "driftmoor", nullptr, nullptr);
+    runStartUp(state, buildFolder() / "driftmoor", {}, nullptr);
 }
 BENCHMARK(BM_StartUp_SplashMenu)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -416,94 +554,6 @@ BENCHMARK(BM_PNGEncoding_Fast)->MinTime(2.0)->UseRealTime();
 
 // Resident memory
 
-// A program started in the repository root with a home folder of its own, its standard output
-// read through a pipe; ended (SIGKILL) and waited for when it goes out of scope.
-class LaunchedProgram {
-  public:
-    LaunchedProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
-        : home_(std::filesystem::temp_directory_path() /
-                ("driftmoor_memory_" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(home_ / ".config");
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDERR_FILENO);
-            setenv("HOME", home_.c_str(), 1);
-            unsetenv("XDG_CONFIG_HOME");
-            if (chdir(startFolder.c_str()) != 0) {
-                _exit(126);
-            }
-            std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-            for (const std::string& argument : arguments) {
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        output_ = fds[0];
-    }
-    ~LaunchedProgram() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (output_ >= 0) {
-            close(output_);
-        }
-        std::filesystem::remove_all(home_);
-    }
-    LaunchedProgram(const LaunchedProgram&) = delete;
-    LaunchedProgram& operator=(const LaunchedProgram&) = delete;
-
-    // Waits (at most 60 s) until the output holds `text`.
-    bool waitForOutput(const char* text) {
-        std::string output;
-        const double deadline = Shell::getCurrentTime() + 60.0;
-        char buffer[256];
-        while (output.find(text) == std::string::npos && Shell::getCurrentTime() < deadline) {
-            const ssize_t count = read(output_, buffer, sizeof buffer);
-            if (count <= 0) {
-                return false;
-            }
-            output.append(buffer, static_cast<size_t>(count));
-        }
-        return output.find(text) != std::string::npos;
-    }
-
-    // VmRSS in MiB, or a negative number when the program is gone.
-    double residentMiB() const {
-        FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
-        if (status == nullptr) {
-            return -1.0;
-        }
-        char line[256];
-        double kiB = -1.0;
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            if (std::sscanf(line, "VmRSS: %lf kB", &kiB) == 1) {
-                break;
-            }
-        }
-        std::fclose(status);
-        return kiB < 0.0 ? -1.0 : kiB / 1024.0;
-    }
-
-    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-    pid_t pid() const { return pid_; }
-
-  private:
-    std::filesystem::path home_;
-    pid_t pid_ = -1;
-    int output_ = -1;
-};
-
 // The top-level window titled "Driftmoor" on `display`, or 0.
 Window gameWindowOn(Display* display) {
     Window root;
@@ -551,8 +601,7 @@ void reportMiB(benchmark::State& state, const char* name, double mib) {
 
 void BM_Memory_Baseline_BareWindow(benchmark::State& state) {
     for (auto _ : state) {
-        LaunchedProgram bare(std::filesystem::read_symlink("/proc/self/exe"),
-                             {HOLD_BARE_WINDOW_SWITCH});
+        LaunchedProgram bare(std::filesystem::read_symlink("/proc/self/exe"), {BARE_WINDOW_SWITCH});
         if (!bare.waitForOutput("First frame drawn at ")) {
             state.SkipWithError("the bare window drew no frame (run under xvfb-run)");
             return;
@@ -604,10 +653,7 @@ BENCHMARK(BM_Memory_SplashThenPlayback)->Iterations(1)->Unit(benchmark::kSecond)
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], BARE_WINDOW_SWITCH) == 0) {
-        return drawOneBareFrame(false);
-    }
-    if (argc > 1 && std::strcmp(argv[1], HOLD_BARE_WINDOW_SWITCH) == 0) {
-        return drawOneBareFrame(true);
+        return drawOneBareFrame();
     }
     startFolder = std::filesystem::current_path();
     // A connection held for the whole run, so that the X server does not reset each time a

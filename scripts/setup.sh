@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   portaudio19-dev libasound2-dev
-  libglew-dev libgtk-3-dev libx11-dev libxi-dev libxtst-dev
+  libglew-dev libgtk-3-dev libx11-dev libxi-dev libxtst-dev libxdamage-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   xvfb xauth x11-xserver-utils x11-apps xdotool
   libfreetype-dev fonts-dejavu-core

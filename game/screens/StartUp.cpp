@@ -49,11 +49,32 @@ void shutdownAudio() {
 }
 
 ScreenshotTaker* screenshots = nullptr;
+GameSession* startingSession = nullptr;
 
-// The window's frame: the current screen, with screenshots and their message around it.
+// What the splash menu does not need to show itself: the textures the rooms share, the sounds and
+// the sound output, and the gamepads. Loaded once the menu is on screen, before the first input is
+// handled.
+void loadWhatTheMenuDoesNotShow() {
+    for (const char* texture : PRELOADED_TEXTURES) {
+        startingSession->resourceManager->referenceResource("texture", texture);
+    }
+    AudioManager::globalInit(startingSession->audioHost());
+    std::atexit(shutdownAudio);
+    Target::startGamepads();
+}
+
+// The window's frame: the current screen, with screenshots and their message around it. The first
+// one is put on screen here at once, and the rest of the game loaded behind it.
 bool drawWindowFrame() {
     screenshots->drawFrame();
-    return true;
+    if (startingSession == nullptr) {
+        return true;
+    }
+    Shell::swapBuffers();
+    glFinish();
+    loadWhatTheMenuDoesNotShow();
+    startingSession = nullptr;
+    return false;
 }
 
 // With DRIFTMOOR_EXIT_AFTER_FIRST_FRAME set in the environment the game ends once its first frame
@@ -61,7 +82,7 @@ bool drawWindowFrame() {
 // of CLOCK_MONOTONIC: the start-up benchmark times launches with it. The time is taken once the
 // swap has completed, so it is when the player sees the frame.
 bool drawFirstFrameAndExit() {
-    drawWindowFrame();
+    screenshots->drawFrame();
     Shell::swapBuffers();
     glFinish();
     std::printf("First frame drawn at %.6f\n", Shell::getCurrentTime());
@@ -134,15 +155,7 @@ void Target::init(int, char**) {
     }
     session.exportPlaybackToDirectory = exportPath;
 
-    for (const char* texture : PRELOADED_TEXTURES) {
-        session.resourceManager->referenceResource("texture", texture);
-    }
     session.resourceManager->referenceResource("bitmapfont", "font.json");
-
-    AudioManager::globalInit(session.audioHost());
-    std::atexit(shutdownAudio);
-
-    Target::startGamepads();
 
     game.screenManager = ScreenManager::create();
     ScreenManager& manager = *game.screenManager;
@@ -193,6 +206,7 @@ void Target::init(int, char**) {
 
     game.screenshots = std::make_unique<ScreenshotTaker>(&manager, session.resourceManager.get());
     screenshots = game.screenshots.get();
+    startingSession = &session;
     Shell::drawFunc(&drawWindowFrame);
 
     manager.setScreen(splash);
