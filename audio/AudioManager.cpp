@@ -3,16 +3,77 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <portaudio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/VorbisAudioStream.h"
 #include "serialization/JSONParser.h"
+
+namespace {
+
+// Whether a sound server called `name` has put the socket it listens on in place for this user
+// (where the two kinds of server in use put it).
+bool soundServerSocketExists(const char* name) {
+    const std::string uid = std::to_string(getuid());
+    for (const std::string& path : {"/dev/shm/jack_" + std::string(name) + "_" + uid + "_0",
+                                    "/dev/shm/jack-" + uid + "/" + name + "/jack_0",
+                                    "/tmp/jack-" + uid + "/" + name + "/jack_0"}) {
+        if (access(path.c_str(), F_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The output library tries every sound system it was built with, the sound server among them.
+// Asked to connect, the server's client library first opens a database in shared memory under a
+// lock, even when no server runs; a process ended while it holds that lock leaves every later
+// client waiting on it for ever. The program's own definition of the client library's entry point
+// comes first for the output library (the dynamic linker binds to it), so it is answered here:
+// without a server's socket at once, as the client library answers when no server runs; with one,
+// by the client library itself.
+extern "C" void* jack_client_open(const char* clientName, int options, int* status, ...) {
+    constexpr int SERVER_NAME_OPTION = 0x04;
+    constexpr int FAILURE = 0x01;
+    constexpr int SERVER_FAILED = 0x20;
+    const char* serverName = nullptr;
+    if ((options & SERVER_NAME_OPTION) != 0) {
+        va_list arguments;
+        va_start(arguments, status);
+        serverName = va_arg(arguments, const char*);
+        va_end(arguments);
+    }
+    const char* name = serverName;
+    if (name == nullptr) {
+        name = std::getenv("JACK_DEFAULT_SERVER");
+    }
+    if (name == nullptr || name[0] == '\0') {
+        name = "default";
+    }
+    using OpenFunction = void* (*)(const char*, int, int*, ...);
+    auto open = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "jack_client_open"));
+    // Servers shared between users put their sockets elsewhere: those are always asked.
+    if (open == nullptr ||
+        (std::getenv("JACK_PROMISCUOUS_SERVER") == nullptr && !soundServerSocketExists(name))) {
+        if (status != nullptr) {
+            *status = FAILURE | SERVER_FAILED;
+        }
+        return nullptr;
+    }
+    return serverName != nullptr ? open(clientName, options, status, serverName)
+                                 : open(clientName, options, status);
+}
 
 namespace AudioManager {
 

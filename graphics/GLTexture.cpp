@@ -1,5 +1,7 @@
 #include "graphics/GLTexture.h"
 
+#include <vector>
+
 #include "graphics/GLGraphics.h"
 #include "serialization/DeserializationContext.h"
 #include "serialization/SerializationContext.h"
@@ -43,6 +45,54 @@ constexpr EnumerationPair blendModeNames[] = {
     {"AUTO_BLEND_MODE_TRANSPARENT_NONPREMULTIPLIED", AUTO_BLEND_MODE_TRANSPARENT_NONPREMULTIPLIED},
     {"AUTO_BLEND_MODE_TRANSPARENT_PREMULTIPLIED", AUTO_BLEND_MODE_TRANSPARENT_PREMULTIPLIED},
 };
+
+// Bytes a pixel takes in the formats whose components are one byte each; 0 for the packed ones.
+uint32_t bytesPerPixel(GLenum format, GLenum type) {
+    if (type != GL_UNSIGNED_BYTE) {
+        return 0;
+    }
+    switch (format) {
+        case GL_ALPHA:
+        case GL_LUMINANCE:
+            return 1;
+        case GL_LUMINANCE_ALPHA:
+            return 2;
+        case GL_RGB:
+            return 3;
+        case GL_RGBA:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+bool isPowerOfTwo(uint32_t value) {
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+// The next mipmap level of an image whose sides are powers of two, rows packed: every component
+// the rounded average of the 2 × 2 it covers (2 × 1 or 1 × 2 once a side is down to one pixel).
+std::vector<uint8_t> halveImage(const uint8_t* pixels, uint32_t width, uint32_t height,
+                                uint32_t bytesPerRow, uint32_t pixelBytes) {
+    const uint32_t halfWidth = width > 1 ? width / 2 : 1;
+    const uint32_t halfHeight = height > 1 ? height / 2 : 1;
+    const uint32_t stepX = width > 1 ? pixelBytes : 0;
+    const uint32_t stepY = height > 1 ? bytesPerRow : 0;
+    std::vector<uint8_t> half(static_cast<size_t>(halfWidth) * halfHeight * pixelBytes);
+    uint8_t* out = half.data();
+    for (uint32_t y = 0; y < halfHeight; y++) {
+        const uint8_t* top = pixels + static_cast<size_t>(y) * 2 * bytesPerRow;
+        const uint8_t* bottom = top + stepY;
+        for (uint32_t x = 0; x < halfWidth; x++) {
+            for (uint32_t component = 0; component < pixelBytes; component++) {
+                const size_t left = static_cast<size_t>(x) * 2 * pixelBytes + component;
+                *out++ = static_cast<uint8_t>(
+                    (top[left] + top[left + stepX] + bottom[left] + bottom[left + stepX] + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
 
 bool anisotropySupported() {
     return GLEW_EXT_texture_filter_anisotropic || GLEW_ARB_texture_filter_anisotropic;
@@ -158,12 +208,37 @@ void GLTexture::setImage(GLint mipLevel, uint32_t width, uint32_t height, uint32
         applyAnisotropy(true);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(bytesPerRow));
-    if (autoMipmap && GLGraphics::getOpenGLAPIVersion() <= 2) {
+    const bool mipmaps = autoMipmap && GLGraphics::getOpenGLAPIVersion() <= 2;
+    // The smaller levels of a whole image of one-byte components with sides that are powers of
+    // two are made here: far quicker than the driver's own generation, which draws each level.
+    const uint32_t pixelBytes = bytesPerPixel(bitmapDataFormat, bitmapDataType);
+    const bool levelsMadeHere = mipmaps && mipLevel == 0 && pixelBytes != 0 &&
+                                isPowerOfTwo(width) && isPowerOfTwo(height) && pixels != nullptr;
+    if (mipmaps && !levelsMadeHere) {
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     }
     glTexImage2D(GL_TEXTURE_2D, mipLevel, static_cast<GLint>(bitmapDataFormat),
                  static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, bitmapDataFormat,
                  bitmapDataType, pixels);
+    if (levelsMadeHere) {
+        std::vector<uint8_t> level;
+        const uint8_t* above = static_cast<const uint8_t*>(pixels);
+        uint32_t aboveRow = bytesPerRow;
+        GLint levelIndex = 0;
+        while (width > 1 || height > 1) {
+            level = halveImage(above, width, height, aboveRow, pixelBytes);
+            width = width > 1 ? width / 2 : 1;
+            height = height > 1 ? height / 2 : 1;
+            aboveRow = width * pixelBytes;
+            above = level.data();
+            glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(aboveRow));
+            glTexImage2D(GL_TEXTURE_2D, ++levelIndex, static_cast<GLint>(bitmapDataFormat),
+                         static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                         bitmapDataFormat, bitmapDataType, above);
+        }
+        // Later changes to the image still bring the smaller levels along.
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

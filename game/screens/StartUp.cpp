@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
 #include "game/screens/WindowIcon.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/PNGImageIO.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -47,6 +50,11 @@ std::string startingDirectoryPath(const char* path) {
 void shutdownAudio() {
     AudioManager::globalShutdown();
 }
+
+// The font's picture, by far the largest one, is decoded on a thread of its own while the window
+// and the GL driver are being set up; the splash menu waits only for the rest of the font.
+const char* const FONT_IMAGE = "fonts/font.png";
+std::future<std::unique_ptr<BitmapImage>> fontImage;
 
 ScreenshotTaker* screenshots = nullptr;
 GameSession* startingSession = nullptr;
@@ -119,6 +127,10 @@ bool Target::findResources() {
         std::fprintf(stderr, "%s\n", lookup.warning.c_str());
     }
     Shell::setResourcePath(lookup.folder.string());
+    const std::string fontImagePath = (lookup.folder / FONT_IMAGE).string();
+    fontImage = std::async(std::launch::async, [fontImagePath] {
+        return PNGImageIO::loadPNGFile(fontImagePath, PIXEL_FORMAT_NATIVE, true);
+    });
     return true;
 }
 
@@ -155,7 +167,19 @@ void Target::init(int, char**) {
     }
     session.exportPlaybackToDirectory = exportPath;
 
+    // The decoded picture is lent to the font's texture while it loads, then given back.
+    const bool fontImageLent = fontImage.valid() && [&] {
+        std::unique_ptr<BitmapImage> image = fontImage.get();
+        if (image == nullptr) {
+            return false;
+        }
+        session.resourceManager->addResource("png_flip", FONT_IMAGE, image.release());
+        return true;
+    }();
     session.resourceManager->referenceResource("bitmapfont", "font.json");
+    if (fontImageLent) {
+        session.resourceManager->releaseResource("png_flip", FONT_IMAGE);
+    }
 
     game.screenManager = ScreenManager::create();
     ScreenManager& manager = *game.screenManager;

@@ -276,3 +276,36 @@ TEST_F(AudioManagerTest, WithoutAnOutputDeviceItSaysSoAndGoesOnSilently) {
     EXPECT_EQ(mix(1)[0], 1000);
     AudioManager::setSpeakerOutput(true);
 }
+
+// The sound server's client library answers at once, without being asked, when no server has its
+// socket in place: asked, it opens its database in shared memory under a lock first, and a game
+// ended at that moment would leave every later start waiting on the lock. Its shared memory is
+// left untouched, and the answer is the one the library gives when no server runs.
+extern "C" void* jack_client_open(const char* clientName, int options, int* status, ...);
+
+TEST(SoundServerClient, IsNotAskedWhenNoServerHasItsSocketInPlace) {
+    const std::filesystem::path database = "/dev/shm/jack_db-" + std::to_string(getuid());
+    auto lastChange = [&] {
+        std::error_code error;
+        std::filesystem::file_time_type latest{};
+        for (const auto& entry : std::filesystem::directory_iterator(database, error)) {
+            latest = std::max(latest, entry.last_write_time(error));
+        }
+        return std::make_pair(std::filesystem::exists(database), latest);
+    };
+    const auto before = lastChange();
+    const std::string server = "driftmoor-no-server-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    constexpr int NO_START_SERVER = 0x01;
+    constexpr int SERVER_NAME = 0x04;
+    constexpr int FAILED_WITHOUT_SERVER = 0x21;
+    int status = 0;
+    EXPECT_EQ(jack_client_open("driftmoor", NO_START_SERVER, &status), nullptr);
+    EXPECT_EQ(status, FAILED_WITHOUT_SERVER);
+    unsetenv("JACK_DEFAULT_SERVER");
+    status = 0;
+    EXPECT_EQ(jack_client_open("driftmoor", NO_START_SERVER | SERVER_NAME, &status, server.c_str()),
+              nullptr);
+    EXPECT_EQ(status, FAILED_WITHOUT_SERVER);
+    EXPECT_EQ(lastChange(), before);
+}
