@@ -60,29 +60,6 @@ std::string desktopEntryValue(const std::string& key) {
     return "";
 }
 
-// A CARDINAL property of the window, as the values X hands back (one "long" each).
-std::vector<unsigned long> cardinals(Display* display, Window window, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
-                           XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
-        data != nullptr) {
-        if (type == XA_CARDINAL && format == 32) {
-            // Each 32-bit value comes in a long, sign-extended.
-            const auto* longs = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count; i++) {
-                values.push_back(longs[i] & 0xFFFFFFFFul);
-            }
-        }
-        XFree(data);
-    }
-    return values;
-}
-
 // Waits up to two minutes (software rendering under the sanitizers is slow to start) for the
 // child to end; its wait status, or -1.
 int waitForExit(pid_t child) {
@@ -144,11 +121,11 @@ TEST(GameProgramTest, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     XFree(classHint.res_name);
     XFree(classHint.res_class);
     // The process behind the window, and the generated icon at every size the desktop asks for.
-    EXPECT_EQ(cardinals(display, window, "_NET_WM_PID"),
+    EXPECT_EQ(XServer::cardinals(display, window, "_NET_WM_PID"),
               std::vector<unsigned long>{static_cast<unsigned long>(child)});
     std::vector<unsigned long> sizes;
     for (int attempt = 0; attempt < 100 && sizes.empty(); attempt++) {
-        const std::vector<unsigned long> icon = cardinals(display, window, "_NET_WM_ICON");
+        const std::vector<unsigned long> icon = XServer::cardinals(display, window, "_NET_WM_ICON");
         for (size_t at = 0; at + 1 < icon.size(); at += 2 + icon[at] * icon[at + 1]) {
             EXPECT_EQ(icon[at], icon[at + 1]);
             sizes.push_back(icon[at]);

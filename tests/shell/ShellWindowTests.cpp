@@ -225,29 +225,6 @@ void checkHeldKeyReports(bool readWhileHeld) {
     }
 }
 
-// A CARDINAL property of the window, as the values X hands back (one "long" each).
-std::vector<unsigned long> cardinals(Display* display, Window window, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
-                           XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
-        data != nullptr) {
-        if (type == XA_CARDINAL && format == 32) {
-            // Each 32-bit value comes in a long, sign-extended.
-            const auto* longs = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count; i++) {
-                values.push_back(longs[i] & 0xFFFFFFFFul);
-            }
-        }
-        XFree(data);
-    }
-    return values;
-}
-
 TEST_F(ShellWindowTest, WindowNamesItsClassProcessAndIcon) {
     XClassHint classHint = {};
     ASSERT_TRUE(XGetClassHint(display, window, &classHint));
@@ -255,7 +232,7 @@ TEST_F(ShellWindowTest, WindowNamesItsClassProcessAndIcon) {
     EXPECT_STREQ(classHint.res_class, "Driftmoor");
     XFree(classHint.res_name);
     XFree(classHint.res_class);
-    EXPECT_EQ(cardinals(display, window, "_NET_WM_PID"),
+    EXPECT_EQ(XServer::cardinals(display, window, "_NET_WM_PID"),
               std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
 
     // Every size given, width and height first; a picture short of pixels is left out.
@@ -265,7 +242,7 @@ TEST_F(ShellWindowTest, WindowNamesItsClassProcessAndIcon) {
     Shell::setWindowIcon({small, broken, large});
     std::vector<unsigned long> expected = {2, 1, 0xFF102030u, 0x80FFFFFFu, 3, 3};
     expected.insert(expected.end(), 9, 0xFF00FF00u);
-    EXPECT_EQ(cardinals(display, window, "_NET_WM_ICON"), expected);
+    EXPECT_EQ(XServer::cardinals(display, window, "_NET_WM_ICON"), expected);
 }
 
 TEST_F(ShellWindowTest, HeldKeyGivesOneDownThenRepeatsThenOneUp) {

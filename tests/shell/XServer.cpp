@@ -3,6 +3,9 @@
 #include "XvfbServer.h"
 #include "graphics/GLGraphics.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,6 +27,28 @@ bool start() {
 
 void pinGLDrivers() {
     GLGraphics::keepDriversLoaded();
+}
+
+std::vector<unsigned long> cardinals(_XDisplay* display, unsigned long window, const char* name) {
+    ::Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_CARDINAL && format == 32) {
+            // Each 32-bit value comes in a long, sign-extended.
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; i++) {
+                values.push_back(longs[i] & 0xFFFFFFFFul);
+            }
+        }
+        XFree(data);
+    }
+    return values;
 }
 
 }  // namespace XServer

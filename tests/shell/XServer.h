@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+struct _XDisplay;
+
 // A private virtual X server for the window tests: started on first use (one per test process),
 // made the DISPLAY of the process and stopped when the process that started it exits. Tests that
 // run in parallel never share a keyboard focus or a pointer.
@@ -12,5 +16,9 @@ bool start();
 // Closing the last display unloads them, after which the leak checker can no longer tell that
 // the blocks they never free are theirs (and so cannot suppress the report).
 void pinGLDrivers();
+
+// A CARDINAL property of a window, as the values X hands back (one "long" each); empty when the
+// window has no such property.
+std::vector<unsigned long> cardinals(_XDisplay* display, unsigned long window, const char* name);
 
 }  // namespace XServer
