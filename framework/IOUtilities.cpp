@@ -184,6 +184,19 @@ std::string userConfigFolder() {
     return std::string(home != nullptr ? home : "") + "/.config";
 }
 
+int createPrivateFolder(const std::string& folder) {
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const bool last = end == std::string::npos;
+        const std::string path = folder.substr(0, end);
+        if (::mkdir(path.c_str(), last ? 0700 : 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        if (last) {
+            return 0;
+        }
+    }
+}
+
 std::optional<std::string> temporaryFilePath(const char* fileNameTemplate, int* outFD) {
     const char* directory = nullptr;
     for (const char* name : {"TMPDIR", "TEMPDIR", "TEMP", "TMP"}) {

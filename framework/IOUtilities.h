@@ -80,6 +80,10 @@ std::optional<std::string> xdgConfigHome();
 // The folder of the user's settings: xdgConfigHome(), else $HOME/.config (an unset HOME counts
 // as empty). Nothing is created.
 std::string userConfigFolder();
+// Creates `folder` with mode 0700 (it holds what is the user's own: settings, screenshots) and any
+// missing folder above it, as a first start finds no configuration folder. Folders that exist are
+// left as they are. 0, or the errno of the first failure.
+int createPrivateFolder(const std::string& folder);
 
 // Creates a new, unique file in the temporary folder (TMPDIR, TEMPDIR, TEMP, TMP, else /tmp)
 // from `fileNameTemplate`, whose last six characters must be "XXXXXX". Returns its path and

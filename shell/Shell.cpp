@@ -888,7 +888,7 @@ const char* getSupportPath(const char* folderName) {
     } else {
         snprintf(path, sizeof(path), "%s", base.c_str());
     }
-    mkdir(path, 0777);
+    createPrivateFolder(path);
     return path;
 }
 

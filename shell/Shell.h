@@ -106,7 +106,8 @@ double getCurrentTime();
 // with setResourcePath before start-up.
 const char* getResourcePath();
 void setResourcePath(const std::string& path);
-// "<user config folder>/<folderName>" (the folder itself for nullptr), creating its last level:
+// "<user config folder>/<folderName>" (the folder itself for nullptr), created if need be with
+// the folders above it (createPrivateFolder):
 // $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config. The text lives in a static
 // buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);

@@ -74,22 +74,6 @@ int replaceFileContents(const std::string& path, const std::string& text) {
     return 0;
 }
 
-// Creates `folder` with mode 0700 (it holds the user's settings), and any missing folder above
-// it, as a first start finds no configuration folder. Folders that exist are left as they are.
-// On failure returns the errno.
-int createSettingsFolder(const std::string& folder) {
-    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-        const bool last = end == std::string::npos;
-        const std::string path = folder.substr(0, end);
-        if (::mkdir(path.c_str(), last ? 0700 : 0777) != 0 && errno != EEXIST) {
-            return errno;
-        }
-        if (last) {
-            return 0;
-        }
-    }
-}
-
 ResourceManager& managerOf(void* context) {
     return *static_cast<ResourceManager*>(context);
 }
@@ -203,7 +187,7 @@ bool GameSession::savePreferences() {
                      static_cast<int>(error.code));
         return false;
     }
-    int failure = createSettingsFolder(std::filesystem::path(path).parent_path().string());
+    int failure = createPrivateFolder(std::filesystem::path(path).parent_path().string());
     if (failure == 0) {
         failure = replaceFileContents(path, *text);
     }

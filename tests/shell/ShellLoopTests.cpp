@@ -210,14 +210,17 @@ TEST(KeyCodeTableTest, ModifierBits) {
 TEST(ShellPathsTest, SupportPathIsUnderTheUserConfigFolderAndCreated) {
     std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("shell_home_" + std::to_string(getpid()));
-    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(home);
     std::string savedHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
 
+    // A first start: no ".config" yet. Both folders are made, the game's own private.
     EXPECT_EQ(std::string(Shell::getSupportPath("driftmoor")),
               home.string() + "/.config/driftmoor");
     EXPECT_TRUE(std::filesystem::is_directory(home / ".config" / "driftmoor"));
+    EXPECT_EQ(std::filesystem::status(home / ".config" / "driftmoor").permissions(),
+              std::filesystem::perms::owner_all);
     EXPECT_EQ(std::string(Shell::getSupportPath("driftmoor")),
               home.string() + "/.config/driftmoor");
     EXPECT_EQ(std::string(Shell::getSupportPath(nullptr)), home.string() + "/.config");
