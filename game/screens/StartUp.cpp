@@ -87,8 +87,8 @@ bool drawWindowFrame() {
 
 // With DRIFTMOOR_EXIT_AFTER_FIRST_FRAME set in the environment the game ends once its first frame
 // (the splash menu) is on screen, after printing when that was on the monotonic clock, the clock
-// of CLOCK_MONOTONIC: the start-up benchmark times launches with it. The time is taken once the
-// swap has completed, so it is when the player sees the frame.
+// of CLOCK_MONOTONIC: the install check starts the game this way. The time is taken once the swap
+// has completed, so it is when the player sees the frame.
 bool drawFirstFrameAndExit() {
     screenshots->drawFrame();
     Shell::swapBuffers();
