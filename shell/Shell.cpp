@@ -1,13 +1,9 @@
 #include "shell/Shell.h"
 
-#include "graphics/GLGraphics.h"
-
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "framework/IOUtilities.h"
+#include "graphics/GLGraphics.h"
 #include "shell/KeyCodeTable.h"
 
 int32_t g_windowWidth = 800;
@@ -527,8 +524,8 @@ void idlePass(bool mayBlock) {
     fireDueTimers(Shell::getCurrentTime());
     if (state.redisplayNeeded) {
         state.redisplayNeeded = false;
-        if (state.drawCallback != nullptr && state.drawCallback() && state.window != 0) {
-            glXSwapBuffers(state.display, state.window);
+        if (state.drawCallback != nullptr && state.drawCallback()) {
+            Shell::swapBuffers();
         }
     }
     // With nothing to draw and no event queued, sleep until the server sends something or the
