@@ -9,6 +9,8 @@
 #
 # AddressSanitizer keeps a small quarantine of freed memory (16 MiB) and does not fill new
 # allocations: the checks stay the same, and the decoders' many short-lived buffers cost far less.
+# Inputs that take long to run are mutated less often than quick ones (a sound header that claims
+# hundreds of channels takes a hundred times longer to decode), so the same time tries more inputs.
 #
 # Each target starts from its seed corpus in fuzz/corpus/TARGET and keeps what it discovers in
 # build/fuzz/corpus/TARGET; crashes are written to build/fuzz/findings/TARGET and the run's logs
@@ -65,6 +67,7 @@ for target in $targets; do
             if LSAN_OPTIONS="suppressions=$PWD/fuzz/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
                 ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
                 "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -runs="$share" -timeout=10 \
+                -entropic_scale_per_exec_time=1 \
                 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
                 -artifact_prefix="$findings/" "$corpus" $seeds 2>&1; then
                 echo "exit status 0"
