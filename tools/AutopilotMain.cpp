@@ -59,7 +59,8 @@ const char* const HELP_TEXT =
     "Exits with status 1 when a class did not complete the dungeon.\n"
     "\n"
     "  --resources DIR    read the game's content from DIR (default: as the game finds it)\n"
-    "  --output DIR       write the sessions into DIR (default: the working directory)\n"
+    "  --output DIR       write the sessions into DIR, made if missing (default: the working\n"
+    "                     directory)\n"
     "  --class N          play only player class N, 0 to 4\n"
     "  --steps N          give a class up after N steps (default: four hours of game time)\n"
     "  --verbose          report every change of room, death and restart\n"
@@ -142,6 +143,13 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
     if (game == nullptr) {
+        return 1;
+    }
+    std::error_code folderError;
+    std::filesystem::create_directories(output, folderError);
+    if (folderError) {
+        std::fprintf(stderr, "Error: Couldn't create the folder %s: %s\n", output.c_str(),
+                     folderError.message().c_str());
         return 1;
     }
     int failures = 0;
