@@ -86,9 +86,11 @@ std::unique_ptr<PlayerModel> copyPlayer(const PlayerModel& player) {
 GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
                                ResourceManager& resourceManager)
     : dungeon(&dungeon) {
+    size_t failedRooms = 0;
     for (const std::string& file : dungeon.roomFiles) {
         auto* room = resourceManager.referenceResource<DungeonRoomModel>(kRoomResourceType, file);
         if (room == nullptr) {
+            failedRooms++;
             continue;
         }
         std::unique_ptr<DungeonRoomStateModel> roomState = DungeonRoomStateModel::create(
@@ -111,7 +113,8 @@ GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
         }
         resourceManager.releaseResource(kRoomResourceType, file);
     }
-    if (currentRoomState == nullptr) {
+    // When a room failed to load, its loader has said why, and the start room may be that one.
+    if (currentRoomState == nullptr && failedRooms == 0) {
         std::fprintf(stderr,
                      "Error: Dungeon specifies starting room ID \"%s\", which doesn't exist\n",
                      dungeon.startRoom ? dungeon.startRoom.c_str() : "");

@@ -251,8 +251,8 @@ void* loadTexture(const char* path, void* context) {
     }
     std::unique_ptr<GLTexture> texture = GLTexture::deserialize(*reader);
     if (!texture) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a texture metadata file (error %d)\n",
-                     path, reader->status);
+        std::fprintf(stderr, "Error: Couldn't load %s as a texture metadata file (error %s)\n",
+                     path, reader->statusText().c_str());
         return nullptr;
     }
     ResourceManager& manager = managerOf(context);
@@ -278,8 +278,8 @@ void* loadTextureAtlas(const char* path, void* context) {
     }
     std::unique_ptr<GLTextureAtlas> atlas = GLTextureAtlas::deserialize(*reader);
     if (!atlas) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a texture atlas file (error %d)\n", path,
-                     reader->status);
+        std::fprintf(stderr, "Error: Couldn't load %s as a texture atlas file (error %s)\n", path,
+                     reader->statusText().c_str());
         return nullptr;
     }
     GLTexture* texture =
@@ -304,8 +304,8 @@ void* loadBitmapFont(const char* path, void* context) {
     }
     std::unique_ptr<GLBitmapFont> font = GLBitmapFont::deserialize(*reader);
     if (!font) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a font metadata file (error %d)\n", path,
-                     reader->status);
+        std::fprintf(stderr, "Error: Couldn't load %s as a font metadata file (error %s)\n", path,
+                     reader->statusText().c_str());
         return nullptr;
     }
     GLTextureAtlas* atlas =

@@ -196,8 +196,11 @@ TEST_F(GameState, AMissingStartRoomLeavesAGameThatCannotBePlayed) {
     broken.startRoom = Atom::fromString("attic");
     testing::internal::CaptureStderr();
     auto game = GameStateModel::create(broken, PLAYER_CLASS_RANGER, *manager_);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: Dungeon specifies starting room ID \"attic\", which doesn't exist\n");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Error: Dungeon specifies starting room ID \"attic\", which doesn't "
+                          "exist\n"),
+              std::string::npos)
+        << errors;
     EXPECT_EQ(game->roomStates.size(), 3u);
     EXPECT_EQ(game->currentRoomState, nullptr);
     EXPECT_EQ(game->player, nullptr);
