@@ -12,6 +12,7 @@
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
 #include "framework/ScreenManager.h"
+#include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
@@ -135,7 +136,22 @@ void GameplayState::activate() {
     stepsSinceLastDraw_ = 0;
     leaving_ = false;
 
-    dungeon_ = session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON_NAME);
+    // A dungeon with a broken room, an exit into nowhere or a start inside a wall is not played:
+    // its first problem is shown, and every one is printed.
+    unplayableProblem_ = {};
+    const std::vector<DungeonProblem> problems =
+        DungeonCheck::check(*session_->resourceManager, DUNGEON_NAME);
+    for (const DungeonProblem& problem : problems) {
+        std::fprintf(stderr, "%s: %s\n", problem.warning ? "Warning" : "Error",
+                     problem.line().c_str());
+        if (!problem.warning && unplayableProblem_.reason.empty()) {
+            unplayableProblem_ = problem;
+        }
+    }
+    if (unplayableProblem_.reason.empty()) {
+        dungeon_ =
+            session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON_NAME);
+    }
     if (dungeon_ != nullptr) {
         GameplaySimulation::Setup setup;
         setup.dungeon = dungeon_;
@@ -578,19 +594,35 @@ void GameplayState::drawUnplayableMessage() {
     if (font_ == nullptr) {
         return;
     }
+    // The file at fault, then the field and the reason; a long line is drawn smaller to fit.
+    std::string file = unplayableProblem_.file;
+    std::string reason = unplayableProblem_.field.empty()
+                             ? unplayableProblem_.reason
+                             : unplayableProblem_.field + ": " + unplayableProblem_.reason;
+    if (unplayableProblem_.reason.empty()) {
+        file = "";
+        reason =
+            dungeon_ == nullptr ? "Its file could not be loaded." : "Its start room is missing.";
+    }
     const struct {
-        const char* text;
+        std::string text;
         float size;
         float y;
     } lines[] = {
-        {"This dungeon cannot be played", 0.09375f, 0.125f},
-        {dungeon_ == nullptr ? "Its file could not be loaded." : "Its start room is missing.",
-         0.0625f, -0.0625f},
-        {"Press any key to return to the menu", 0.0625f, -0.25f},
+        {"This dungeon cannot be played", 0.09375f, 0.25f},
+        {file, 0.0625f, 0.0625f},
+        {reason, 0.0625f, -0.0625f},
+        {"Press any key to return to the menu", 0.0625f, -0.3125f},
     };
     for (const auto& line : lines) {
-        const float width = font_->measureString(line.text) * line.size;
-        font_->drawString_legacy(line.text, line.size, -width / 2.0f, line.y);
+        float size = line.size;
+        const float available = 2.0f * aspect * 0.95f;
+        const float measured = font_->measureString(line.text);
+        if (measured * size > available && measured > 0.0f) {
+            size = available / measured;
+        }
+        const float width = measured * size;
+        font_->drawString_legacy(line.text, size, -width / 2.0f, line.y);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/Atom.h"
 #include "framework/Screen.h"
+#include "game/model/DungeonProblem.h"
 
 class FixedIntervalRunLoop;
 class GameSession;
@@ -109,5 +110,7 @@ class GameplayState : public Screen {
     uint32_t stepsSinceLastDraw_ = 0;
     // The game cannot be played (no dungeon or no start room): a message until any key.
     bool unplayable_ = false;
+    // Why, when the dungeon failed its check: the first error the check found.
+    DungeonProblem unplayableProblem_;
     bool leaving_ = false;
 };

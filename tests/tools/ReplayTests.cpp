@@ -15,6 +15,7 @@
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputSession.h"
+#include "tests/game/model/BrokenDungeons.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/ObstacleOverlap.h"
@@ -281,3 +282,47 @@ TEST_F(ReplayTest, CheckComparesWithTheExpectedResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `command` with its standard error captured: the exit status (-1 when it did not exit, for
+// one killed by a sanitizer's abort or a signal) and what it printed there.
+std::pair<int, std::string> runCapturingErrors(const std::string& command) {
+    FILE* pipe = popen((command + " 2>&1 >/dev/null").c_str(), "r");
+    std::string errors;
+    std::array<char, 256> buffer{};
+    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        errors += buffer.data();
+    }
+    int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors};
+}
+
+}  // namespace
+
+// Over every broken dungeon both tools refuse to play, with the check's line and status 1.
+TEST(ReplayToolTest, BothToolsRefuseEveryBrokenDungeonWithItsProblem) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("broken_dungeon_" + std::to_string(getpid()));
+    for (const BrokenDungeons::Case& broken : BrokenDungeons::cases()) {
+        SCOPED_TRACE(broken.name);
+        std::filesystem::remove_all(folder);
+        BrokenDungeons::Files files;
+        broken.breakIt(files);
+        BrokenDungeons::write(folder, files);
+        const std::string resources = " --resources " + folder.string();
+        auto [replayStatus, replayErrors] =
+            runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + resources + " " +
+                               (SESSIONS / "spy.session").string());
+        EXPECT_EQ(replayStatus, 1) << replayErrors;
+        EXPECT_NE(replayErrors.find("Error: " + broken.expected + "\n"), std::string::npos)
+            << replayErrors;
+        auto [autopilotStatus, autopilotErrors] =
+            runCapturingErrors(std::string(DRIFTMOOR_AUTOPILOT_PROGRAM) + resources +
+                               " --class 0 --steps 10 --output " + (folder / "out").string());
+        EXPECT_EQ(autopilotStatus, 1) << autopilotErrors;
+        EXPECT_NE(autopilotErrors.find("Error: " + broken.expected + "\n"), std::string::npos)
+            << autopilotErrors;
+    }
+    std::filesystem::remove_all(folder);
+}

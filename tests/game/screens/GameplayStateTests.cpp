@@ -21,6 +21,7 @@
 #include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
+#include "tests/game/model/BrokenDungeons.h"
 
 namespace {
 
@@ -177,6 +178,40 @@ TEST_F(GameplayStateTest, MissingStartRoomShowsAMessageAndAnyKeyGoesBack) {
     key(4);                             // "A"
     EXPECT_EQ(manager_->currentScreen(), &splash_);
     session_->resourceManager->releaseResource("dungeon", GameplayState::DUNGEON_NAME);
+}
+
+// The game's content with each broken dungeon in place of its own: the screen shows the check's
+// first line and starts no game, and any key goes back to the menu.
+TEST_F(GameplayStateTest, ABrokenDungeonShowsItsFirstProblemAndStartsNoGame) {
+    const std::filesystem::path folder = home_ / "content";
+    const std::filesystem::path resources = std::filesystem::current_path();
+    for (const BrokenDungeons::Case& broken : BrokenDungeons::cases()) {
+        SCOPED_TRACE(broken.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(resources)) {
+            if (entry.path().filename() != "dungeons") {
+                std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+            }
+        }
+        BrokenDungeons::Files files;
+        broken.breakIt(files);
+        BrokenDungeons::write(folder, files);
+        std::filesystem::current_path(folder);
+        testing::internal::CaptureStderr();
+        startGame();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gameplay_->simulation(), nullptr);
+        EXPECT_NE(errors.find("Error: " + broken.expected + "\n"), std::string::npos) << errors;
+        surface_->resize(640, 360);
+        EXPECT_TRUE(draw());
+        EXPECT_FALSE(surface_->isBlank());  // the message
+        key(4);                             // "A"
+        EXPECT_EQ(manager_->currentScreen(), &splash_);
+        manager_ = ScreenManager::create();
+        gameplay_.reset();
+        std::filesystem::current_path(resources);
+    }
 }
 
 // A berserker's session that walks right from step 0 to step `steps`.
