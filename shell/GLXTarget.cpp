@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "shell/Shell.h"
 #include "shell/Target.h"
@@ -55,6 +57,18 @@ void readSpeed(const char* text) {
     printf("Game speed multiplier set to %f\n", static_cast<double>(value));
 }
 
+// Whether two paths name one file: the same file on disk (through links too) or, for a file not
+// there yet, the same path once made absolute.
+bool sameFile(const char* first, const char* second) {
+    std::error_code error;
+    if (std::filesystem::equivalent(first, second, error)) {
+        return true;
+    }
+    const std::filesystem::path a = std::filesystem::weakly_canonical(first, error);
+    const std::filesystem::path b = std::filesystem::weakly_canonical(second, error);
+    return !error && a == b;
+}
+
 }  // namespace
 
 namespace GLXTarget {
@@ -99,6 +113,16 @@ std::optional<int> parseCommandLine(int argc, char** argv) {
             fprintf(stderr, "driftmoor: unknown option \"%s\"; see driftmoor --help\n", argument);
             return 2;
         }
+    }
+    // Recording truncates its file as it starts: over the session being played it would destroy
+    // it. Refused before anything is opened.
+    if (Target::recordInputToFile != nullptr && Target::playInputFromFile != nullptr &&
+        sameFile(Target::recordInputToFile, Target::playInputFromFile)) {
+        fprintf(stderr,
+                "driftmoor: -record and -playback name the same file \"%s\"; recording would "
+                "overwrite the session being played\n",
+                Target::recordInputToFile);
+        return 2;
     }
     return std::nullopt;
 }

@@ -229,6 +229,17 @@ bool GameSession::loadInputSession(const std::string& path) {
                      path.c_str(), reason);
         return false;
     }
+    const GameplaySimulation::SessionCheck check = GameplaySimulation::checkSession(*inputSession);
+    if (!check.refusal.empty()) {
+        std::fprintf(stderr,
+                     "Warning: Couldn't read the input session %s: %s; starting without playback\n",
+                     path.c_str(), check.refusal.c_str());
+        inputSession.reset();
+        return false;
+    }
+    for (const std::string& warning : check.warnings) {
+        std::fprintf(stderr, "Warning: The input session %s: %s\n", path.c_str(), warning.c_str());
+    }
     return true;
 }
 

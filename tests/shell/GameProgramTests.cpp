@@ -224,6 +224,20 @@ TEST(GameProgramTest, AnswersItsCommandLineAndEndsWhenItsContentIsMissing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "driftmoor: unknown option \"-fullscreen\"; see driftmoor --help\n");
 
+    // Recording over the session being played back is refused before anything is written: the
+    // session keeps every byte, under its own name or through a link to it.
+    const std::string session =
+        fileText(std::string(DRIFTMOOR_FIXTURES_DIR) + "/sessions/spy.session");
+    std::ofstream(folder / "played.session", std::ios::binary) << session;
+    std::filesystem::create_symlink(folder / "played.session", folder / "link.session");
+    for (const char* record : {"played.session", "./played.session", "link.session"}) {
+        run = runGame({"-playback", "played.session", "-record", record}, folder, nullptr);
+        EXPECT_EQ(run.status, 2) << record;
+        EXPECT_NE(run.err.find("-record and -playback name the same file"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(fileText(folder / "played.session"), session);
+    }
+
     run = runGame({}, folder, "missing");
     EXPECT_EQ(run.status, 1);
     const std::string installed =

@@ -257,7 +257,9 @@ TEST_F(GameSessionTest, LoaderFailuresAreReportedOnEveryReference) {
     std::string brokenPath = (folder / "broken.json").string();
     EXPECT_EQ(session->resourceManager->referenceResource("texture_atlas", brokenPath), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: Couldn't load " + brokenPath + " as a json file (error 102)\n");
+              "Error: Couldn't load " + brokenPath +
+                  " as a json file (error 102: Unexpected end of file when seeking object key at "
+                  "line 1, column 2)\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(session->resourceManager->referenceResource("vorbis", "nothing.ogg"), nullptr);
     testing::internal::GetCapturedStderr();
