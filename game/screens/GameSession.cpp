@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "framework/IOUtilities.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "game/screens/GameplaySimulation.h"
+#include "game/screens/PreferencesFile.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
@@ -38,41 +40,6 @@ const struct {
     {"right", 7},   {"down", 22},    {"up", 26},     {"attack", 44},  {"special", 25},
     {"attack", 29}, {"special", 27}, {"attack", 56}, {"special", 55}, {"pause", 19},
 };
-
-// Writes `text` to `path` through a temporary file in the same folder that replaces it in one
-// step. On failure returns the errno.
-int replaceFileContents(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        return errno;
-    }
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int error = errno;
-            ::close(descriptor);
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        written += static_cast<size_t>(count);
-    }
-    if (fsync(descriptor) != 0 || ::close(descriptor) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    return 0;
-}
 
 ResourceManager& managerOf(void* context) {
     return *static_cast<ResourceManager*>(context);
@@ -109,7 +76,19 @@ GameSession::GameSession() {
     if (!inputMap) {
         inputMap = std::make_unique<InputMap>();
         makeDefaultBindings();
+    } else {
+        restoreUnboundActions();
     }
+    // From here on every change is this copy's: a save writes those over what the file holds
+    // then, and leaves what another copy of the game saved meanwhile.
+    preferences->eventDispatcher.registerForEvent(
+        PREFERENCES_EVENT_VALUE_CHANGED,
+        [](Atom, void* eventData, void* context) {
+            static_cast<GameSession*>(context)->changedPreferences_.insert(
+                static_cast<PreferencesEventData*>(eventData)->name);
+            return false;
+        },
+        this);
     inputController = std::make_unique<InputController>(
         inputMap.get(), std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
                                                  std::end(GameplaySimulation::ACTION_NAMES)));
@@ -146,14 +125,41 @@ void GameSession::readPreferencesFile() {
             path = previous;
         }
     }
-    std::unique_ptr<JSONDeserializationContext> context =
-        JSONDeserializationContext::createWithFile(path);
-    if (context->status != SERIALIZATION_ERROR_OK) {
+    PreferencesFile file(path);
+    file.removeStaleTemporaries();
+    PreferencesFile::Contents contents = file.read();
+    if (contents.damaged) {
+        std::string notice = "The settings in " + path + " could not be read: " + contents.reason;
+        notice += contents.backupPath.empty() ? "; they could not be kept elsewhere"
+                                              : "; the file is kept as " + contents.backupPath;
+        std::fprintf(stderr, "Warning: %s\n", notice.c_str());
+        notices.push_back(notice);
+    }
+    if (!contents.values) {
         return;
     }
-    DataValue stored = DataValueSerialization::deserialize(*context);
-    if (context->status == SERIALIZATION_ERROR_OK && stored.type() == DATA_TYPE_HASH_TABLE) {
-        preferences->importValues(*valueGetHashTable(&stored));
+    // A value of another type than the default's is not used: the default stays in force. The
+    // next save writes the default over it, so the file is kept beside first.
+    const HashTable& stored = *contents.values;
+    std::unique_ptr<HashTable> usable = hashCreate();
+    std::string mistyped;
+    for (const char* key : hashGetKeys(&stored)) {
+        const DataValue* value = hashGet(&stored, key);
+        const DataValue* standard = preferences->get(key);
+        if (standard != nullptr && standard->type() != value->type()) {
+            mistyped += std::string(mistyped.empty() ? "" : ", ") + "\"" + key + "\"";
+            continue;
+        }
+        hashSet(usable.get(), key, valueCopy(*value));
+    }
+    preferences->importValues(*usable);
+    if (!mistyped.empty() && !contents.damaged) {
+        const std::string backup = file.keepCopy();
+        std::string notice = "The settings " + mistyped + " in " + path +
+                             " are of the wrong type; their defaults are used";
+        notice += backup.empty() ? "" : " and the file is kept as " + backup;
+        std::fprintf(stderr, "Warning: %s\n", notice.c_str());
+        notices.push_back(notice);
     }
 }
 
@@ -175,22 +181,44 @@ void GameSession::makeDefaultBindings() {
     }
 }
 
+void GameSession::restoreUnboundActions() {
+    for (const char* name : GameplaySimulation::ACTION_NAMES) {
+        const Atom action = Atom::fromString(name);
+        auto ofAction = [action](const auto& binding) { return binding.actionID == action; };
+        bool bound = std::any_of(inputMap->keyboardBindings.begin(),
+                                 inputMap->keyboardBindings.end(), ofAction) ||
+                     std::any_of(inputMap->keyModifierBindings.begin(),
+                                 inputMap->keyModifierBindings.end(), ofAction);
+        for (const InputMap::GamepadMap& pad : inputMap->gamepadMaps) {
+            bound = bound ||
+                    std::any_of(pad.buttonBindings.begin(), pad.buttonBindings.end(), ofAction) ||
+                    std::any_of(pad.axisBindings.begin(), pad.axisBindings.end(), ofAction);
+        }
+        if (bound) {
+            continue;
+        }
+        // Its default keys, unless another action has one of them now.
+        for (const auto& binding : DEFAULT_KEY_BINDINGS) {
+            const bool taken =
+                std::any_of(inputMap->keyboardBindings.begin(), inputMap->keyboardBindings.end(),
+                            [&binding](const InputMap::KeyboardBinding& key) {
+                                return key.keyCode == binding.keyCode;
+                            });
+            if (std::strcmp(binding.action, name) == 0 && !taken) {
+                inputMap->bindKey(action, binding.keyCode);
+            }
+        }
+        std::fprintf(stderr,
+                     "Warning: The action \"%s\" had no key or button; it has its default keys "
+                     "again\n",
+                     name);
+    }
+}
+
 bool GameSession::savePreferences() {
-    std::string path = preferencesFilePath();
-    JSONSerializationContext writer;
-    DataValue table = valueCreateHashTable(preferences->exportValues());
-    DataValueSerialization::serialize(table, writer);
-    JSONEmissionError error;
-    std::optional<std::string> text = writer.writeToString(JSON_EMITTER_FORMAT_MULTI_LINE, &error);
-    if (!text) {
-        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", error.description.c_str(),
-                     static_cast<int>(error.code));
-        return false;
-    }
-    int failure = createPrivateFolder(std::filesystem::path(path).parent_path().string());
-    if (failure == 0) {
-        failure = replaceFileContents(path, *text);
-    }
+    const std::string path = preferencesFilePath();
+    std::unique_ptr<HashTable> values = preferences->exportValues();
+    const int failure = PreferencesFile(path).save(*values, changedPreferences_);
     if (failure != 0) {
         const std::string cause = path + ": " + std::strerror(failure);
         std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", cause.c_str(), failure);

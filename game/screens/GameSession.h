@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "audio/AudioManager.h"
 #include "framework/BurlObject.h"
@@ -20,17 +22,18 @@ class GameSession : public BurlObject {
   public:
     static constexpr const char* PREFERENCES_FILE_NAME = "driftmoor_preferences.json";
 
-    // Reads the preferences file (missing or malformed: defaults, no message) and the stored
-    // bindings (unreadable: the default bindings).
+    // Reads the preferences file (missing: defaults; damaged: what can be read of it, the file
+    // kept beside, a notice) and the stored bindings (unreadable: the default bindings).
     static std::unique_ptr<GameSession> create();
     GameSession();
     ~GameSession() override;
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Writes every preference to the preferences file. The file is replaced in one step (a
-    // temporary file in the same folder renamed over it), so it is never left half written.
-    // False, with a message, when it cannot be written.
+    // Writes the preferences to the preferences file through PreferencesFile: replaced in one
+    // step, never half written, through a symbolic link, and merged with what another copy of the
+    // game saved meanwhile (only the preferences this copy changed are written over it). False,
+    // with a message, when it cannot be written.
     bool savePreferences();
     // Stores the input map under "input_map", then writes the file.
     bool saveControlBindings();
@@ -68,11 +71,20 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
+    // What the player is told once, in the window, at start: a settings file that could not be
+    // read and where its bytes are kept. Also printed on standard error.
+    std::vector<std::string> notices;
 
   private:
     void readPreferencesFile();
     void readStoredBindings();
     void makeDefaultBindings();
+    // Actions that stored bindings leave without any key, modifier, button or axis get their
+    // default keys back (those no other action has), with a warning.
+    void restoreUnboundActions();
+
+    // The preferences this copy of the game changed since it read the file.
+    std::set<std::string> changedPreferences_;
 };
 
 // The resource loaders the session registers (the dungeon and room loaders live with their

@@ -1,5 +1,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,11 +10,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/screens/GameSession.h"
 #include "graphics/GLTexture.h"
 
 namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // Each test gets its own HOME with a ".config" folder, and its own working folder.
 class GameSessionTest : public testing::Test {
@@ -147,6 +155,7 @@ TEST_F(GameSessionTest, StoredBindingsReplaceTheDefaults) {
     {
         auto session = GameSession::create();
         session->inputMap->bindButton(Atom::fromString("attack"), 0x45e, 0x28e, 0);
+        session->inputMap->bindButton(Atom::fromString("pause"), 0x45e, 0x28e, 7);
         session->inputMap->unbindKey(Atom::fromString("pause"), 19);
         ASSERT_TRUE(session->saveControlBindings());
     }
@@ -155,6 +164,30 @@ TEST_F(GameSessionTest, StoredBindingsReplaceTheDefaults) {
     EXPECT_TRUE(session->inputMap->isButtonBound(Atom::fromString("attack"), 0x45e, 0x28e, 0));
     EXPECT_FALSE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
     EXPECT_EQ(session->inputMap->keyboardBindings.size(), 14u);
+}
+
+// Stored bindings that leave an action with nothing at all (an empty "keyboard_bindings") give
+// it its default keys back, with a warning, and leave the actions that have bindings alone.
+TEST_F(GameSessionTest, ActionsLeftWithoutAnyBindingGetTheirDefaultsBack) {
+    {
+        auto session = GameSession::create();
+        session->inputMap->keyboardBindings.clear();
+        session->inputMap->bindKey(Atom::fromString("attack"), 4);  // A, a default of "left"
+        ASSERT_TRUE(session->saveControlBindings());
+    }
+    testing::internal::CaptureStderr();
+    auto session = GameSession::create();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Warning: The action \"left\" had no key or button; it has its default "
+                          "keys again\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("\"attack\""), std::string::npos) << errors;
+    EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("left"), 80));
+    EXPECT_FALSE(session->inputMap->isKeyBound(Atom::fromString("left"), 4));
+    EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("attack"), 4));
+    EXPECT_FALSE(session->inputMap->isKeyBound(Atom::fromString("attack"), 44));
+    EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
 }
 
 // A first start may find no configuration folder, or no home folder at all: saving creates
@@ -276,30 +309,160 @@ TEST_F(GameSessionTest, LoadsTheShippedDungeonAndItsRooms) {
     std::filesystem::current_path(previous);
 }
 
-TEST_F(GameSessionTest, ATruncatedFileGivesTheDefaultsAndTheNextSaveIsWhole) {
+// A file cut anywhere keeps the values before the cut in force, is kept whole beside the new
+// one (one copy however often the game starts on it), and is said once; the next save is whole.
+TEST_F(GameSessionTest, ATruncatedFileKeepsWhatCanBeReadAndItsBytes) {
     {
         auto session = GameSession::create();
         session->setBooleanPreference("play_music", false);
         session->inputMap->unbindKey(Atom::fromString("pause"), 19);
+        session->inputMap->bindKey(Atom::fromString("pause"), 20);
         ASSERT_TRUE(session->saveControlBindings());
     }
-    std::string whole = readPreferencesFile();
+    const std::string whole = readPreferencesFile();
+    const size_t musicEnds = whole.find('\n', whole.find("play_music"));
+    ASSERT_NE(musicEnds, std::string::npos);
     for (size_t length = 0; length < whole.size(); length += 1 + whole.size() / 40) {
         SCOPED_TRACE(length);
-        std::ofstream(preferencesFile(), std::ios::trunc) << whole.substr(0, length);
+        for (const auto& entry : std::filesystem::directory_iterator(home_ / ".config")) {
+            std::filesystem::remove(entry.path());
+        }
+        const std::string cut = whole.substr(0, length);
+        std::ofstream(preferencesFile(), std::ios::trunc) << cut;
         testing::internal::CaptureStderr();
         auto session = GameSession::create();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_TRUE(session->preferenceIsTrue("play_music"));
-        EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
-        EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+        GameSession::create();  // a second start on the same file
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("could not be read"), std::string::npos) << errors;
+        ASSERT_EQ(session->notices.size(), 1u);
+        EXPECT_NE(session->notices[0].find("kept as " + preferencesFile().string() + ".bad"),
+                  std::string::npos)
+            << session->notices[0];
+        // Only the values cut off are lost.
+        EXPECT_EQ(session->preferenceIsTrue("play_music"), length <= musicEnds) << errors;
 
         session->setBooleanPreference("fullscreen", true);
         ASSERT_TRUE(session->saveControlBindings());
+        EXPECT_EQ(fileBytes(preferencesFile().string() + ".bad"), cut);
+        EXPECT_FALSE(std::filesystem::exists(preferencesFile().string() + ".bad.2"));
+        testing::internal::CaptureStderr();
         auto reread = GameSession::create();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(reread->preferenceIsTrue("fullscreen"));
-        EXPECT_EQ(reread->inputMap->keyboardBindings.size(), 15u);
+        EXPECT_EQ(reread->preferenceIsTrue("play_music"), length <= musicEnds);
     }
+}
+
+// Empty, of the wrong types, random bytes: the original bytes stay on disk after a change, the
+// values that could be read stay in force; a second damaged file is numbered.
+TEST_F(GameSessionTest, EachDamagedFileIsKeptAndItsReadableValuesStayInForce) {
+    std::string randomBytes;
+    for (int i = 0; i < 300; i++) {
+        randomBytes += static_cast<char>((i * 2654435761u) >> 13);
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        bool musicOff;
+    } cases[] = {
+        {"empty", "", false},
+        {"random", randomBytes, false},
+        {"wrong types",
+         R"(["structure", ["play_music", "DATA_TYPE_BOOLEAN", false,
+            "fullscreen", "DATA_TYPE_STRING", "yes", "input_map", "DATA_TYPE_INT32", 3]])",
+         true},
+        {"not a table", R"(["array", []])", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(preferencesFile(), std::ios::trunc | std::ios::binary) << c.text;
+        testing::internal::CaptureStderr();
+        auto session = GameSession::create();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(session->preferenceIsTrue("play_music"), !c.musicOff);
+        EXPECT_FALSE(session->preferenceIsTrue("fullscreen"));
+        EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+        session->setBooleanPreference("play_sound", false);
+        ASSERT_TRUE(session->savePreferences());
+        auto reread = GameSession::create();
+        EXPECT_FALSE(reread->preferenceIsTrue("play_sound"));
+        EXPECT_EQ(reread->preferenceIsTrue("play_music"), !c.musicOff);
+    }
+    // Each file whose values were not all readable is kept under its own name.
+    std::vector<std::string> kept;
+    for (const char* suffix : {".bad", ".bad.2", ".bad.3", ".bad.4"}) {
+        kept.push_back(fileBytes(preferencesFile().string() + suffix));
+    }
+    EXPECT_EQ(kept[0], "");
+    EXPECT_EQ(kept[1], randomBytes);
+    EXPECT_EQ(kept[2], cases[2].text);
+    EXPECT_EQ(kept[3], R"(["array", []])");
+}
+
+// A save replaces the file a symbolic link points to and leaves the link a link.
+TEST_F(GameSessionTest, ASaveThroughASymbolicLinkKeepsTheLink) {
+    const std::filesystem::path real = home_ / "dotfiles" / "driftmoor.json";
+    std::filesystem::create_directories(real.parent_path());
+    {
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_music", false);
+        ASSERT_TRUE(session->savePreferences());
+    }
+    std::filesystem::rename(preferencesFile(), real);
+    std::filesystem::create_symlink(real, preferencesFile());
+    auto session = GameSession::create();
+    EXPECT_FALSE(session->preferenceIsTrue("play_music"));
+    session->setBooleanPreference("fullscreen", true);
+    ASSERT_TRUE(session->savePreferences());
+    EXPECT_TRUE(std::filesystem::is_symlink(preferencesFile()));
+    EXPECT_NE(fileBytes(real.string()).find("fullscreen"), std::string::npos);
+    EXPECT_TRUE(GameSession::create()->preferenceIsTrue("fullscreen"));
+}
+
+// Two copies of the game at once: each save writes only what that copy changed.
+TEST_F(GameSessionTest, TwoCopiesDoNotUndoEachOthersChanges) {
+    auto first = GameSession::create();
+    auto second = GameSession::create();
+    first->setBooleanPreference("fullscreen", true);
+    ASSERT_TRUE(first->savePreferences());
+    second->setBooleanPreference("play_music", false);
+    ASSERT_TRUE(second->savePreferences());
+    first->setBooleanPreference("seen_instructions", true);
+    ASSERT_TRUE(first->savePreferences());
+    auto third = GameSession::create();
+    EXPECT_TRUE(third->preferenceIsTrue("fullscreen"));
+    EXPECT_FALSE(third->preferenceIsTrue("play_music"));
+    EXPECT_TRUE(third->preferenceIsTrue("seen_instructions"));
+}
+
+// A copy killed while saving leaves its temporary file; the next start removes it, and only it.
+TEST_F(GameSessionTest, KilledSavesLeaveNoTemporaryFileOnceTheGameStartsAgain) {
+    {
+        auto session = GameSession::create();
+        ASSERT_TRUE(session->savePreferences());
+    }
+    for (int kill = 0; kill < 50; kill++) {
+        pid_t child = fork();
+        if (child == 0) {
+            auto session = GameSession::create();
+            for (int save = 0;; save++) {
+                session->setBooleanPreference("fullscreen", save % 2 == 0);
+                session->savePreferences();
+            }
+        }
+        usleep(2000 + 500 * kill);
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    std::ofstream(home_ / ".config" / "driftmoor_preferences.json.notes") << "mine";
+    auto session = GameSession::create();
+    for (const auto& entry : std::filesystem::directory_iterator(home_ / ".config")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "driftmoor_preferences.json" ||
+                    name == "driftmoor_preferences.json.notes")
+            << name;
+    }
+    EXPECT_EQ(session->notices.size(), 0u);
 }
 
 TEST_F(GameSessionTest, AReadOnlySettingsFolderKeepsTheSettingsInMemoryAndSaysSo) {
