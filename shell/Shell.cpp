@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -411,8 +412,26 @@ void clientMessage(const XClientMessageEvent& event) {
         return;
     }
     if (state.confirmQuitCallback == nullptr || state.confirmQuitCallback()) {
-        Shell::closeWindow();
-        exit(0);
+        Shell::quit(0);
+    }
+}
+
+// The termination signal caught, 0 while none was.
+volatile sig_atomic_t caughtSignal = 0;
+// The signal the process ends by once its exit handlers have run.
+int endingSignal = 0;
+// A close request taken from the queue by quitRequested.
+bool closeRequested = false;
+
+void catchSignal(int number) {
+    caughtSignal = number;
+}
+
+// Registered before every other exit handler, so it runs last of them.
+void endBySignal() {
+    if (endingSignal != 0) {
+        std::signal(endingSignal, SIG_DFL);
+        std::raise(endingSignal);
     }
 }
 
@@ -695,7 +714,54 @@ void mainLoop() {
     }
 }
 
+void catchTerminationSignals() {
+    std::atexit(endBySignal);
+    struct sigaction action {};
+    action.sa_handler = catchSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: the loop's wait returns at once and the loop sees the signal.
+    action.sa_flags = 0;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(number, &action, nullptr);
+    }
+}
+
+std::optional<int> quitRequested() {
+    if (caughtSignal != 0) {
+        return static_cast<int>(caughtSignal);
+    }
+    if (!closeRequested && state.display != nullptr && state.window != 0) {
+        XEvent event;
+        while (XCheckTypedWindowEvent(state.display, state.window, ClientMessage, &event)) {
+            if (static_cast<Atom>(event.xclient.data.l[0]) == state.deleteWindowAtom) {
+                closeRequested = true;
+                break;
+            }
+        }
+    }
+    if (closeRequested) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void quit(int status, int signal) {
+    closeWindow();
+    std::fflush(nullptr);
+    if (signal != 0) {
+        endingSignal = signal;
+        std::exit(128 + signal);
+    }
+    std::exit(status);
+}
+
 void runLoopPass(bool mayBlock) {
+    if (caughtSignal != 0) {
+        quit(0, caughtSignal);
+    }
+    if (closeRequested) {
+        quit(0);
+    }
     if (eventPending()) {
         XEvent event;
         XNextEvent(state.display, &event);

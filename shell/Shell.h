@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,21 @@ bool createWindow(const GLXShellConfiguration& configuration);
 // does this before ending the process.
 void closeWindow();
 
+// Makes SIGINT, SIGTERM and SIGHUP end the game as closing its window does, at the loop's next
+// pass (or where a long task asks quitRequested): the window is closed, the exit handlers run,
+// and the process then ends by that signal, so its parent sees the status it expects. Call it
+// first thing in main.
+void catchTerminationSignals();
+// A request to end that a long task (an export) must honour before it goes on: the signal
+// caught, 0 for the window manager's close request, nothing when neither came. Other events
+// stay queued.
+std::optional<int> quitRequested();
+// Ends the process as a close request does: closes the window and exits with `status`, or, for a
+// caught signal, by that signal after the exit handlers ran.
+[[noreturn]] void quit(int status, int signal = 0);
+
 // Handles all pending X events, then fires due timers and draws; never returns. Closing the
-// window ends the process with status 0.
+// window ends the process with status 0, a caught signal ends it by that signal.
 [[noreturn]] void mainLoop();
 // One pass of the loop: one pending X event if there is one, otherwise an idle pass (timers,
 // then the draw). With `mayBlock`, an idle pass that leaves no redisplay and no event pending

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "audio/AudioManager.h"
@@ -628,6 +630,9 @@ void GameplayState::drawUnplayableMessage() {
 
 // Exporting a playback
 
+std::function<void(int status, int signal)> GameplayState::endAfterExport =
+    [](int status, int signal) { Shell::quit(status, signal); };
+
 void GameplayState::exportPlayback() {
     const std::string& folder = session_->exportPlaybackToDirectory;
     auto offscreenFrame = OffscreenFrame::create(EXPORT_WIDTH, EXPORT_HEIGHT);
@@ -636,13 +641,24 @@ void GameplayState::exportPlayback() {
     AudioManager::setSpeakerOutput(false);
     mkdir(folder.c_str(), 0777);
     ExportFrameWriter writer(EXPORT_WIDTH, EXPORT_HEIGHT, session_->exportEncoderThread);
+    // The sound is written under a name of its own and takes its real one once its header tells
+    // what it holds.
     const std::string audioPath = folder + "/audio.wav";
-    FILE* audio = std::fopen(audioPath.c_str(), "wb");
+    const std::string partialAudioPath = audioPath + ".part";
+    // Something there that is not a file (a folder, a device) is not replaced.
+    struct stat existing;
+    FILE* audio = nullptr;
+    if (::stat(audioPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EEXIST;
+    } else {
+        audio = std::fopen(partialAudioPath.c_str(), "wb");
+    }
     if (audio == nullptr || std::fseek(audio, 44, SEEK_SET) != 0) {
         std::fprintf(stderr, "Error: Couldn't create %s: %s; exporting the frames without audio\n",
                      audioPath.c_str(), std::strerror(errno));
         if (audio != nullptr) {
             std::fclose(audio);
+            std::remove(partialAudioPath.c_str());
             audio = nullptr;
         }
     }
@@ -655,16 +671,24 @@ void GameplayState::exportPlayback() {
     InputPlayback* playback = simulation_->playback();
     playback->eventDispatcher.registerForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
 
+    // The first frame or block of sound that cannot be written ends the export, said in one line.
+    bool failed = false;
+    auto fail = [&failed](const std::string& path, int error) {
+        if (!failed) {
+            std::fprintf(stderr, "Error: Couldn't write %s: %s; the export ends\n", path.c_str(),
+                         std::strerror(error));
+            failed = true;
+        }
+    };
     uint32_t framesWritten = 0;
-    auto report = [&framesWritten](const std::vector<ExportFrameWriter::Result>& results) {
+    auto report = [&](const std::vector<ExportFrameWriter::Result>& results) {
         for (const ExportFrameWriter::Result& result : results) {
             if (result.written) {
                 std::printf("Exported frame %u\n", result.frame);
                 framesWritten++;
-            } else {
+            } else if (result.error != ECANCELED) {
                 std::printf("Frame %u failed!\n", result.frame);
-                std::fprintf(stderr, "Error: Couldn't write %s: %s\n", result.path.c_str(),
-                             std::strerror(result.error));
+                fail(result.path, result.error);
             }
         }
         std::fflush(stdout);
@@ -674,12 +698,14 @@ void GameplayState::exportPlayback() {
     std::vector<int16_t> samples(EXPORT_SAMPLE_FRAMES * 2);
     constexpr uint32_t BYTES_PER_FRAME = EXPORT_SAMPLE_FRAMES * 4;
     uint32_t dataSize = 0;
-    bool audioWritable = true;
+    // A signal or the window's close ends the export as its end does, then the game.
+    std::optional<int> quit;
     // Frames are numbered from 1; each shows two steps, 1/60 s of game time. The simulation stops
     // at the step that completes the dungeon or in which "End game" is chosen, so the frame
     // showing that step is the last one even when the session goes on.
     uint32_t frame = 0;
-    while (!complete && !simulation_->dungeonComplete() && !simulation_->ended()) {
+    while (!complete && !failed && !simulation_->dungeonComplete() && !simulation_->ended() &&
+           !(quit = Shell::quitRequested())) {
         const uint32_t stepsBefore = simulation_->frameCount();
         simulation_->step();
         simulation_->step();
@@ -700,14 +726,11 @@ void GameplayState::exportPlayback() {
         }
         report(writer.takeResults());
         AudioManager::mixSamples(samples.data(), EXPORT_SAMPLE_FRAMES);
-        if (audio != nullptr && audioWritable && dataSize <= UINT32_MAX - 36 - BYTES_PER_FRAME) {
+        if (audio != nullptr && !failed && dataSize <= UINT32_MAX - 36 - BYTES_PER_FRAME) {
             if (std::fwrite(samples.data(), BYTES_PER_FRAME, 1, audio) == 1) {
                 dataSize += BYTES_PER_FRAME;
             } else {
-                std::fprintf(stderr,
-                             "Error: Couldn't write %s: %s; the rest of the export has no audio\n",
-                             audioPath.c_str(), std::strerror(errno));
-                audioWritable = false;
+                fail(audioPath, errno);
             }
         }
     }
@@ -716,22 +739,26 @@ void GameplayState::exportPlayback() {
     if (audio != nullptr) {
         // Buffered samples that find the disk full fail only here. The file ends where the
         // header says its data end, also when a failed write left part of a block behind.
-        if (std::fflush(audio) != 0 && audioWritable) {
-            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
-                         std::strerror(errno));
-            audioWritable = false;
-        }
-        if (ftruncate(fileno(audio), static_cast<off_t>(44 + dataSize)) != 0) {
-            std::fprintf(stderr, "Error: Couldn't trim %s: %s\n", audioPath.c_str(),
-                         std::strerror(errno));
+        bool whole = std::fflush(audio) == 0;
+        if (!whole) {
+            fail(audioPath, errno);
         }
         uint8_t header[44];
         makeWAVHeader(dataSize, header);
-        const bool headerWritten = std::fseek(audio, 0, SEEK_SET) == 0 &&
-                                   std::fwrite(header, sizeof header, 1, audio) == 1;
-        if ((std::fclose(audio) != 0 || !headerWritten) && audioWritable) {
-            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
-                         std::strerror(errno));
+        whole = ftruncate(fileno(audio), static_cast<off_t>(44 + dataSize)) == 0 &&
+                std::fseek(audio, 0, SEEK_SET) == 0 &&
+                std::fwrite(header, sizeof header, 1, audio) == 1 && std::fflush(audio) == 0 &&
+                whole;
+        if (!whole) {
+            fail(audioPath, errno);
+        }
+        whole = std::fclose(audio) == 0 && whole;
+        if (whole && std::rename(partialAudioPath.c_str(), audioPath.c_str()) != 0) {
+            fail(audioPath, errno);
+            whole = false;
+        }
+        if (!whole) {
+            std::remove(partialAudioPath.c_str());
         }
     }
     std::printf("Exported %u frames (%.2f s of game time) in %.1f s\n", framesWritten, frame / 60.0,
@@ -743,8 +770,14 @@ void GameplayState::exportPlayback() {
     exporting_ = false;
     applyAudioRate();
     AudioManager::setSpeakerOutput(true);
-    // The game goes on live in the window.
     offscreenFrame.reset();
+    if (failed || quit) {
+        // A failed export ends the game with status 1; a signal or a close request ends it as
+        // they always do.
+        endAfterExport(failed ? 1 : 0, quit.value_or(0));
+        return;
+    }
+    // The game goes on live in the window.
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
 }

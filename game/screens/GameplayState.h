@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,10 @@ class GameplayState : public Screen {
     static constexpr int32_t EXPORT_HEIGHT = 1080;
     // Stereo 16-bit sample frames mixed for each exported frame (1/60 s at 44100 Hz).
     static constexpr uint32_t EXPORT_SAMPLE_FRAMES = 735;
+
+    // How the game ends after an export that failed (status 1) or was ended by a signal (its
+    // number) or the window's close (status 0): Shell::quit. Tests put their own here.
+    static std::function<void(int status, int signal)> endAfterExport;
 
     static std::unique_ptr<GameplayState> create(GameSession* session);
     explicit GameplayState(GameSession* session);

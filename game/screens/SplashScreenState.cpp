@@ -1,5 +1,7 @@
 #include "game/screens/SplashScreenState.h"
 
+#include "graphics/GLBitmapFont.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
+#include "shell/Shell.h"
 
 namespace {
 
@@ -34,6 +37,8 @@ SplashScreenState::SplashScreenState(GameSession* session) : MenuScreenState(ses
 }
 
 void SplashScreenState::selectItem(int32_t index) {
+    // The start-up's notices are shown until the menu is first left.
+    session->notices.clear();
     switch (index) {
         case ITEM_START_GAME:
             if (session->inputSession != nullptr) {
@@ -78,6 +83,20 @@ void SplashScreenState::draw() {
     for (int32_t index = 0; index < ITEM_COUNT; index++) {
         MenuText::drawCentered(font, ITEMS[index].text, 0.125f, ITEMS[index].y,
                                index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
+    }
+    // What the start-up has to tell (settings that could not be read), small at the bottom, made
+    // smaller still to fit the window, until the menu is left.
+    float y = -0.875f;
+    const float width =
+        2.0f * static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight) * 0.95f;
+    for (const std::string& notice : session->notices) {
+        float size = 0.05f;
+        const float measured = font != nullptr ? font->measureString(notice) : 0.0f;
+        if (measured * size > width && measured > 0.0f) {
+            size = width / measured;
+        }
+        MenuText::drawCentered(font, notice, size, y, MenuText::ORANGE);
+        y += 0.0625f;
     }
 }
 

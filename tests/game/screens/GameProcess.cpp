@@ -318,12 +318,17 @@ std::string GameProcess::errors() const {
     return readFile(scratch_ / "stderr.txt");
 }
 
+bool GameProcess::sendSignal(int number) {
+    return gamePid_ > 0 && kill(gamePid_, number) == 0;
+}
+
 int GameProcess::waitForExit(double timeoutSeconds) {
     const double deadline = monotonicSeconds() + timeoutSeconds;
     do {
         int status = 0;
         if (waitpid(gamePid_, &status, WNOHANG) == gamePid_) {
             gamePid_ = 0;
+            endingSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         usleep(100000);

@@ -72,6 +72,10 @@ class GameProcess {
     // Waits for the program to end; its exit status, or -1 when it did not end in time (it is
     // then killed).
     int waitForExit(double timeoutSeconds);
+    // The signal that ended the program, after waitForExit returned -1 for it (0 otherwise).
+    int endingSignal() const { return endingSignal_; }
+    // Sends `number` to the running program.
+    bool sendSignal(int number);
 
     // Processor time the game has used so far (user and system, all its threads), from
     // /proc/PID/stat; negative when it cannot be read.
@@ -85,6 +89,7 @@ class GameProcess {
 
     XvfbServer server_;
     pid_t gamePid_ = 0;
+    int endingSignal_ = 0;
     std::string window_;
     std::filesystem::path scratch_;
     std::filesystem::path home_;

@@ -1,6 +1,8 @@
 #include "game/screens/GameplayState.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplaySimulation.h"
+#include "graphics/PNGImageIO.h"
 #include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
@@ -259,6 +262,75 @@ TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOn
     // The window is the game's again.
     EXPECT_EQ(g_windowWidth, 640);
     EXPECT_EQ(g_windowHeight, 360);
+}
+
+// Writes that fail (here past a file size limit, as on a full disk) end the export at the first
+// frame or block of sound that cannot be written, with one line and status 1; no file under its
+// real name is cut short.
+TEST_F(GameplayStateTest, TheFirstWriteThatFailsEndsTheExportWithStatusOne) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGXFSZ, &ignore, &previous);
+    std::vector<std::pair<int, int>> ends;
+    auto previousEnd = GameplayState::endAfterExport;
+    GameplayState::endAfterExport = [&ends](int status, int signal) {
+        ends.emplace_back(status, signal);
+    };
+    const struct {
+        const char* name;
+        rlim_t limit;
+    } cases[] = {{"small", 4096}, {"larger", 30000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        const std::filesystem::path folder = home_ / c.name;
+        session_->inputSession = walkingSession(120);
+        session_->exportPlaybackToDirectory = folder.string();
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit limited = old;
+        limited.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        startGame();
+        setrlimit(RLIMIT_FSIZE, &old);
+        testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{1, 0}}));
+        const std::string line = "the export ends\n";
+        const size_t at = errors.find(line);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(line, at + 1), std::string::npos) << errors;
+        size_t frames = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            if (name.rfind("frame", 0) == 0) {
+                frames++;
+                EXPECT_NE(
+                    PNGImageIO::loadPNGFile(entry.path().string(), PIXEL_FORMAT_NATIVE, false),
+                    nullptr)
+                    << name;
+            }
+        }
+        EXPECT_LT(frames, 60u);  // far from the 61 of the whole walk
+        if (std::filesystem::exists(folder / "audio.wav")) {
+            const std::string wav = fileBytes(folder / "audio.wav");
+            ASSERT_GE(wav.size(), 44u);
+            uint32_t dataSize = 0;
+            for (int i = 3; i >= 0; i--) {
+                dataSize = dataSize << 8 | static_cast<uint8_t>(wav[40 + i]);
+            }
+            EXPECT_EQ(dataSize, wav.size() - 44);
+        }
+        manager_->setScreen(&splash_);
+        manager_ = ScreenManager::create();
+        gameplay_.reset();
+    }
+    GameplayState::endAfterExport = previousEnd;
+    sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
