@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -736,6 +737,10 @@ void GameplayState::exportPlayback() {
     }
     playback->eventDispatcher.unregisterForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
     report(writer.finish());
+    if (failed) {
+        // The sound ends with the last frame written, as the frames do.
+        dataSize = std::min<uint32_t>(dataSize, framesWritten * BYTES_PER_FRAME);
+    }
     if (audio != nullptr) {
         // Buffered samples that find the disk full fail only here. The file ends where the
         // header says its data end, also when a failed write left part of a block behind.
@@ -763,7 +768,8 @@ void GameplayState::exportPlayback() {
     }
     std::printf("Exported %u frames (%.2f s of game time) in %.1f s\n", framesWritten, frame / 60.0,
                 Shell::getCurrentTime() - startTime);
-    if (framesWritten < frame) {
+    // A failure has been said in its own line, and the frames after it were not attempted.
+    if (framesWritten < frame && !failed) {
         std::printf("%u frames failed\n", frame - framesWritten);
     }
     std::fflush(stdout);

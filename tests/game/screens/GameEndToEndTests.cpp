@@ -329,6 +329,21 @@ TEST_F(GameEndToEndTest, AnExportEndedBySIGTERMLeavesAWholeWAVAndWholeFrames) {
     }
 }
 
+// Closing the window during an export ends the export at once, as its end does, then the game
+// with status 0.
+TEST_F(GameEndToEndTest, ClosingTheWindowEndsAnExportAtOnce) {
+    GameProcess game;
+    const std::filesystem::path folder = game.scratch() / "export";
+    ASSERT_NO_FATAL_FAILURE(startWalkExport(game, 6000, folder));
+    ASSERT_TRUE(game.waitForOutput("Exported frame 4\n", 60.0)) << game.output() << game.errors();
+    ASSERT_TRUE(game.requestClose());
+    EXPECT_EQ(game.waitForExit(30.0), 0) << game.errors();
+    const std::string wav = fileBytes(folder / "audio.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(littleEndian(wav, 40, 4), wav.size() - 44);
+    EXPECT_LT(wav.size(), 44u + 3001u * 2940u);  // well before the walk's end
+}
+
 // Ctrl-C in live play ends the game as closing its window does, by that signal.
 TEST_F(GameEndToEndTest, SIGINTEndsLivePlayAsAWindowCloseDoes) {
     GameProcess game;

@@ -260,6 +260,27 @@ bool GameProcess::readWindow(Picture* picture) {
     return true;
 }
 
+bool GameProcess::requestClose() {
+    if (window_.empty()) {
+        return false;
+    }
+    Display* display = XOpenDisplay(server_.display().c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const Window window = std::stoul(window_);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    const bool sent = XSendEvent(display, window, False, 0, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
 bool GameProcess::readWindowImage(Image* image, double bottomShare) {
     if (window_.empty()) {
         return false;

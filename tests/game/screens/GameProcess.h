@@ -74,6 +74,8 @@ class GameProcess {
     int waitForExit(double timeoutSeconds);
     // The signal that ended the program, after waitForExit returned -1 for it (0 otherwise).
     int endingSignal() const { return endingSignal_; }
+    // Asks the window manager's way for the window to close (WM_DELETE_WINDOW).
+    bool requestClose();
     // Sends `number` to the running program.
     bool sendSignal(int number);
 
