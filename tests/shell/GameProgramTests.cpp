@@ -136,14 +136,7 @@ TEST(GameProgramTest, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the game keeps running";
 
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, 0, &event);
-    XFlush(display);
+    XServer::sendDeleteWindow(display, window);
     status = waitForExit(child);
     XCloseDisplay(display);
     ASSERT_NE(status, -1) << "the game did not end";

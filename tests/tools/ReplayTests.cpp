@@ -160,9 +160,9 @@ TEST_F(ReplayTest, PlayingASessionWithAnotherClassGivesAnotherGame) {
     EXPECT_NE(other.stateHash, own.stateHash);
 }
 
-// The tool itself: its JSON line and exit status, and refusals of bad command lines.
-std::pair<int, std::string> runTool(const std::string& arguments) {
-    std::string command = std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " + arguments + " 2>/dev/null";
+// Runs a shell command: its exit status (-1 when it did not exit, for one killed by a sanitizer's
+// abort or a signal) and what it printed on standard output.
+std::pair<int, std::string> runCommand(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     std::array<char, 256> buffer{};
@@ -171,6 +171,16 @@ std::pair<int, std::string> runTool(const std::string& arguments) {
     }
     int status = pipe != nullptr ? pclose(pipe) : -1;
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// The tool itself: its JSON line and exit status, and refusals of bad command lines.
+std::pair<int, std::string> runTool(const std::string& arguments) {
+    return runCommand(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " + arguments + " 2>/dev/null");
+}
+
+// The exit status of `command` and what it printed on standard error.
+std::pair<int, std::string> runCapturingErrors(const std::string& command) {
+    return runCommand(command + " 2>&1 >/dev/null");
 }
 
 TEST(ReplayToolTest, PrintsOneJSONLineAndRefusesBadCommandLines) {
@@ -280,23 +290,6 @@ TEST_F(ReplayTest, CheckComparesWithTheExpectedResult) {
     result.stateHash ^= 1;
     ASSERT_TRUE(SessionReplay::writeExpectation(copy, result));
     EXPECT_EQ(runTool(resources + copy.string()).first, 0);
-}
-
-}  // namespace
-
-namespace {
-
-// Runs `command` with its standard error captured: the exit status (-1 when it did not exit, for
-// one killed by a sanitizer's abort or a signal) and what it printed there.
-std::pair<int, std::string> runCapturingErrors(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1 >/dev/null").c_str(), "r");
-    std::string errors;
-    std::array<char, 256> buffer{};
-    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        errors += buffer.data();
-    }
-    int status = pipe != nullptr ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors};
 }
 
 }  // namespace

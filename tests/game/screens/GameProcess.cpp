@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include "XServer.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -261,6 +263,13 @@ bool GameProcess::readWindow(Picture* picture) {
 }
 
 bool GameProcess::requestClose() {
+    return withWindow([](Display* display, unsigned long window) {
+        XServer::sendDeleteWindow(display, window);
+        return true;
+    });
+}
+
+bool GameProcess::withWindow(const std::function<bool(_XDisplay*, unsigned long)>& use) {
     if (window_.empty()) {
         return false;
     }
@@ -268,28 +277,19 @@ bool GameProcess::requestClose() {
     if (display == nullptr) {
         return false;
     }
-    const Window window = std::stoul(window_);
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    const bool sent = XSendEvent(display, window, False, 0, &event) != 0;
-    XFlush(display);
+    const bool result = use(display, std::stoul(window_));
     XCloseDisplay(display);
-    return sent;
+    return result;
 }
 
 bool GameProcess::readWindowImage(Image* image, double bottomShare) {
-    if (window_.empty()) {
-        return false;
-    }
-    Display* display = XOpenDisplay(server_.display().c_str());
-    if (display == nullptr) {
-        return false;
-    }
-    const Window window = std::stoul(window_);
+    return withWindow([image, bottomShare](Display* display, unsigned long window) {
+        return readImage(display, window, image, bottomShare);
+    });
+}
+
+bool GameProcess::readImage(Display* display, unsigned long window, Image* image,
+                            double bottomShare) {
     XWindowAttributes attributes;
     bool read = false;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 &&
@@ -316,7 +316,6 @@ bool GameProcess::readWindowImage(Image* image, double bottomShare) {
             read = true;
         }
     }
-    XCloseDisplay(display);
     return read;
 }
 

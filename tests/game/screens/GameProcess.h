@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 // folder of its own, and driven like a player would: keys through xdotool, the window's pixels
 // read back, its output and files inspected. Every wait is bounded. The game never finds an audio
 // output device, whatever the machine has: tests stay silent and alike everywhere.
+struct _XDisplay;
+
 class GameProcess {
   public:
     GameProcess();
@@ -87,6 +90,10 @@ class GameProcess {
     const std::filesystem::path& scratch() const { return scratch_; }
 
   private:
+    // Calls `use` with a connection to the game's display and its window; false without them.
+    bool withWindow(const std::function<bool(_XDisplay*, unsigned long)>& use);
+    static bool readImage(_XDisplay* display, unsigned long window, Image* image,
+                          double bottomShare);
     int runXdotool(const std::vector<std::string>& arguments, std::string* output);
 
     XvfbServer server_;
