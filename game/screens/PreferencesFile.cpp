@@ -104,9 +104,13 @@ std::optional<std::string> closed(std::string_view prefix) {
 }
 
 // The values of a file cut short: the longest prefix ending at a line end that, closed, holds a
-// table. The file is written one value per line, so that is every value before the cut.
+// table. The file is written one value per line, so that is every value before the cut. Only
+// the last lines are tried: a cut lies within a few lines of the end, and a large file of
+// another kind must not take a parse per line.
 std::unique_ptr<HashTable> salvage(const std::string& text) {
-    for (size_t end = text.size(); end > 0;) {
+    constexpr int ATTEMPTS = 256;
+    int attempts = 0;
+    for (size_t end = text.size(); end > 0 && attempts++ < ATTEMPTS;) {
         const size_t cut = text.rfind('\n', end - 1);
         end = cut == std::string::npos ? 0 : cut;
         if (end == 0) {
