@@ -731,12 +731,18 @@ std::optional<int> quitRequested() {
         return static_cast<int>(caughtSignal);
     }
     if (!closeRequested && state.display != nullptr && state.window != 0) {
+        // Other client messages go back into the queue as they came.
+        std::vector<XEvent> others;
         XEvent event;
         while (XCheckTypedWindowEvent(state.display, state.window, ClientMessage, &event)) {
             if (static_cast<Atom>(event.xclient.data.l[0]) == state.deleteWindowAtom) {
                 closeRequested = true;
                 break;
             }
+            others.push_back(event);
+        }
+        for (auto other = others.rbegin(); other != others.rend(); ++other) {
+            XPutBackEvent(state.display, &*other);
         }
     }
     if (closeRequested) {
