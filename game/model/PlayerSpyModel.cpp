@@ -110,3 +110,15 @@ bool PlayerSpyModel::rankUp(Atom, void*) {
     maxSpeed = currentMaxSpeed();
     return false;
 }
+
+PlayerModel::SpecialStatus PlayerSpyModel::specialStatus() const {
+    if (stealthed) {
+        return {SpecialState::ACTIVE, 1.0f};
+    }
+    // Stealth waits for the exposure to pass and the knife to be put away.
+    if (exposedTimer != 0 || attackTimer != 0) {
+        return {SpecialState::RECOVERING,
+                1.0f - static_cast<float>(exposedTimer) / static_cast<float>(EXPOSED_STEPS)};
+    }
+    return {SpecialState::READY, 1.0f};
+}

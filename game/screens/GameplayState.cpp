@@ -271,6 +271,7 @@ bool GameplayState::roomChanged(Atom, void*) {
 }
 
 bool GameplayState::dungeonCompleted(Atom, void*) {
+    session_->deathsInLastWin = simulation_->deaths();
     AudioManager::play("level_complete");
     AudioManager::stopMusic();
     winFadeStarted_ = false;

@@ -34,7 +34,7 @@ namespace {
 const char* const PRELOADED_TEXTURES[] = {
     "textures/apple.json",        "textures/cloud.json", "textures/door.json",
     "textures/door_crystal.json", "textures/gem.json",   "textures/rainbow.json",
-    "textures/staircase.json",
+    "textures/staircase.json",    "textures/key_symbols.json",
 };
 
 // `path` made absolute against the current directory; empty for none.

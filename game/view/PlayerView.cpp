@@ -205,6 +205,13 @@ void PlayerView::draw(double, const Matrix& viewMatrix) {
     updateColors();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // A white ring with a dark edge, which no enemy has, tells the player's disc from theirs
+    // whatever the class's colour; it is as faint as the disc while the spy hides.
+    const float r = player()->radius;
+    const uint32_t alpha = fillColor & 0xFF;
+    const uint32_t edgeAlpha = 0xBF * alpha / 0xFF;
+    drawRing(matrix, r + RING_WIDTH, r + RING_WIDTH + RING_EDGE, edgeAlpha);
+    drawRing(matrix, r, r + RING_WIDTH, 0xFFFFFF00u | alpha);
     drawDisc(matrix);
     glDisable(GL_BLEND);
     const PlayerModel* current = player();

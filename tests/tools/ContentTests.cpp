@@ -133,7 +133,7 @@ TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
         "ranger_lock",   "dash",      "player_hit",     "player_block", "player_death",
         "player_healed", "got_key",   "player_rank_up", "enemy_sword",  "boss_sword",
         "shoot",         "enemy_hit", "enemy_block",    "enemy_death",  "plunk",
-        "door_unlocked"};
+        "door_unlocked", "boss_vulnerable"};
     auto list = loadJSON("sounds.json");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->type, JSON_TYPE_OBJECT);
@@ -175,7 +175,8 @@ TEST(Content, MusicIsAStereoLoopOfAtLeastAMinuteThatJoinsWithoutAClick) {
 TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
     for (const char* name : {"textures/apple.json", "textures/cloud.json", "textures/door.json",
                              "textures/door_crystal.json", "textures/gem.json",
-                             "textures/rainbow.json", "textures/staircase.json"}) {
+                             "textures/rainbow.json", "textures/staircase.json",
+                             "textures/key_symbols.json"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(loadTexture(name).image, nullptr);
     }
