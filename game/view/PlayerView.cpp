@@ -201,7 +201,6 @@ void PlayerView::draw(double, const Matrix& viewMatrix) {
         return;
     }
     const Matrix matrix = entityMatrix(viewMatrix);
-    drawOverlay(matrix);
     updateColors();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -212,6 +211,11 @@ void PlayerView::draw(double, const Matrix& viewMatrix) {
     const uint32_t edgeAlpha = 0xBF * alpha / 0xFF;
     drawRing(matrix, r + RING_WIDTH, r + RING_WIDTH + RING_EDGE, edgeAlpha);
     drawRing(matrix, r, r + RING_WIDTH, 0xFFFFFF00u | alpha);
+    glDisable(GL_BLEND);
+    // The class's marker lies over the ring.
+    drawOverlay(matrix);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawDisc(matrix);
     glDisable(GL_BLEND);
     const PlayerModel* current = player();

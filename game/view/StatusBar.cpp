@@ -140,11 +140,9 @@ const EnemyModel* StatusBar::boss() const {
 }
 
 void StatusBar::readPlayer() {
-    const PlayerModel* player = gameStateModel_->player;
+    // A dead player leaves the room; its last figures stay, with no health.
+    const PlayerModel* player = dead_ ? nullptr : gameStateModel_->player;
     if (player == nullptr) {
-        if (dead_) {
-            health_ = 0;
-        }
         return;
     }
     hasPlayer_ = true;

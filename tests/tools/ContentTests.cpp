@@ -191,7 +191,24 @@ TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
         return alphaAt(*gems, x, y);
     };
     EXPECT_EQ(centreAlpha(0.015625f, 0.5f, 0.03125f, 0.984375f), 255);
-    EXPECT_EQ(centreAlpha(0.53125f, 0.984375f, 0.109375f, 0.90625f), 255);
+    EXPECT_EQ(centreAlpha(0.5f, 1.0f, 0.25f, 0.75f), 255);
+    // The key symbols: one opaque symbol in the middle of each of the eight cells, with clear
+    // margins between them.
+    auto symbols = loadTexture("textures/key_symbols.json").image;
+    ASSERT_NE(symbols, nullptr);
+    ASSERT_EQ(symbols->width, 8 * symbols->height);
+    for (uint32_t cell = 0; cell < 8; ++cell) {
+        SCOPED_TRACE(cell);
+        const uint32_t left = cell * symbols->height;
+        EXPECT_EQ(alphaAt(*symbols, left, symbols->height / 2), 0);
+        uint32_t opaque = 0;
+        for (uint32_t y = 0; y < symbols->height; ++y) {
+            for (uint32_t x = left; x < left + symbols->height; ++x) {
+                opaque += alphaAt(*symbols, x, y) == 255 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(opaque, symbols->height * symbols->height / 6);
+    }
     // The door shard is a 33 x 49 picture in the top-left corner with nothing outside it.
     auto crystal = loadTexture("textures/door_crystal.json").image;
     ASSERT_NE(crystal, nullptr);
