@@ -34,19 +34,25 @@ int countInText(const ScreenPixel& pixel, float left, float width, float y, Matc
 
 }  // namespace
 
-void expectCraftedStatusBar(const ScreenPixel& pixel, float aspect, const GLBitmapFont& font) {
+void expectCraftedStatusBar(const ScreenPixel& pixel, float aspect, const GLBitmapFont& font,
+                            int health) {
     using S = StatusBar;
     const float x = -aspect + S::MARGIN + S::PADDING;
     const float barTop = 1.0f - S::MARGIN - S::PADDING;
     const float barBottom = barTop - S::HEALTH_BAR_HEIGHT;
     const float barY = (barTop + barBottom) / 2.0f;
 
-    // Health: 27 of 30 fills nine tenths of the bar, then the figures in white.
+    // Health: its share of the bar, the rest dark, then the figures in white.
+    const float share = static_cast<float>(health) / 30.0f;
     EXPECT_EQ(pixel(x + 0.05f * S::HEALTH_BAR_WIDTH, barY), rgbaOf(S::HEALTH_COLOR));
-    EXPECT_EQ(pixel(x + 0.85f * S::HEALTH_BAR_WIDTH, barY), rgbaOf(S::HEALTH_COLOR));
-    EXPECT_EQ(pixel(x + 0.95f * S::HEALTH_BAR_WIDTH, barY), rgbaOf(S::MISSING_HEALTH_COLOR));
+    EXPECT_EQ(pixel(x + (share - 0.05f) * S::HEALTH_BAR_WIDTH, barY), rgbaOf(S::HEALTH_COLOR));
+    if (share < 0.95f) {
+        EXPECT_EQ(pixel(x + (share + 0.05f) * S::HEALTH_BAR_WIDTH, barY),
+                  rgbaOf(S::MISSING_HEALTH_COLOR));
+    }
     const float figuresX = x + S::HEALTH_BAR_WIDTH + S::PADDING;
-    const float figuresWidth = font.measureString("27/30") * S::TEXT_SIZE;
+    const float figuresWidth =
+        font.measureString(std::to_string(health) + "/30") * S::TEXT_SIZE;
     EXPECT_GT(countInText(pixel, figuresX, figuresWidth, barY,
                           [](Rgba seen) { return brightness(seen) > 600; }),
               10)
@@ -94,6 +100,6 @@ void expectCraftedStatusBar(const ScreenPixel& pixel, float aspect, const GLBitm
               10)
         << "no grey special line";
     const float meter = x + specialWidth + S::PADDING;
-    EXPECT_EQ(pixel(meter + 0.2f * S::METER_WIDTH, specialY), rgbaOf(S::RECOVERING_COLOR));
-    EXPECT_EQ(pixel(meter + 0.8f * S::METER_WIDTH, specialY), rgbaOf(S::METER_BACK_COLOR));
+    EXPECT_EQ(pixel(meter + 0.1f * S::METER_WIDTH, specialY), rgbaOf(S::RECOVERING_COLOR));
+    EXPECT_EQ(pixel(meter + 0.95f * S::METER_WIDTH, specialY), rgbaOf(S::METER_BACK_COLOR));
 }

@@ -10,7 +10,9 @@ class GLBitmapFont;
 // the bottom to 1 at the top.
 using ScreenPixel = std::function<Rgba(float x, float y)>;
 
-// Checks the status bar of the crafted game the view and screen tests share: a speedster at 27
-// of its 30 health, rank 1, carrying the keys 0 (blue, a circle) and 7 (red, a diamond), its dash
-// half recovered. `font` is the game's, for the width of the special's line.
-void expectCraftedStatusBar(const ScreenPixel& pixel, float aspect, const GLBitmapFont& font);
+// Checks the status bar of the crafted games the view and screen tests make: a speedster at
+// `health` of 30, rank 1, carrying the keys 0 (blue, a circle) and 7 (red, a diamond), its dash
+// recovering (more than a tenth done, less than nineteen twentieths). `font` is the game's, for
+// the widths of the texts.
+void expectCraftedStatusBar(const ScreenPixel& pixel, float aspect, const GLBitmapFont& font,
+                            int health);

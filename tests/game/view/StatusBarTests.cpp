@@ -96,7 +96,8 @@ TEST_F(StatusBarTest, ShowsHealthRankKeysAndTheRecoveringSpecial) {
                                                    pixels.data());
         PNGImageIO::writePNGFile(*image, path, PIXEL_FORMAT_RGBA, true);
     }
-    expectCraftedStatusBar([this](float x, float y) { return screenPixel(x, y); }, ASPECT, *font);
+    expectCraftedStatusBar([this](float x, float y) { return screenPixel(x, y); }, ASPECT, *font,
+                           27);
 }
 
 TEST_F(StatusBarTest, RoomNameShowsForTwoSecondsAndTheRankUpInWords) {
