@@ -4,8 +4,7 @@
 
 DungeonKeyView::DungeonKeyView(DungeonKeyModel* key, ResourceManager* resourceManager)
     : TexturedQuadView(key, resourceManager, TEXTURE_NAME,
-                       centredQuad(HALF_WIDTH, HALF_HEIGHT, S0, S1, T0, T1),
-                       keyColor(key->keyId)),
+                       centredQuad(HALF_WIDTH, HALF_HEIGHT, S0, S1, T0, T1), keyColor(key->keyId)),
       symbols_(resourceManager) {
     drawOrder = -1;
 }

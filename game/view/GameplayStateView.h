@@ -19,8 +19,8 @@ class ResourceManager;
 
 // Draws the room the player is in: its tiles, a view for every object in it, the effects of what
 // happens there, the status bar, a full-screen colour fade and, once the dungeon is complete, a
-// shower of sparkles. It watches the room for objects coming and going and the player, the enemies and
-// the doors for the moments that deserve an effect.
+// shower of sparkles. It watches the room for objects coming and going and the player, the enemies
+// and the doors for the moments that deserve an effect.
 //
 // The gameplay screen makes one per room (a room change means a new view) and disposes it before
 // the game state it shows. Drawing needs the OpenGL context current; the projection follows the

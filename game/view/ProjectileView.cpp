@@ -11,8 +11,8 @@ ProjectileView::ProjectileView(ProjectileModel* projectile) : GameObjectView(pro
     float vertices[16];
     for (int shape = 0; shape < 2; shape++) {
         const float r = projectile->radius * (shape == 0 ? RIM_SCALE : 1.0f);
-        const float corners[8] = {0.0f, TIP * r,  -WING_X * r, WING_Y * r,
-                                  0.0f, NOTCH * r, WING_X * r, WING_Y * r};
+        const float corners[8] = {0.0f, TIP * r,   -WING_X * r, WING_Y * r,
+                                  0.0f, NOTCH * r, WING_X * r,  WING_Y * r};
         for (int i = 0; i < 8; i++) {
             vertices[8 * shape + i] = corners[i];
         }

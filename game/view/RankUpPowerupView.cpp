@@ -4,8 +4,7 @@
 
 RankUpPowerupView::RankUpPowerupView(RankUpPowerupModel* powerup, ResourceManager* resourceManager)
     : TexturedQuadView(powerup, resourceManager, TEXTURE_NAME,
-                       centredQuad(HALF_SIZE, HALF_SIZE, S0, S1, T0, T1),
-                       0xFFFFFFFF) {
+                       centredQuad(HALF_SIZE, HALF_SIZE, S0, S1, T0, T1), 0xFFFFFFFF) {
     drawOrder = -1;
 }
 

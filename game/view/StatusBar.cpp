@@ -35,8 +35,8 @@ Color4f colorOf(uint32_t rgba, float opacity = 1.0f) {
 }
 
 uint32_t withOpacity(uint32_t rgba, float opacity) {
-    const auto alpha = static_cast<uint32_t>(static_cast<float>(rgba & 0xFF) *
-                                             std::clamp(opacity, 0.0f, 1.0f));
+    const auto alpha =
+        static_cast<uint32_t>(static_cast<float>(rgba & 0xFF) * std::clamp(opacity, 0.0f, 1.0f));
     return (rgba & 0xFFFFFF00u) | alpha;
 }
 
@@ -65,8 +65,7 @@ StatusBar::StatusBar(GameStateModel* gameStateModel, ResourceManager* resourceMa
     : gameStateModel_(gameStateModel),
       resourceManager_(resourceManager),
       font_(resourceManager->referenceResource<GLBitmapFont>("bitmapfont", FONT_NAME)),
-      gems_(resourceManager->referenceResource<GLTexture>("texture",
-                                                          DungeonKeyView::TEXTURE_NAME)),
+      gems_(resourceManager->referenceResource<GLTexture>("texture", DungeonKeyView::TEXTURE_NAME)),
       symbols_(resourceManager) {
     readPlayer();
 }
@@ -215,11 +214,10 @@ float StatusBar::addText(const std::string& text, float size, float x, float y,
     textIndexes_.resize(indexStart + indexCount);
     unsigned int filledVertices = 0;
     unsigned int filledIndexes = 0;
-    font_->getStringVerticesWithColor(text, size, {x, y}, relativeOrigin, colorOf(color),
-                                      GL_UNSIGNED_SHORT, static_cast<uint32_t>(vertexStart),
-                                      textVertices_.data() + vertexStart,
-                                      textIndexes_.data() + indexStart, &filledVertices,
-                                      &filledIndexes);
+    font_->getStringVerticesWithColor(
+        text, size, {x, y}, relativeOrigin, colorOf(color), GL_UNSIGNED_SHORT,
+        static_cast<uint32_t>(vertexStart), textVertices_.data() + vertexStart,
+        textIndexes_.data() + indexStart, &filledVertices, &filledIndexes);
     return font_->measureString(text) * size;
 }
 
@@ -284,15 +282,15 @@ void StatusBar::drawPanel(float aspect) {
     // Health: a bar, then the figures.
     const float barTop = top - PADDING;
     const float barBottom = barTop - HEALTH_BAR_HEIGHT;
-    const float share = maxHealth_ > 0 ? std::clamp(static_cast<float>(health_) /
-                                                        static_cast<float>(maxHealth_),
-                                                    0.0f, 1.0f)
-                                       : 0.0f;
+    const float share =
+        maxHealth_ > 0
+            ? std::clamp(static_cast<float>(health_) / static_cast<float>(maxHealth_), 0.0f, 1.0f)
+            : 0.0f;
     const float split = x + HEALTH_BAR_WIDTH * share;
     const float healthTextX = x + HEALTH_BAR_WIDTH + PADDING;
     const float healthRowY = (barTop + barBottom) / 2.0f;
-    const std::string figures = std::to_string(std::max(health_, 0)) + "/" +
-                                std::to_string(maxHealth_);
+    const std::string figures =
+        std::to_string(std::max(health_, 0)) + "/" + std::to_string(maxHealth_);
     float right = healthTextX + (font_ != nullptr ? font_->measureString(figures) * TEXT_SIZE : 0);
 
     // Rank stars, then the keys carried.
@@ -397,8 +395,8 @@ void StatusBar::drawPopups(double time) {
         addText(roomTitle(room->name), 0.075f, 0.0f, 0.8f, {0.5f, 0.5f},
                 withOpacity(0xFFFFFFFF, roomOpacity));
     }
-    const float rankOpacity = rankUpTime_ >= 0.0 ? opacityAt(time - rankUpTime_, RANK_UP_SECONDS)
-                                                 : 0.0f;
+    const float rankOpacity =
+        rankUpTime_ >= 0.0 ? opacityAt(time - rankUpTime_, RANK_UP_SECONDS) : 0.0f;
     if (rankOpacity > 0.0f) {
         addText("Rank up: " + rankTitle(rankUpRank_), 0.085f, 0.0f, 0.55f, {0.5f, 0.5f},
                 withOpacity(RANK_UP_COLOR, rankOpacity));

@@ -128,11 +128,11 @@ uint8_t alphaAt(const BitmapImage& image, uint32_t x, uint32_t yFromTop) {
 
 TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
     const char* const names[] = {
-        "menu_ok",       "menu_back", "menu_select",    "pause",        "level_complete",
-        "sword_swing",   "knife",     "duelist_sword",  "player_shoot", "sneak",
-        "ranger_lock",   "dash",      "player_hit",     "player_block", "player_death",
-        "player_healed", "got_key",   "player_rank_up", "enemy_sword",  "boss_sword",
-        "shoot",         "enemy_hit", "enemy_block",    "enemy_death",  "plunk",
+        "menu_ok",       "menu_back",      "menu_select",    "pause",        "level_complete",
+        "sword_swing",   "knife",          "duelist_sword",  "player_shoot", "sneak",
+        "ranger_lock",   "dash",           "player_hit",     "player_block", "player_death",
+        "player_healed", "got_key",        "player_rank_up", "enemy_sword",  "boss_sword",
+        "shoot",         "enemy_hit",      "enemy_block",    "enemy_death",  "plunk",
         "door_unlocked", "boss_vulnerable"};
     auto list = loadJSON("sounds.json");
     ASSERT_NE(list, nullptr);
@@ -173,10 +173,10 @@ TEST(Content, MusicIsAStereoLoopOfAtLeastAMinuteThatJoinsWithoutAClick) {
 }
 
 TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
-    for (const char* name : {"textures/apple.json", "textures/cloud.json", "textures/door.json",
-                             "textures/door_crystal.json", "textures/gem.json",
-                             "textures/rainbow.json", "textures/staircase.json",
-                             "textures/key_symbols.json"}) {
+    for (const char* name :
+         {"textures/apple.json", "textures/cloud.json", "textures/door.json",
+          "textures/door_crystal.json", "textures/gem.json", "textures/rainbow.json",
+          "textures/staircase.json", "textures/key_symbols.json"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(loadTexture(name).image, nullptr);
     }

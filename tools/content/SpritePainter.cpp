@@ -85,7 +85,8 @@ std::vector<Point> starOutline(Point centre, float outer, float inner) {
     for (int i = 0; i < 10; ++i) {
         float angle = static_cast<float>(i) * 3.14159265f / 5.0f;
         float radius = (i % 2 == 0) ? outer : inner;
-        corners.push_back({centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle)});
+        corners.push_back(
+            {centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle)});
     }
     return corners;
 }
@@ -291,8 +292,12 @@ void writeGems(ResourceWriter& writer) {
     }
     fillShape(
         canvas,
-        [&](float x, float y) { return std::hypot(x - centre.x + 5.0f, y - centre.y + 6.0f) < 3.0f; },
-        [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
+        [&](float x, float y) {
+            return std::hypot(x - centre.x + 5.0f, y - centre.y + 6.0f) < 3.0f;
+        },
+        [](float, float) {
+            return Rgba{1, 1, 1, 0.9f};
+        });
     writer.writeTexture("textures/gem.json", "textures/gem.png", canvas, TextureSettings{});
 }
 
@@ -314,7 +319,9 @@ void writeKeySymbols(ResourceWriter& writer) {
             [](float, float) { return rgbaFromHex(0x141414); });
         fillShape(
             canvas, [&](float x, float y) { return distance(x, y) < 0.0f; },
-            [](float, float) { return Rgba{1, 1, 1, 1}; });
+            [](float, float) {
+                return Rgba{1, 1, 1, 1};
+            });
     }
     writer.writeTexture("textures/key_symbols.json", "textures/key_symbols.png", canvas,
                         TextureSettings{});

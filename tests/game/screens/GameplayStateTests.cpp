@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -346,8 +346,8 @@ std::filesystem::path craftedResources(const std::filesystem::path& root) {
             std::fill_n(pixels.begin() + 3 * (y * WIDTH + x), 3, 0xFF);
         }
     }
-    auto map = BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, WIDTH, HEIGHT, WIDTH * 3,
-                                             pixels.data());
+    auto map =
+        BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, WIDTH, HEIGHT, WIDTH * 3, pixels.data());
     PNGImageIO::writePNGFile(*map, (folder / "test_hall.png").string(), PIXEL_FORMAT_RGB, false);
     return root;
 }
@@ -377,8 +377,7 @@ TEST_F(GameplayStateTest, ExportedFramesShowTheStatusBar) {
 
     const uint32_t lastFrame = gameplay_->simulation()->frameCount() / 2;
     auto frame = PNGImageIO::loadPNGFile(
-        (folder / ("frame" + std::to_string(lastFrame) + ".png")).string(), PIXEL_FORMAT_RGB,
-        true);
+        (folder / ("frame" + std::to_string(lastFrame) + ".png")).string(), PIXEL_FORMAT_RGB, true);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->width, 1920u);
     ASSERT_EQ(frame->height, 1080u);
@@ -388,8 +387,8 @@ TEST_F(GameplayStateTest, ExportedFramesShowTheStatusBar) {
         const uint8_t* at = frame->pixels + row * frame->bytesPerRow + column * 3;
         return Rgba{at[0], at[1], at[2], 255};
     };
-    auto* font = session_->resourceManager->referenceResource<GLBitmapFont>("bitmapfont",
-                                                                             "font.json");
+    auto* font =
+        session_->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json");
     ASSERT_NE(font, nullptr);
     expectCraftedStatusBar(pixel, 16.0f / 9.0f, *font, player->health);
     session_->resourceManager->releaseResource("bitmapfont", "font.json");

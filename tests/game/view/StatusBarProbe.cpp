@@ -51,8 +51,7 @@ void expectCraftedStatusBar(const ScreenPixel& pixel, float aspect, const GLBitm
                   rgbaOf(S::MISSING_HEALTH_COLOR));
     }
     const float figuresX = x + S::HEALTH_BAR_WIDTH + S::PADDING;
-    const float figuresWidth =
-        font.measureString(std::to_string(health) + "/30") * S::TEXT_SIZE;
+    const float figuresWidth = font.measureString(std::to_string(health) + "/30") * S::TEXT_SIZE;
     EXPECT_GT(countInText(pixel, figuresX, figuresWidth, barY,
                           [](Rgba seen) { return brightness(seen) > 600; }),
               10)

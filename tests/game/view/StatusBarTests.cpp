@@ -173,7 +173,8 @@ TEST_F(StatusBarTest, DeathLineNamesTheKillerOverTheFade) {
     EXPECT_GT(bright, 20);
     // With no health left, the bar is empty.
     const float x = -ASPECT + StatusBar::MARGIN + StatusBar::PADDING;
-    const float barY = 1.0f - StatusBar::MARGIN - StatusBar::PADDING - StatusBar::HEALTH_BAR_HEIGHT / 2;
+    const float barY =
+        1.0f - StatusBar::MARGIN - StatusBar::PADDING - StatusBar::HEALTH_BAR_HEIGHT / 2;
     view->fading = false;
     drawView();
     EXPECT_EQ(screenPixel(x + 0.02f, barY),

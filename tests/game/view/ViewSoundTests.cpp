@@ -29,10 +29,10 @@
 namespace {
 
 const char* const SOUND_NAMES[] = {
-    "sword_swing",   "knife",     "duelist_sword",  "player_shoot", "sneak",
-    "ranger_lock",   "dash",      "player_hit",     "player_block", "player_death",
-    "player_healed", "got_key",   "player_rank_up", "enemy_sword",  "boss_sword",
-    "shoot",         "enemy_hit", "enemy_block",    "enemy_death",  "plunk",
+    "sword_swing",   "knife",          "duelist_sword",  "player_shoot", "sneak",
+    "ranger_lock",   "dash",           "player_hit",     "player_block", "player_death",
+    "player_healed", "got_key",        "player_rank_up", "enemy_sword",  "boss_sword",
+    "shoot",         "enemy_hit",      "enemy_block",    "enemy_death",  "plunk",
     "door_unlocked", "boss_vulnerable"};
 
 // Which sounds the views start: the mixer is started with every sound the views use in its
