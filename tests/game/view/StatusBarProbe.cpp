@@ -14,11 +14,6 @@ int brightness(Rgba color) {
     return color[0] + color[1] + color[2];
 }
 
-Rgba rgbaOf(uint32_t color) {
-    return {static_cast<uint8_t>(color >> 24), static_cast<uint8_t>(color >> 16),
-            static_cast<uint8_t>(color >> 8), 255};
-}
-
 // Pixels that `matches` picks among the points of a text line `width` wide from `left`,
 // centred on `y`.
 template <class Match>
@@ -33,6 +28,11 @@ int countInText(const ScreenPixel& pixel, float left, float width, float y, Matc
 }
 
 }  // namespace
+
+Rgba rgbaOf(uint32_t color) {
+    return {static_cast<uint8_t>(color >> 24), static_cast<uint8_t>(color >> 16),
+            static_cast<uint8_t>(color >> 8), 255};
+}
 
 void expectCraftedStatusBar(const ScreenPixel& pixel, float aspect, const GLBitmapFont& font,
                             int health) {

@@ -177,10 +177,7 @@ TEST_F(StatusBarTest, DeathLineNamesTheKillerOverTheFade) {
         1.0f - StatusBar::MARGIN - StatusBar::PADDING - StatusBar::HEALTH_BAR_HEIGHT / 2;
     view->fading = false;
     drawView();
-    EXPECT_EQ(screenPixel(x + 0.02f, barY),
-              (Rgba{static_cast<uint8_t>(StatusBar::MISSING_HEALTH_COLOR >> 24),
-                    static_cast<uint8_t>(StatusBar::MISSING_HEALTH_COLOR >> 16),
-                    static_cast<uint8_t>(StatusBar::MISSING_HEALTH_COLOR >> 8), 255}));
+    EXPECT_EQ(screenPixel(x + 0.02f, barY), rgbaOf(StatusBar::MISSING_HEALTH_COLOR));
 }
 
 TEST_F(StatusBarTest, BossRoomShowsTheBossBarThatSaysWhenBlowsHurt) {
@@ -197,17 +194,13 @@ TEST_F(StatusBarTest, BossRoomShowsTheBossBarThatSaysWhenBlowsHurt) {
     boss->health = boss->maxHealth / 2;
     drawView();
     EXPECT_EQ(view->statusBar->boss(), boss);
-    auto rgba = [](uint32_t color) {
-        return Rgba{static_cast<uint8_t>(color >> 24), static_cast<uint8_t>(color >> 16),
-                    static_cast<uint8_t>(color >> 8), 255};
-    };
     EXPECT_NE(screenPixel(-0.5f, barY), floor);
-    EXPECT_EQ(screenPixel(-0.45f, barY), rgba(StatusBar::BOSS_HEALTH_COLOR));
-    EXPECT_EQ(screenPixel(0.45f, barY), rgba(StatusBar::MISSING_HEALTH_COLOR));
+    EXPECT_EQ(screenPixel(-0.45f, barY), rgbaOf(StatusBar::BOSS_HEALTH_COLOR));
+    EXPECT_EQ(screenPixel(0.45f, barY), rgbaOf(StatusBar::MISSING_HEALTH_COLOR));
     // Its guard down: the bar turns the cue's colour.
     boss->shotsBeforeBreak = 0;
     drawView();
-    EXPECT_EQ(screenPixel(-0.45f, barY), rgba(StatusBar::BOSS_OPEN_COLOR));
+    EXPECT_EQ(screenPixel(-0.45f, barY), rgbaOf(StatusBar::BOSS_OPEN_COLOR));
     // Gone from the room, gone from the screen.
     boss->markedForRemoval = true;
     EXPECT_EQ(view->statusBar->boss(), nullptr);
