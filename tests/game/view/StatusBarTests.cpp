@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "StatusBarProbe.h"
@@ -70,6 +71,20 @@ class StatusBarTest : public ViewTest {
         view->draw(interval);
     }
 
+    // With DRIFTMOOR_SAVE_STATUS_BAR naming a folder, keeps the picture there as NAME.png to be
+    // looked at.
+    void saveIfAsked(const std::string& name) const {
+        const char* folder = std::getenv("DRIFTMOOR_SAVE_STATUS_BAR");
+        if (folder == nullptr) {
+            return;
+        }
+        std::vector<uint8_t> pixels = surface->readPixels();
+        auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGBA, WIDTH, HEIGHT, WIDTH * 4,
+                                                   pixels.data());
+        PNGImageIO::writePNGFile(*image, std::string(folder) + "/" + name + ".png",
+                                 PIXEL_FORMAT_RGBA, true);
+    }
+
     Rgba screenPixel(float x, float y) const {
         return surface->pixel(static_cast<int>((x / ASPECT + 1.0f) / 2.0f * WIDTH),
                               static_cast<int>((y + 1.0f) / 2.0f * HEIGHT));
@@ -90,12 +105,7 @@ class StatusBarTest : public ViewTest {
 TEST_F(StatusBarTest, ShowsHealthRankKeysAndTheRecoveringSpecial) {
     ASSERT_NE(font, nullptr);
     drawView();
-    if (const char* path = std::getenv("DRIFTMOOR_SAVE_STATUS_BAR")) {
-        std::vector<uint8_t> pixels = surface->readPixels();
-        auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGBA, WIDTH, HEIGHT, WIDTH * 4,
-                                                   pixels.data());
-        PNGImageIO::writePNGFile(*image, path, PIXEL_FORMAT_RGBA, true);
-    }
+    saveIfAsked("status_bar");
     expectCraftedStatusBar([this](float x, float y) { return screenPixel(x, y); }, ASPECT, *font,
                            27);
 }
@@ -165,7 +175,9 @@ TEST_F(StatusBarTest, DeathLineNamesTheKillerOverTheFade) {
     room->removeObject(player);
     game->player = nullptr;
     view->playFadeEffect(0x00000000, 0x000000FF, 1.5);
-    drawView(2.0);
+    drawView(1.0);
+    saveIfAsked("death");
+    drawView(1.0);
     int bright = 0;
     for (float x = -0.8f; x < 0.8f; x += 0.004f) {
         bright += screenPixel(x, 0.12f)[0] > 240 ? 1 : 0;
@@ -200,6 +212,7 @@ TEST_F(StatusBarTest, BossRoomShowsTheBossBarThatSaysWhenBlowsHurt) {
     // Its guard down: the bar turns the cue's colour.
     boss->shotsBeforeBreak = 0;
     drawView();
+    saveIfAsked("boss_open");
     EXPECT_EQ(screenPixel(-0.45f, barY), rgbaOf(StatusBar::BOSS_OPEN_COLOR));
     // Gone from the room, gone from the screen.
     boss->markedForRemoval = true;
