@@ -1,5 +1,7 @@
 #include "game/model/PlayerSpyModel.h"
 
+#include <algorithm>
+
 namespace {
 
 // By rank; the stab is shorter to repeat than the swing lasts.
@@ -117,8 +119,10 @@ PlayerModel::SpecialStatus PlayerSpyModel::specialStatus() const {
     }
     // Stealth waits for the exposure to pass and the knife to be put away.
     if (exposedTimer != 0 || attackTimer != 0) {
-        return {SpecialState::RECOVERING,
-                1.0f - static_cast<float>(exposedTimer) / static_cast<float>(EXPOSED_STEPS)};
+        const float exposure = static_cast<float>(exposedTimer) / static_cast<float>(EXPOSED_STEPS);
+        const float knife =
+            static_cast<float>(attackTimer) / static_cast<float>(ATTACK_TIMERS[rankIndex()]);
+        return {SpecialState::RECOVERING, 1.0f - std::max(exposure, knife)};
     }
     return {SpecialState::READY, 1.0f};
 }

@@ -281,6 +281,7 @@ bool GameplayState::dungeonCompleted(Atom, void*) {
 }
 
 bool GameplayState::roomRestarted(Atom, void*) {
+    view_->statusBar->hideRoomName();
     view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
     AudioManager::startMusic(MUSIC_NAME);
     return true;

@@ -391,7 +391,7 @@ void StatusBar::drawBoss() {
 void StatusBar::drawPopups(double time) {
     const DungeonRoomStateModel* room = gameStateModel_->currentRoomState;
     const float roomOpacity = opacityAt(time, ROOM_NAME_SECONDS);
-    if (room != nullptr && roomOpacity > 0.0f) {
+    if (room != nullptr && roomOpacity > 0.0f && !roomNameHidden_) {
         addText(roomTitle(room->name), 0.075f, 0.0f, 0.8f, {0.5f, 0.5f},
                 withOpacity(0xFFFFFFFF, roomOpacity));
     }

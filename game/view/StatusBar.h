@@ -80,6 +80,8 @@ class StatusBar {
     void drawDeathLine(double time, float aspect);
 
     void playerRankedUp(const PlayerModel& player, double time);
+    // The room was only restarted, not entered: its name is not shown.
+    void hideRoomName() { roomNameHidden_ = true; }
     void playerDied(const PlayerEventData& death, double time);
 
     // The texts it shows.
@@ -140,6 +142,7 @@ class StatusBar {
     double deathTime_ = 0.0;
     std::string deathLine_;
     double time_ = 0.0;
+    bool roomNameHidden_ = false;
 
     std::vector<Colored> rects_;
     std::vector<uint16_t> rectIndexes_;

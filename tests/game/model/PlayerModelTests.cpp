@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "game/model/DungeonDoorModel.h"
+#include "game/model/DungeonKeyModel.h"
 #include "game/model/EnemyBerserkerModel.h"
 #include "game/model/GameStateHasher.h"
-#include "game/model/DungeonKeyModel.h"
 #include "game/model/HealPowerupModel.h"
+#include "game/model/PlayerBerserkerModel.h"
+#include "game/model/PlayerDuelistModel.h"
 #include "game/model/PlayerModel.h"
+#include "game/model/PlayerRangerModel.h"
+#include "game/model/PlayerSpeedsterModel.h"
+#include "game/model/PlayerSpyModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
 #include "game/model/RoomExitModel.h"
@@ -188,6 +194,53 @@ TEST(PlayerModel, HitsAndDeathsSayWhichEnemyDealtTheBlowWithoutTouchingTheStateH
     plain.addObject(unmarked, room.get());
     marked.addObject(shot, room.get());
     EXPECT_EQ(plain.hash(), marked.hash());
+}
+
+TEST(PlayerModel, EachClassSaysWhatItsSpecialIsDoing) {
+    auto room = makeWalledRoom(8, 6);
+    using State = PlayerModel::SpecialState;
+    PlayerBerserkerModel berserker(room.get(), CompassDirection::EAST, kStart);
+    PlayerRangerModel ranger(room.get(), CompassDirection::EAST, kStart);
+    PlayerSpyModel spy(room.get(), CompassDirection::EAST, kStart);
+    PlayerDuelistModel duelist(room.get(), CompassDirection::EAST, kStart);
+    PlayerSpeedsterModel speedster(room.get(), CompassDirection::EAST, kStart);
+    struct Case {
+        const char* name;
+        PlayerModel* player;
+        std::function<void()> state;
+        State expected;
+        float recovered;
+    };
+    const Case cases[] = {
+        {"berserker", &berserker, [] {}, State::NONE, 1.0f},
+        {"ranger", &ranger, [] {}, State::READY, 1.0f},
+        {"ranger locked", &ranger, [&] { ranger.startSpecialAction(); }, State::ACTIVE, 1.0f},
+        {"spy", &spy, [] {}, State::READY, 1.0f},
+        {"spy hidden", &spy, [&] { spy.startSpecialAction(); }, State::ACTIVE, 1.0f},
+        {"spy exposed", &spy,
+         [&] {
+             spy.exitStealth();
+             spy.exposedTimer = PlayerSpyModel::EXPOSED_STEPS / 4;
+         },
+         State::RECOVERING, 0.75f},
+        {"duelist", &duelist, [] {}, State::READY, 1.0f},
+        {"duelist blocking", &duelist, [&] { duelist.startSpecialAction(); }, State::ACTIVE, 1.0f},
+        {"speedster", &speedster, [] {}, State::READY, 1.0f},
+        {"speedster dashing", &speedster, [&] { speedster.startAttack(); }, State::ACTIVE, 1.0f},
+        {"speedster resting", &speedster,
+         [&] {
+             speedster.dashDamage = 0;
+             speedster.attackTimer = PlayerSpeedsterModel::DASH_COOLDOWNS[0] / 2;
+         },
+         State::RECOVERING, 0.5f},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.state();
+        const PlayerModel::SpecialStatus status = test.player->specialStatus();
+        EXPECT_EQ(status.state, test.expected);
+        EXPECT_FLOAT_EQ(status.recovered, test.recovered);
+    }
 }
 
 TEST(PlayerModel, ASecondShotPassesThroughTheProtectedPlayer) {

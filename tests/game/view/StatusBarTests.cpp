@@ -124,6 +124,10 @@ TEST_F(StatusBarTest, RoomNameShowsForTwoSecondsAndTheRankUpInWords) {
     };
     drawView(0.5);
     EXPECT_GT(whiteAcross(0.8f), 10) << "no room name";
+    // A room that only restarts after a death is not announced again.
+    view->statusBar->hideRoomName();
+    drawView(0.0);
+    EXPECT_EQ(whiteAcross(0.8f), 0) << "a restarted room names itself";
     drawView(1.6);
     EXPECT_EQ(whiteAcross(0.8f), 0) << "the room name outstays its two seconds";
 
