@@ -74,6 +74,8 @@ class GameSession : public BurlObject {
     // What the player is told once, in the window, at start: a settings file that could not be
     // read and where its bytes are kept. Also printed on standard error.
     std::vector<std::string> notices;
+    // How often the player died in the game last won, for the win screen.
+    uint32_t deathsInLastWin = 0;
 
   private:
     void readPreferencesFile();
