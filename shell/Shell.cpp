@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -583,12 +584,41 @@ void confirmQuitFunc(ConfirmQuitCallback callback) {
 bool openDisplay() {
     state.display = XOpenDisplay(nullptr);
     if (state.display == nullptr) {
-        fprintf(stderr, "XOpenDisplay failed\n");
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || name[0] == '\0') {
+            fprintf(stderr,
+                    "Error: No X display: DISPLAY is not set; start the game from a desktop "
+                    "session, or set DISPLAY to a running X server (for example DISPLAY=:0)\n");
+        } else {
+            fprintf(stderr,
+                    "Error: Couldn't open the X display \"%s\" named by DISPLAY; check that its X "
+                    "server is running and that this user may connect to it (XAUTHORITY)\n",
+                    name);
+        }
         return false;
     }
     state.screen = DefaultScreen(state.display);
     state.rootWindow = RootWindow(state.display, state.screen);
     return true;
+}
+
+std::optional<bool> rendererIsAccelerated() {
+    if (state.display == nullptr) {
+        return std::nullopt;
+    }
+    const char* extensions = glXQueryExtensionsString(state.display, state.screen);
+    if (extensions == nullptr || strstr(extensions, "GLX_MESA_query_renderer") == nullptr) {
+        return std::nullopt;
+    }
+    auto queryRenderer = reinterpret_cast<PFNGLXQUERYRENDERERINTEGERMESAPROC>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXQueryRendererIntegerMESA")));
+    unsigned int accelerated = 0;
+    if (queryRenderer == nullptr ||
+        !queryRenderer(state.display, state.screen, 0, GLX_RENDERER_ACCELERATED_MESA,
+                       &accelerated)) {
+        return std::nullopt;
+    }
+    return accelerated != 0;
 }
 
 bool createWindow(const GLXShellConfiguration& requested) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,13 @@ void backgroundedFunc(NotifyCallback callback);
 void foregroundedFunc(NotifyCallback callback);
 void confirmQuitFunc(ConfirmQuitCallback callback);
 
-// Opens the default display; false (after "XOpenDisplay failed") when there is none.
+// Opens the default display; false, after one line naming DISPLAY and what to check, when there
+// is none.
 bool openDisplay();
+// Whether the display's OpenGL renderer runs on graphics hardware, as far as the GLX driver says
+// before any window or context exists (GLX_MESA_query_renderer); nothing when it cannot tell or
+// no display is open.
+std::optional<bool> rendererIsAccelerated();
 // Chooses the visual (falling back to a non-multisampled one), creates and maps the window and
 // makes its GL context current. False, after a message, when no visual can be had.
 bool createWindow(const GLXShellConfiguration& configuration);

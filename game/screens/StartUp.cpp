@@ -162,8 +162,9 @@ void Target::init(int, char**) {
     session.debugMode = Target::debugMode;
     session.skipFrames = Target::skipFrames;
     session.recordInputToFile = recordPath;
-    if (!playbackPath.empty()) {
-        session.loadInputSession(playbackPath);
+    if (!playbackPath.empty() && session.loadInputSession(playbackPath)) {
+        std::printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
+        std::fflush(stdout);
     }
     session.exportPlaybackToDirectory = exportPath;
 
