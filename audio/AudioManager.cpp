@@ -443,6 +443,14 @@ void setMusicVolume(int32_t percent) {
     state().musicGain.store(gainForLevel(percent), std::memory_order_relaxed);
 }
 
+int32_t soundGain() {
+    return state().soundGain.load(std::memory_order_relaxed);
+}
+
+int32_t musicGain() {
+    return state().musicGain.load(std::memory_order_relaxed);
+}
+
 void setPlaybackRate(float rate) {
     state().playbackRate.store(rate, std::memory_order_relaxed);
 }

@@ -52,6 +52,9 @@ void setPlaybackRate(float rate);
 // preferences ("play_sound", "play_music") still decide whether anything plays at all.
 void setSoundVolume(int32_t percent);
 void setMusicVolume(int32_t percent);
+// For inspection: the gains (1/16384 units) the levels give.
+int32_t soundGain();
+int32_t musicGain();
 
 void startMusic(const std::string& path);
 void stopMusic();

@@ -909,11 +909,14 @@ void setResourcePath(const std::string& path) {
 
 const char* getSupportPath(const char* folderName) {
     static char path[4096];
-    const std::string base = userConfigFolder();
+    const std::optional<std::string> base = userConfigFolder();
+    if (!base) {
+        return nullptr;
+    }
     if (folderName != nullptr) {
-        snprintf(path, sizeof(path), "%s/%s", base.c_str(), folderName);
+        snprintf(path, sizeof(path), "%s/%s", base->c_str(), folderName);
     } else {
-        snprintf(path, sizeof(path), "%s", base.c_str());
+        snprintf(path, sizeof(path), "%s", base->c_str());
     }
     createPrivateFolder(path);
     return path;

@@ -114,8 +114,8 @@ const char* getResourcePath();
 void setResourcePath(const std::string& path);
 // "<user config folder>/<folderName>" (the folder itself for nullptr), created if need be with
 // the folders above it (createPrivateFolder):
-// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config. The text lives in a static
-// buffer that the next call overwrites.
+// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config; null when neither is set.
+// The text lives in a static buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);
 
 // One picture of the window's icon: width × height pixels, rows from the top, each pixel

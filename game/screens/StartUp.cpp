@@ -114,7 +114,30 @@ struct Game {
     std::unique_ptr<ScreenshotTaker> screenshots;
 };
 
+Game& theGame() {
+    static Game& game = *new Game;
+    return game;
+}
+
 }  // namespace
+
+bool Target::wantsSmoothing() {
+    // The preferences are read now, before the window is made, which is when smoothing is chosen.
+    Game& game = theGame();
+    if (!game.session) {
+        game.session = GameSession::create();
+    }
+    switch (game.session->smoothing()) {
+        case GameSession::Smoothing::ON:
+            return true;
+        case GameSession::Smoothing::OFF:
+            return false;
+        case GameSession::Smoothing::AUTO:
+            break;
+    }
+    // A software renderer spends far more on a multisampled picture than the game on its frame.
+    return Shell::rendererIsAccelerated().value_or(true);
+}
 
 bool Target::findResources() {
     const ResourceFolder::Lookup lookup =
@@ -155,8 +178,10 @@ void Target::init(int, char**) {
     // reported here: the loads then fail with their own messages.
     [[maybe_unused]] const int changed = chdir(Shell::getResourcePath());
 
-    static Game& game = *new Game;
-    game.session = GameSession::create();
+    Game& game = theGame();
+    if (!game.session) {
+        game.session = GameSession::create();
+    }
     GameSession& session = *game.session;
     session.speed = Target::speed;
     session.debugMode = Target::debugMode;
@@ -231,6 +256,7 @@ void Target::init(int, char**) {
 
     game.screenshots = std::make_unique<ScreenshotTaker>(&manager, session.resourceManager.get());
     screenshots = game.screenshots.get();
+    session.showNotice = [](const std::string& text) { screenshots->showNotice(text); };
     startingSession = &session;
     Shell::drawFunc(&drawWindowFrame);
 

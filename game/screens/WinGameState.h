@@ -4,7 +4,8 @@
 
 #include "game/screens/MenuScreenState.h"
 
-// Shown when the dungeon is complete: "You win!" and "Done", which returns to the splash menu.
+// Shown when the dungeon is complete: "You win!", how fast the run was played when the game-speed
+// assist slowed it, and "Done", which returns to the splash menu.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);
