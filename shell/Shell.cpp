@@ -75,6 +75,8 @@ struct ShellState {
     unsigned nextTimerID = 0;
     unsigned long timerPass = 0;
     bool inFullScreenMode = false;
+    // The window's visual has sample buffers.
+    bool multisampled = false;
     bool vsyncWindow = false;
     bool vsyncFullscreen = true;
     bool nextKeyDownIsRepeat = false;
@@ -613,9 +615,8 @@ std::optional<bool> rendererIsAccelerated() {
     auto queryRenderer = reinterpret_cast<PFNGLXQUERYRENDERERINTEGERMESAPROC>(
         glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXQueryRendererIntegerMESA")));
     unsigned int accelerated = 0;
-    if (queryRenderer == nullptr ||
-        !queryRenderer(state.display, state.screen, 0, GLX_RENDERER_ACCELERATED_MESA,
-                       &accelerated)) {
+    if (queryRenderer == nullptr || !queryRenderer(state.display, state.screen, 0,
+                                                   GLX_RENDERER_ACCELERATED_MESA, &accelerated)) {
         return std::nullopt;
     }
     return accelerated != 0;
@@ -637,6 +638,11 @@ bool createWindow(const GLXShellConfiguration& requested) {
         fprintf(stderr, "Requested pixel format unavailable\n");
         return false;
     }
+
+    int sampleBuffers = 0;
+    state.multisampled =
+        glXGetConfig(state.display, visual, GLX_SAMPLE_BUFFERS, &sampleBuffers) == 0 &&
+        sampleBuffers > 0;
 
     XSetWindowAttributes windowAttributes = {};
     windowAttributes.background_pixmap = None;
@@ -779,6 +785,10 @@ void exitFullScreen() {
     }
     state.inFullScreenMode = false;
     applySwapInterval(state.vsyncWindow);
+}
+
+bool windowIsMultisampled() {
+    return state.multisampled;
 }
 
 bool isFullScreen() {

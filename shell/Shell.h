@@ -92,6 +92,8 @@ void cancelTimer(unsigned timerID);
 bool enterFullScreen(unsigned displayIndex);
 void exitFullScreen();
 bool isFullScreen();
+// Whether the window was made with a multisampled visual (false without a window).
+bool windowIsMultisampled();
 void setVSync(bool sync, bool fullscreen);
 
 void setCursor(unsigned cursor);

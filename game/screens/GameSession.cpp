@@ -246,8 +246,8 @@ int32_t levelOf(const GameSession::LevelPreference& preference, const DataValue*
     if (value == nullptr || value->type() < DATA_TYPE_INT8 || value->type() > DATA_TYPE_DOUBLE) {
         return preference.defaultValue;
     }
-    const int64_t stored = std::clamp<int64_t>(valueGetInt64(value), preference.minimum,
-                                               preference.maximum);
+    const int64_t stored =
+        std::clamp<int64_t>(valueGetInt64(value), preference.minimum, preference.maximum);
     const int64_t steps = (stored - preference.minimum) / preference.step;
     return static_cast<int32_t>(preference.minimum + steps * preference.step);
 }
@@ -273,6 +273,19 @@ const char* GameSession::smoothingName(Smoothing smoothing) {
             break;
     }
     return "auto";
+}
+
+bool GameSession::wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated) {
+    switch (smoothing) {
+        case Smoothing::ON:
+            return true;
+        case Smoothing::OFF:
+            return false;
+        case Smoothing::AUTO:
+            break;
+    }
+    // A software renderer spends far more on a multisampled picture than the game on its frame.
+    return rendererAccelerated.value_or(true);
 }
 
 GameSession::Smoothing GameSession::smoothing() const {

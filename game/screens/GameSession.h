@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/AudioManager.h"
@@ -45,6 +46,9 @@ class GameSession : public BurlObject {
     enum class Smoothing { AUTO, ON, OFF };
     static constexpr const char* SMOOTHING = "smoothing";
     static const char* smoothingName(Smoothing smoothing);
+    // Whether a window made for `smoothing` is multisampled; auto asks whether the renderer is
+    // accelerated (`rendererAccelerated`, nothing when that cannot be told: then it is).
+    static bool wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated);
 
     // Reads the preferences file (missing or malformed: defaults, no message) and the stored
     // bindings (unreadable: the default bindings).

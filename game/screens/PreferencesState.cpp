@@ -1,7 +1,5 @@
 #include "game/screens/PreferencesState.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -54,13 +52,6 @@ int32_t doneIndex() {
 float spacing() {
     const int32_t lines = doneIndex();
     return lines > 1 ? (LIST_TOP - LIST_BOTTOM) / static_cast<float>(lines - 1) : 0.0f;
-}
-
-// Whether the window was made multisampled.
-bool windowIsSmoothed() {
-    GLint sampleBuffers = 0;
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-    return sampleBuffers > 0;
 }
 
 }  // namespace
@@ -152,10 +143,10 @@ void PreferencesState::change(int32_t index, int32_t direction, bool wrap) {
         }
         case Kind::SMOOTHING: {
             constexpr int32_t count = std::size(SMOOTHING_ORDER);
-            const int32_t at = static_cast<int32_t>(
-                std::find(std::begin(SMOOTHING_ORDER), std::end(SMOOTHING_ORDER),
-                          session->smoothing()) -
-                std::begin(SMOOTHING_ORDER));
+            const int32_t at =
+                static_cast<int32_t>(std::find(std::begin(SMOOTHING_ORDER),
+                                               std::end(SMOOTHING_ORDER), session->smoothing()) -
+                                     std::begin(SMOOTHING_ORDER));
             int32_t next = at + direction;
             if (next < 0 || next >= count) {
                 if (!wrap) {
@@ -193,7 +184,7 @@ std::string PreferencesState::itemText(int32_t index) const {
             }
             // What auto chose for this machine, while it is what the window was made with.
             if (smoothingAtStart_ == GameSession::Smoothing::AUTO) {
-                return label + ": AUTO (" + (windowIsSmoothed() ? "on" : "off") + ")";
+                return label + ": AUTO (" + (Shell::windowIsMultisampled() ? "on" : "off") + ")";
             }
             return label + ": AUTO";
         }
@@ -246,8 +237,9 @@ int32_t PreferencesState::itemAtHeight(float y) const {
         return NO_ITEM;
     }
     for (int32_t index = 0; index < doneIndex(); index++) {
-        const float bandBottom = index + 1 < doneIndex() ? (middle(index) + middle(index + 1)) / 2.0f
-                                                         : middle(index) - spacing() / 2.0f;
+        const float bandBottom = index + 1 < doneIndex()
+                                     ? (middle(index) + middle(index + 1)) / 2.0f
+                                     : middle(index) - spacing() / 2.0f;
         if (y > bandBottom) {
             return index;
         }

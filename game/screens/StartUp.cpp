@@ -127,16 +127,8 @@ bool Target::wantsSmoothing() {
     if (!game.session) {
         game.session = GameSession::create();
     }
-    switch (game.session->smoothing()) {
-        case GameSession::Smoothing::ON:
-            return true;
-        case GameSession::Smoothing::OFF:
-            return false;
-        case GameSession::Smoothing::AUTO:
-            break;
-    }
-    // A software renderer spends far more on a multisampled picture than the game on its frame.
-    return Shell::rendererIsAccelerated().value_or(true);
+    return GameSession::wantsMultisampling(game.session->smoothing(),
+                                           Shell::rendererIsAccelerated());
 }
 
 bool Target::findResources() {

@@ -385,7 +385,8 @@ TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
         session_->inputSession.reset();
         if (c.playback) {
             session_->inputSession = InputSession::loadFile(
-                std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/spy.session", nullptr);
+                std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/spy.session",
+                nullptr);
             ASSERT_NE(session_->inputSession, nullptr);
         }
         startGame();
