@@ -1,6 +1,9 @@
 #include "shell/GLXTarget.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -39,8 +42,15 @@ const char* const HELP_TEXT =
     "The controls and the files the game keeps are described in driftmoor(6).\n";
 
 void readSpeed(const char* text) {
-    float value;
-    if (sscanf(text, "%f", &value) != 1) {
+    // The whole value must be a number: "1,5" (a decimal comma) must not quietly read as 1.
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text, &end);
+    while (end != nullptr && end != text && std::isspace(static_cast<unsigned char>(*end))) {
+        end++;
+    }
+    if (end == text || end == nullptr || *end != '\0') {
+        fprintf(stderr, "Warning: Game speed multiplier \"%s\" is not a number; ignored\n", text);
         return;
     }
     // The simulation step is 1/120 s divided by the speed. Far below 0.01 the game all but
@@ -90,9 +100,10 @@ std::optional<int> parseCommandLine(int argc, char** argv) {
                 printf("Input will be recorded to \"%s\"\n", Target::recordInputToFile);
             }
         } else if (!strcmp(argument, "-playback")) {
+            // Announced by start-up once the file has been read: a file that cannot be is
+            // warned about instead.
             if (hasValue) {
                 Target::playInputFromFile = argv[++index];
-                printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
             }
         } else if (!strcmp(argument, "-speed")) {
             if (hasValue) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct ShellState {
     unsigned nextTimerID = 0;
     unsigned long timerPass = 0;
     bool inFullScreenMode = false;
+    // The window's visual has sample buffers.
+    bool multisampled = false;
     bool vsyncWindow = false;
     bool vsyncFullscreen = true;
     bool nextKeyDownIsRepeat = false;
@@ -602,12 +605,40 @@ void confirmQuitFunc(ConfirmQuitCallback callback) {
 bool openDisplay() {
     state.display = XOpenDisplay(nullptr);
     if (state.display == nullptr) {
-        fprintf(stderr, "XOpenDisplay failed\n");
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || name[0] == '\0') {
+            fprintf(stderr,
+                    "Error: No X display: DISPLAY is not set; start the game from a desktop "
+                    "session, or set DISPLAY to a running X server (for example DISPLAY=:0)\n");
+        } else {
+            fprintf(stderr,
+                    "Error: Couldn't open the X display \"%s\" named by DISPLAY; check that its X "
+                    "server is running and that this user may connect to it (XAUTHORITY)\n",
+                    name);
+        }
         return false;
     }
     state.screen = DefaultScreen(state.display);
     state.rootWindow = RootWindow(state.display, state.screen);
     return true;
+}
+
+std::optional<bool> rendererIsAccelerated() {
+    if (state.display == nullptr) {
+        return std::nullopt;
+    }
+    const char* extensions = glXQueryExtensionsString(state.display, state.screen);
+    if (extensions == nullptr || strstr(extensions, "GLX_MESA_query_renderer") == nullptr) {
+        return std::nullopt;
+    }
+    auto queryRenderer = reinterpret_cast<PFNGLXQUERYRENDERERINTEGERMESAPROC>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXQueryRendererIntegerMESA")));
+    unsigned int accelerated = 0;
+    if (queryRenderer == nullptr || !queryRenderer(state.display, state.screen, 0,
+                                                   GLX_RENDERER_ACCELERATED_MESA, &accelerated)) {
+        return std::nullopt;
+    }
+    return accelerated != 0;
 }
 
 bool createWindow(const GLXShellConfiguration& requested) {
@@ -626,6 +657,11 @@ bool createWindow(const GLXShellConfiguration& requested) {
         fprintf(stderr, "Requested pixel format unavailable\n");
         return false;
     }
+
+    int sampleBuffers = 0;
+    state.multisampled =
+        glXGetConfig(state.display, visual, GLX_SAMPLE_BUFFERS, &sampleBuffers) == 0 &&
+        sampleBuffers > 0;
 
     XSetWindowAttributes windowAttributes = {};
     windowAttributes.background_pixmap = None;
@@ -823,6 +859,10 @@ void exitFullScreen() {
     applySwapInterval(state.vsyncWindow);
 }
 
+bool windowIsMultisampled() {
+    return state.multisampled;
+}
+
 bool isFullScreen() {
     return state.inFullScreenMode;
 }
@@ -951,11 +991,14 @@ void setResourcePath(const std::string& path) {
 
 const char* getSupportPath(const char* folderName) {
     static char path[4096];
-    const std::string base = userConfigFolder();
+    const std::optional<std::string> base = userConfigFolder();
+    if (!base) {
+        return nullptr;
+    }
     if (folderName != nullptr) {
-        snprintf(path, sizeof(path), "%s/%s", base.c_str(), folderName);
+        snprintf(path, sizeof(path), "%s/%s", base->c_str(), folderName);
     } else {
-        snprintf(path, sizeof(path), "%s", base.c_str());
+        snprintf(path, sizeof(path), "%s", base->c_str());
     }
     createPrivateFolder(path);
     return path;

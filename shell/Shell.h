@@ -61,8 +61,13 @@ void backgroundedFunc(NotifyCallback callback);
 void foregroundedFunc(NotifyCallback callback);
 void confirmQuitFunc(ConfirmQuitCallback callback);
 
-// Opens the default display; false (after "XOpenDisplay failed") when there is none.
+// Opens the default display; false, after one line naming DISPLAY and what to check, when there
+// is none.
 bool openDisplay();
+// Whether the display's OpenGL renderer runs on graphics hardware, as far as the GLX driver says
+// before any window or context exists (GLX_MESA_query_renderer); nothing when it cannot tell or
+// no display is open.
+std::optional<bool> rendererIsAccelerated();
 // Chooses the visual (falling back to a non-multisampled one), creates and maps the window and
 // makes its GL context current. False, after a message, when no visual can be had.
 bool createWindow(const GLXShellConfiguration& configuration);
@@ -100,6 +105,8 @@ void cancelTimer(unsigned timerID);
 bool enterFullScreen(unsigned displayIndex);
 void exitFullScreen();
 bool isFullScreen();
+// Whether the window was made with a multisampled visual (false without a window).
+bool windowIsMultisampled();
 void setVSync(bool sync, bool fullscreen);
 
 void setCursor(unsigned cursor);
@@ -122,8 +129,8 @@ const char* getResourcePath();
 void setResourcePath(const std::string& path);
 // "<user config folder>/<folderName>" (the folder itself for nullptr), created if need be with
 // the folders above it (createPrivateFolder):
-// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config. The text lives in a static
-// buffer that the next call overwrites.
+// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config; null when neither is set.
+// The text lives in a static buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);
 
 // One picture of the window's icon: width × height pixels, rows from the top, each pixel

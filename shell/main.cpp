@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     }
     GLXShellConfiguration configuration;
     GLXTarget::configure(configuration);
+    configuration.multisample = Target::wantsSmoothing();
     if (!Shell::createWindow(configuration)) {
         return 1;
     }

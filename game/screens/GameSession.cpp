@@ -67,11 +67,24 @@ GameSession::GameSession() {
     manager->addTypeHandler("vorbis", loadOggVorbis, unloadOggVorbis, manager);
 
     preferences = Preferences::create();
+    // The mixer follows the volume levels from the defaults on.
+    preferences->eventDispatcher.registerForEvent<&GameSession::preferenceChanged>(
+        PREFERENCES_EVENT_VALUE_CHANGED, this);
     preferences->set("fullscreen", valueCreateBoolean(false));
     preferences->set("play_sound", valueCreateBoolean(true));
     preferences->set("play_music", valueCreateBoolean(true));
     preferences->set("seen_instructions", valueCreateBoolean(false));
-    readPreferencesFile();
+    for (const LevelPreference* preference : {&SOUND_VOLUME, &MUSIC_VOLUME, &GAME_SPEED}) {
+        preferences->set(preference->name, valueCreateInt32(preference->defaultValue));
+    }
+    preferences->set(SMOOTHING, valueCreateString(smoothingName(Smoothing::AUTO)));
+    settingsAreSaved_ = userConfigFolder().has_value();
+    if (settingsAreSaved_) {
+        readPreferencesFile();
+    } else {
+        std::fprintf(stderr,
+                     "Warning: HOME is not set: the settings are kept only until the game ends\n");
+    }
     readStoredBindings();
     if (!inputMap) {
         inputMap = std::make_unique<InputMap>();
@@ -216,15 +229,25 @@ void GameSession::restoreUnboundActions() {
 }
 
 bool GameSession::savePreferences() {
+    if (!settingsAreSaved_) {
+        return true;
+    }
     const std::string path = preferencesFilePath();
     std::unique_ptr<HashTable> values = preferences->exportValues();
     const int failure = PreferencesFile(path).save(*values, changedPreferences_);
     if (failure != 0) {
-        const std::string cause = path + ": " + std::strerror(failure);
-        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", cause.c_str(), failure);
+        reportSaveFailure(path + ": " + std::strerror(failure), failure);
         return false;
     }
     return true;
+}
+
+void GameSession::reportSaveFailure(const std::string& cause, int code) {
+    std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", cause.c_str(), code);
+    if (!saveFailureShown_ && showNotice) {
+        saveFailureShown_ = true;
+        showNotice("Settings not saved: " + cause);
+    }
 }
 
 bool GameSession::saveControlBindings() {
@@ -243,6 +266,89 @@ bool GameSession::preferenceIsTrue(const char* name) const {
 
 void GameSession::setBooleanPreference(const char* name, bool value) {
     preferences->set(name, valueCreateBoolean(value));
+}
+
+namespace {
+
+int32_t levelOf(const GameSession::LevelPreference& preference, const DataValue* value) {
+    if (value == nullptr || value->type() < DATA_TYPE_INT8 || value->type() > DATA_TYPE_DOUBLE) {
+        return preference.defaultValue;
+    }
+    const int64_t stored =
+        std::clamp<int64_t>(valueGetInt64(value), preference.minimum, preference.maximum);
+    const int64_t steps = (stored - preference.minimum) / preference.step;
+    return static_cast<int32_t>(preference.minimum + steps * preference.step);
+}
+
+}  // namespace
+
+int32_t GameSession::level(const LevelPreference& preference) const {
+    return levelOf(preference, preferences->get(preference.name));
+}
+
+void GameSession::setLevel(const LevelPreference& preference, int32_t value) {
+    preferences->set(preference.name,
+                     valueCreateInt32(std::clamp(value, preference.minimum, preference.maximum)));
+}
+
+const char* GameSession::smoothingName(Smoothing smoothing) {
+    switch (smoothing) {
+        case Smoothing::ON:
+            return "on";
+        case Smoothing::OFF:
+            return "off";
+        case Smoothing::AUTO:
+            break;
+    }
+    return "auto";
+}
+
+bool GameSession::wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated) {
+    switch (smoothing) {
+        case Smoothing::ON:
+            return true;
+        case Smoothing::OFF:
+            return false;
+        case Smoothing::AUTO:
+            break;
+    }
+    // A software renderer spends far more on a multisampled picture than the game on its frame.
+    return rendererAccelerated.value_or(true);
+}
+
+GameSession::Smoothing GameSession::smoothing() const {
+    const char* stored = valueGetString(preferences->get(SMOOTHING));
+    for (Smoothing choice : {Smoothing::ON, Smoothing::OFF}) {
+        if (stored != nullptr && std::strcmp(stored, smoothingName(choice)) == 0) {
+            return choice;
+        }
+    }
+    return Smoothing::AUTO;
+}
+
+void GameSession::setSmoothing(Smoothing smoothing) {
+    preferences->set(SMOOTHING, valueCreateString(smoothingName(smoothing)));
+}
+
+float GameSession::liveSpeed() const {
+    return speed * static_cast<float>(level(GAME_SPEED)) / 100.0f;
+}
+
+std::string GameSession::runSpeedNote() const {
+    if (runGameSpeed >= 100) {
+        return "";
+    }
+    return "at " + std::to_string(runGameSpeed) + "% speed";
+}
+
+bool GameSession::preferenceChanged(Atom, void* eventData) {
+    const auto* change = static_cast<const PreferencesEventData*>(eventData);
+    if (std::strcmp(change->name, SOUND_VOLUME.name) == 0) {
+        AudioManager::setSoundVolume(levelOf(SOUND_VOLUME, &change->value));
+    } else if (std::strcmp(change->name, MUSIC_VOLUME.name) == 0) {
+        AudioManager::setMusicVolume(levelOf(MUSIC_VOLUME, &change->value));
+    }
+    return false;
 }
 
 bool GameSession::loadInputSession(const std::string& path) {

@@ -194,7 +194,12 @@ void GameplayState::activate() {
     pauseView_ =
         PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection());
 
-    const float interval = (1.0f / 120.0f) / session_->speed;
+    // A game played live runs at the game-speed assist too; a playback at the command line's
+    // speed alone.
+    const bool live = simulation_->playback() == nullptr;
+    speed_ = live ? session_->liveSpeed() : session_->speed;
+    session_->runGameSpeed = live ? session_->level(GameSession::GAME_SPEED) : 100;
+    const float interval = (1.0f / 120.0f) / speed_;
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
                                             this, static_cast<double>(interval));
 
@@ -253,6 +258,8 @@ void GameplayState::runLoopStep(void* context) {
 
 void GameplayState::applyAudioRate() {
     const bool gameTime = exporting_ || (simulation_ != nullptr && simulation_->paused());
+    // The game-speed assist leaves the sound at its own pitch: only the command line's speed
+    // changes it.
     AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->speed);
 }
 
@@ -503,7 +510,7 @@ bool GameplayState::draw(Atom, void*) {
     } else if (simulation_->paused() || backgrounded_) {
         interval = 0.0;
     } else {
-        interval = (now - lastDrawTime_) * static_cast<double>(session_->speed);
+        interval = (now - lastDrawTime_) * static_cast<double>(speed_);
     }
     lastDrawTime_ = now;
 
@@ -578,7 +585,7 @@ void GameplayState::drawDebugOverlay() {
     char line[64];
     std::snprintf(line, sizeof line, "Frame %u", simulation_->frameCount());
     font_->drawString_legacy(line, size, -width / height, -1.0f);
-    const float speed = session_->speed;
+    const float speed = speed_;
     if (speed < 1.0f) {
         std::snprintf(line, sizeof line, "Speed / %g", static_cast<double>(1.0f / speed));
     } else {

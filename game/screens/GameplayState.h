@@ -23,13 +23,13 @@ void makeWAVHeader(uint32_t dataSize, uint8_t header[44]);
 
 // The screen the game is played on. Each activation starts a new game in the dungeon with the
 // session's player class and runs it in steps of 1/120 s of game time divided by the session's
-// speed, whatever the frame rate. The steps themselves, the player's commands, the pause menu's
-// choices, the restart after a death and the recording or playback of the input are the
-// GameplaySimulation's; this screen adds the window around it: the drawing, fades, sounds and
-// music, the pause menu's keys and mouse, the win sequence, and the development features of the
-// command line (PNG and WAV export of a playback, frame skipping, the debug overlay). It leaves
-// by "game_over" (to the splash menu) or "win". Screenshots (F12) are the ScreenshotTaker's, on
-// every screen.
+// speed (times the game-speed assist when played live), whatever the frame rate. The steps
+// themselves, the player's commands, the pause menu's choices, the restart after a death and the
+// recording or playback of the input are the GameplaySimulation's; this screen adds the window
+// around it: the drawing, fades, sounds and music, the pause menu's keys and mouse, the win
+// sequence, and the development features of the command line (PNG and WAV export of a playback,
+// frame skipping, the debug overlay). It leaves by "game_over" (to the splash menu) or "win".
+// Screenshots (F12) are the ScreenshotTaker's, on every screen.
 class GameplayState : public Screen {
   public:
     static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
@@ -108,6 +108,8 @@ class GameplayState : public Screen {
     std::unique_ptr<GameplayStateView> view_;
     std::unique_ptr<PauseScreenView> pauseView_;
     double lastDrawTime_ = 0.0;
+    // The speed factor of the game in progress.
+    float speed_ = 1.0f;
     bool winFadeStarted_ = false;
     double winTimer_ = 0.0;
     bool backgrounded_ = false;

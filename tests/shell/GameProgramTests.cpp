@@ -156,10 +156,11 @@ std::string fileText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Runs the game with `arguments` in `folder`, without an X display and with DRIFTMOOR_DATA set to
-// `data` (unset when null); its exit status (-1 when it did not exit normally) and output.
+// Runs the game with `arguments` in `folder`, with DISPLAY set to `display` (unset when null) and
+// DRIFTMOOR_DATA set to `data` (unset when null); its exit status (-1 when it did not exit
+// normally) and output.
 ProgramRun runGame(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                   const char* data) {
+                   const char* data, const char* display = nullptr) {
     const std::filesystem::path outPath = folder / "out.txt";
     const std::filesystem::path errPath = folder / "err.txt";
     pid_t child = fork();
@@ -168,7 +169,11 @@ ProgramRun runGame(const std::vector<std::string>& arguments, const std::filesys
             std::freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(folder.c_str()) != 0) {
             _exit(127);
         }
-        unsetenv("DISPLAY");
+        if (display != nullptr) {
+            setenv("DISPLAY", display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
         if (data != nullptr) {
             setenv("DRIFTMOOR_DATA", data, 1);
         } else {
@@ -242,6 +247,31 @@ TEST(GameProgramTest, AnswersItsCommandLineAndEndsWhenItsContentIsMissing) {
               "in $DRIFTMOOR_DATA (" +
                   (folder / "missing").string() + "), " + (folder / "Resources").string() + " or " +
                   installed + "\n");
+    EXPECT_EQ(run.out, "");
+
+    std::filesystem::remove_all(folder);
+}
+
+// Without an X display to open the game says so in one line that names DISPLAY and what to check,
+// and ends with status 1.
+TEST(GameProgramTest, WithoutADisplayItSaysWhichAndWhatToCheck) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("game_display_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string data = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources";
+
+    ProgramRun run = runGame({}, folder, data.c_str());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "Error: No X display: DISPLAY is not set; start the game from a desktop session, or "
+              "set DISPLAY to a running X server (for example DISPLAY=:0)\n");
+
+    run = runGame({}, folder, data.c_str(), ":4711");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "Error: Couldn't open the X display \":4711\" named by DISPLAY; check that its X "
+              "server is running and that this user may connect to it (XAUTHORITY)\n");
     EXPECT_EQ(run.out, "");
 
     std::filesystem::remove_all(folder);

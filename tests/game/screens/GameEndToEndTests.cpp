@@ -58,6 +58,7 @@ TEST_F(GameEndToEndTest, MenusLeadIntoTheGameWhichPausesResumesAndEnds) {
     const std::string warning = "Warning: Couldn't read the input session " + missing +
                                 ": No such file or directory; starting without playback\n";
     EXPECT_NE(game.errors().find(warning), std::string::npos) << game.errors();
+    EXPECT_EQ(game.output().find("will be played back"), std::string::npos) << game.output();
 
     GameProcess::Picture playing;
     ASSERT_TRUE(game.readWindow(&playing));
@@ -162,6 +163,9 @@ TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
         // "Start game" starts the playback, which ends the game by itself.
         ASSERT_TRUE(game.pressKeys({"Return"}));
         ASSERT_TRUE(game.waitForOutput("Game ended", 30.0)) << game.output();
+        EXPECT_NE(game.output().find("Input will be played back from \"" + recordPath + "\"\n"),
+                  std::string::npos)
+            << game.output();
         EXPECT_EQ(finalState(game.output()), recorded);
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
         ASSERT_TRUE(game.pressKeys({"Escape"}));

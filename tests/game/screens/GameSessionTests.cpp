@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioManager.h"
 #include "game/screens/GameSession.h"
 #include "graphics/GLTexture.h"
 
@@ -510,3 +512,88 @@ TEST_F(GameSessionTest, AReadOnlySettingsFolderKeepsTheSettingsInMemoryAndSaysSo
                             std::filesystem::directory_iterator()),
               1);
 }
+
+namespace {
+
+// Volume and speed levels are ordinary entries of the preferences file; what a file holds is read
+// within range and on the steps, anything that is not a number as the default, and the mixer
+// follows the volumes from the first read on.
+TEST_F(GameSessionTest, LevelsReadWithinTheirRangeAndTheMixerFollowsTheVolumes) {
+    const struct {
+        DataValue stored;  // "sound_volume" as the file holds it
+        int32_t level;
+    } cases[] = {
+        {valueCreateInt32(60), 60},       {valueCreateInt32(65), 60},
+        {valueCreateInt32(250), 100},     {valueCreateInt32(-20), 0},
+        {valueCreateDouble(42.5), 40},    {valueCreateString("loud"), 100},
+        {valueCreateBoolean(false), 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        {
+            auto writer = GameSession::create();
+            writer->preferences->set("sound_volume", c.stored);
+            writer->preferences->set("game_speed", valueCreateInt32(20));
+            ASSERT_TRUE(writer->savePreferences());
+            AudioManager::setSoundVolume(100);
+        }
+        auto session = GameSession::create();
+        EXPECT_EQ(session->level(GameSession::SOUND_VOLUME), c.level);
+        EXPECT_EQ(AudioManager::soundGain(), AudioManager::FULL_VOLUME * c.level / 100);
+        EXPECT_EQ(session->level(GameSession::MUSIC_VOLUME), 100);
+        EXPECT_EQ(session->level(GameSession::GAME_SPEED), 50);
+    }
+    auto session = GameSession::create();
+    session->setLevel(GameSession::MUSIC_VOLUME, 30);
+    EXPECT_EQ(AudioManager::musicGain(), AudioManager::FULL_VOLUME * 30 / 100);
+    session->setLevel(GameSession::SOUND_VOLUME, 100);
+    ASSERT_TRUE(session->savePreferences());
+    EXPECT_EQ(GameSession::create()->level(GameSession::MUSIC_VOLUME), 30);
+    EXPECT_NE(readPreferencesFile().find("\"music_volume\",\n\t\t\"DATA_TYPE_INT32\",\n\t\t30,"),
+              std::string::npos)
+        << readPreferencesFile();
+    session->setLevel(GameSession::MUSIC_VOLUME, 100);
+    EXPECT_EQ(AudioManager::musicGain(), AudioManager::FULL_VOLUME);
+}
+
+// Without HOME (and without XDG_CONFIG_HOME) there is no settings folder: the settings live in
+// memory, as one warning says, and nothing is written, "/.config" least of all.
+TEST_F(GameSessionTest, WithoutAHomeTheSettingsLiveInMemoryOnly) {
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        if (home == nullptr) {
+            unsetenv("HOME");
+        } else {
+            setenv("HOME", home, 1);
+        }
+        testing::internal::CaptureStderr();
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_music", false);
+        EXPECT_TRUE(session->savePreferences());
+        EXPECT_TRUE(session->saveControlBindings());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Warning: HOME is not set: the settings are kept only until the game ends\n");
+        EXPECT_FALSE(session->settingsAreSaved());
+        EXPECT_FALSE(session->preferenceIsTrue("play_music"));
+    }
+    EXPECT_FALSE(std::filesystem::exists("/.config/driftmoor_preferences.json"));
+}
+
+// A save that fails is said in the window once, however often it fails again; standard error
+// hears of every failure.
+TEST_F(GameSessionTest, AFailedSaveIsSaidInTheWindowOnce) {
+    std::filesystem::remove_all(home_ / ".config");
+    std::ofstream(home_ / ".config") << "a file where the folder belongs";
+    auto session = GameSession::create();
+    std::vector<std::string> notices;
+    session->showNotice = [&](const std::string& text) { notices.push_back(text); };
+    testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 3; attempt++) {
+        EXPECT_FALSE(session->savePreferences());
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+    EXPECT_EQ(notices, std::vector<std::string>{"Settings not saved: " +
+                                                preferencesFile().string() + ": Not a directory"});
+}
+
+}  // namespace

@@ -551,3 +551,45 @@ TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game-speed assist slows a game played live through the run loop's step interval alone,
+// with the command line's speed, and is what the run reports
+// beside its time; a playback runs at the command line's speed only.
+TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
+    const struct {
+        int32_t assist;
+        float speed;
+        bool playback;
+        double interval;
+        const char* note;
+    } cases[] = {
+        {100, 1.0f, false, 1.0 / 120.0, ""},
+        {50, 1.0f, false, 2.0 / 120.0, "at 50% speed"},
+        {70, 2.0f, false, 1.0 / (120.0 * 1.4), "at 70% speed"},
+        {50, 1.0f, true, 1.0 / 120.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.assist) + (c.playback ? " playback" : " live"));
+        session_->setLevel(GameSession::GAME_SPEED, c.assist);
+        session_->speed = c.speed;
+        session_->inputSession.reset();
+        if (c.playback) {
+            session_->inputSession = InputSession::loadFile(
+                std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/spy.session",
+                nullptr);
+            ASSERT_NE(session_->inputSession, nullptr);
+        }
+        startGame();
+        ASSERT_NE(gameplay_->runLoop(), nullptr);
+        EXPECT_NEAR(gameplay_->runLoop()->stepInterval(), c.interval, 1e-6);
+        EXPECT_EQ(session_->runSpeedNote(), c.note);
+        manager_->setScreen(&splash_);
+        manager_.reset();
+        manager_ = ScreenManager::create();
+    }
+    session_->inputSession.reset();
+}
+
+}  // namespace
