@@ -127,6 +127,20 @@ std::string GameSession::homePreferencesFilePath() {
     return buffer;
 }
 
+namespace {
+
+// Whether a stored value can stand for a default: of the same type, or both numbers (a level
+// written as 60 may read back as any number type, and 42.5 still reads as a level).
+bool sameKind(const DataValue& standard, const DataValue& stored) {
+    auto isNumber = [](DataValueType type) {
+        return type >= DATA_TYPE_INT8 && type <= DATA_TYPE_DOUBLE;
+    };
+    return standard.type() == stored.type() ||
+           (isNumber(standard.type()) && isNumber(stored.type()));
+}
+
+}  // namespace
+
 void GameSession::readPreferencesFile() {
     std::string path = preferencesFilePath();
     // Settings saved where the game kept them before it followed XDG_CONFIG_HOME are read from
@@ -159,7 +173,7 @@ void GameSession::readPreferencesFile() {
     for (const char* key : hashGetKeys(&stored)) {
         const DataValue* value = hashGet(&stored, key);
         const DataValue* standard = preferences->get(key);
-        if (standard != nullptr && standard->type() != value->type()) {
+        if (standard != nullptr && !sameKind(*standard, *value)) {
             mistyped += std::string(mistyped.empty() ? "" : ", ") + "\"" + key + "\"";
             continue;
         }
