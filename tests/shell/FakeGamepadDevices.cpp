@@ -1,6 +1,10 @@
 #include "FakeGamepadDevices.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include "shell/Gamepad.h"
 
 namespace {
 
@@ -331,4 +335,23 @@ std::vector<FakeDeviceDescription> padCompanionDevices() {
                      {ABS_MT_POSITION_Y, range(0, 941)},
                      {ABS_MT_TRACKING_ID, range(0, 65535)}};
     return {sensors, touchpad};
+}
+
+void shutDownGamepadDriver() {
+    Gamepad::shutdown();
+    Gamepad::deviceAttachFunc(nullptr, nullptr);
+    Gamepad::deviceRemoveFunc(nullptr, nullptr);
+    Gamepad::buttonDownFunc(nullptr, nullptr);
+    Gamepad::buttonUpFunc(nullptr, nullptr);
+    Gamepad::axisMoveFunc(nullptr, nullptr);
+}
+
+bool pollGamepadsUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        Gamepad::detectDevices();
+        Gamepad::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
 }

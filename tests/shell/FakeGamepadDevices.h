@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,12 @@ class FakeDeviceFolder : public GamepadDeviceAccess {
     std::map<std::string, std::shared_ptr<FakeInputDevice>> devices_;
     std::map<std::string, time_t> modified_;
 };
+
+// Stops the gamepad driver and forgets every callback, for the end of a test.
+void shutDownGamepadDriver();
+// Polls the driver (new devices, then the queued changes) until `condition` holds or five seconds
+// have passed; whether it holds.
+bool pollGamepadsUntil(const std::function<bool()>& condition);
 
 // A real pad as its kernel driver presents it, and how a player works it: which events push the
 // stick or d-pad down and back, and which button codes are its south face button and start.

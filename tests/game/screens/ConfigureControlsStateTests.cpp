@@ -52,12 +52,7 @@ class ConfigureControlsTest : public ScreenTest {
             leaveCurrentScreen();
         }
         if (gamepadsStarted_) {
-            Gamepad::shutdown();
-            Gamepad::deviceAttachFunc(nullptr, nullptr);
-            Gamepad::deviceRemoveFunc(nullptr, nullptr);
-            Gamepad::buttonDownFunc(nullptr, nullptr);
-            Gamepad::buttonUpFunc(nullptr, nullptr);
-            Gamepad::axisMoveFunc(nullptr, nullptr);
+            shutDownGamepadDriver();
         }
         ScreenTest::TearDown();
     }
@@ -113,17 +108,6 @@ class ConfigureControlsTest : public ScreenTest {
             }
         }
         return found;
-    }
-
-    // Delivers the driver's events until `condition` holds (or five seconds have passed).
-    static bool processGamepadsUntil(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            Gamepad::detectDevices();
-            Gamepad::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
     }
 
     FakeDeviceFolder folder;
@@ -400,7 +384,7 @@ TEST_F(ConfigureControlsTest, StripsFollowPadsComingAndGoingAndShowThemLive) {
     auto* controls = showControls();
     EXPECT_TRUE(controls->detailViews.empty());
     std::shared_ptr<FakeInputDevice> pad = folder.plug("event3", twelveButtonPad("late"));
-    ASSERT_TRUE(processGamepadsUntil([&] { return controls->detailViews.size() == 1; }));
+    ASSERT_TRUE(pollGamepadsUntil([&] { return controls->detailViews.size() == 1; }));
 
     // The strip lies just below the middle of the window; a pressed button lights up there.
     float aspect = static_cast<float>(WINDOW_WIDTH) / WINDOW_HEIGHT;
@@ -412,11 +396,11 @@ TEST_F(ConfigureControlsTest, StripsFollowPadsComingAndGoingAndShowThemLive) {
     int idle = litInStrip();
     pad->send(EV_KEY, BTN_GAMEPAD, 1);
     ASSERT_TRUE(
-        processGamepadsUntil([&] { return controls->detailViews[0]->device->buttonStates[0]; }));
+        pollGamepadsUntil([&] { return controls->detailViews[0]->device->buttonStates[0]; }));
     EXPECT_GT(litInStrip(), idle);
 
     folder.unplug("event3");
-    ASSERT_TRUE(processGamepadsUntil([&] { return controls->detailViews.empty(); }));
+    ASSERT_TRUE(pollGamepadsUntil([&] { return controls->detailViews.empty(); }));
     EXPECT_EQ(litInStrip(), 0);
 }
 
@@ -547,8 +531,8 @@ TEST_F(ConfigureControlsTest, APadAloneChoosesAndBindsItsOwnButtonsAndAxes) {
         nudge += 100;
         send(EV_ABS, ABS_RY, nudge);
         const float expected = (static_cast<float>(nudge) + 32768.0f) / 65535.0f * 2.0f - 1.0f;
-        EXPECT_TRUE(processGamepadsUntil(
-            [&] { return std::fabs(device.axisStates[4] - expected) < 1e-4f; }));
+        EXPECT_TRUE(
+            pollGamepadsUntil([&] { return std::fabs(device.axisStates[4] - expected) < 1e-4f; }));
     };
     // The d-pad moves the focus to "Right", the south button starts binding it.
     send(EV_ABS, ABS_HAT0X, 1);

@@ -35,12 +35,7 @@ class GamepadDefaultsTest : public ScreenTest {
             leaveCurrentScreen();
         }
         if (started_) {
-            Gamepad::shutdown();
-            Gamepad::deviceAttachFunc(nullptr, nullptr);
-            Gamepad::deviceRemoveFunc(nullptr, nullptr);
-            Gamepad::buttonDownFunc(nullptr, nullptr);
-            Gamepad::buttonUpFunc(nullptr, nullptr);
-            Gamepad::axisMoveFunc(nullptr, nullptr);
+            shutDownGamepadDriver();
         }
         ScreenTest::TearDown();
     }
@@ -48,17 +43,6 @@ class GamepadDefaultsTest : public ScreenTest {
     void startGamepads() {
         Shell::cancelTimer(Target::startGamepads(&folder));
         started_ = true;
-    }
-
-    // Delivers the driver's events until `condition` holds (or five seconds have passed).
-    static bool processUntil(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            Gamepad::detectDevices();
-            Gamepad::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
     }
 
     // The driver's device of `pad`.
@@ -122,30 +106,30 @@ TEST_F(GamepadDefaultsTest, EveryCommonPadMovesAttacksPausesAndDrivesTheMenuUnbo
         // The splash menu: down moves the selection, the south button chooses.
         auto* splash = show(SplashScreenState::create(session.get()), {"instructions"});
         pushDown(device, pad, true);
-        EXPECT_TRUE(processUntil([&] { return splash->selectedIndex == 1; }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return splash->selectedIndex == 1; }));
         pushDown(device, pad, false);
-        EXPECT_TRUE(processUntil([&] { return !triggered("down"); }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return !triggered("down"); }));
         press(device, pad.southButton, true);
-        EXPECT_TRUE(processUntil([&] { return transitionTaken() == "instructions"; }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return transitionTaken() == "instructions"; }));
 
         // A game: down moves the player, south swings the sword, start pauses.
         auto* gameplay = show(GameplayState::create(session.get()), {"game_over", "win"});
         GameplaySimulation* game = gameplay->simulation();
         ASSERT_NE(game, nullptr);
         press(device, pad.southButton, false);
-        EXPECT_TRUE(processUntil([&] { return !triggered("attack"); }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return !triggered("attack"); }));
         PlayerModel* player = game->gameStateModel()->player;
         pushDown(device, pad, true);
-        EXPECT_TRUE(processUntil([&] { return player->moveY == -1; }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return player->moveY == -1; }));
         for (int step = 0; step < 10; step++) {
             game->step();
         }
         EXPECT_LT(player->velocity.y, 0.0f);
         pushDown(device, pad, false);
-        EXPECT_TRUE(processUntil([&] { return player->moveY == 0; }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return player->moveY == 0; }));
 
         press(device, pad.southButton, true);
-        EXPECT_TRUE(processUntil([&] { return triggered("attack"); }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return triggered("attack"); }));
         game->step();
         const DungeonRoomStateModel& room = *game->gameStateModel()->currentRoomState;
         size_t swings = 0;
@@ -156,9 +140,9 @@ TEST_F(GamepadDefaultsTest, EveryCommonPadMovesAttacksPausesAndDrivesTheMenuUnbo
         press(device, pad.southButton, false);
 
         press(device, pad.startButton, true);
-        EXPECT_TRUE(processUntil([&] { return game->paused(); }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return game->paused(); }));
         press(device, pad.startButton, false);
-        EXPECT_TRUE(processUntil([&] { return !triggered("pause"); }));
+        EXPECT_TRUE(pollGamepadsUntil([&] { return !triggered("pause"); }));
     }
 
     // Nothing was bound by the player, and nothing was written.
