@@ -48,7 +48,8 @@ class GameSession : public BurlObject {
 
     // From now on, every gamepad that attaches ("gamepad_attach" on `dispatcher`, whatever screen
     // is current) gets the default bindings of its layout when the input map holds none for its
-    // model. They are not stored until the player changes them.
+    // model. They are not stored until the player changes them. The registration stays: the
+    // dispatcher must not dispatch once the session is gone.
     void watchGamepads(EventDispatcher& dispatcher);
     // The bindings of a first start: the default keys, and the default layout of every attached
     // pad. Stored at the next save.
