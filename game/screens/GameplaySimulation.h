@@ -93,6 +93,8 @@ class GameplaySimulation : public BurlObject {
     bool playbackComplete() const;
     // Steps taken so far.
     uint32_t frameCount() const { return frameCount_; }
+    // Times the player died in this game.
+    uint32_t deaths() const { return deaths_; }
 
     // The pause menu: 0 "Resume", 1 "End game". "End game" asks first: it ends the game only
     // when chosen twice in a row (see pauseConfirmation).
@@ -138,4 +140,5 @@ class GameplaySimulation : public BurlObject {
     int32_t pauseSelection_ = 0;
     ItemConfirmation pauseConfirmation_;
     uint32_t frameCount_ = 0;
+    uint32_t deaths_ = 0;
 };
