@@ -199,6 +199,19 @@ RealPad hatPad(FakeDeviceDescription description) {
     return pad;
 }
 
+// A pad with joystick buttons: the first is taken for the south one, the tenth is start.
+RealPad joystickPad(FakeDeviceDescription description, int moveAxis, int32_t moveDownValue,
+                    int32_t moveRestValue) {
+    RealPad pad;
+    pad.description = std::move(description);
+    pad.moveAxis = moveAxis;
+    pad.moveDownValue = moveDownValue;
+    pad.moveRestValue = moveRestValue;
+    pad.southButton = BTN_TRIGGER;
+    pad.startButton = BTN_BASE4;
+    return pad;
+}
+
 }  // namespace
 
 std::vector<RealPad> realPads() {
@@ -271,21 +284,15 @@ std::vector<RealPad> realPads() {
         for (unsigned code = BTN_TRIGGER; code <= BTN_BASE4; code++) {
             tenButtons.insert(code);
         }
-        RealPad snes;
-        snes.description = describe("usb gamepad", 0x0810, 0xe501, tenButtons,
-                                    {{ABS_X, range(0, 255)}, {ABS_Y, range(0, 255)}});
         // Its d-pad swings the first two axes to their ends.
-        snes.moveAxis = ABS_Y;
-        snes.moveDownValue = 255;
-        snes.moveRestValue = 127;
-        snes.southButton = BTN_TRIGGER;
-        snes.startButton = BTN_BASE4;
+        RealPad snes = joystickPad(describe("usb gamepad", 0x0810, 0xe501, tenButtons,
+                                            {{ABS_X, range(0, 255)}, {ABS_Y, range(0, 255)}}),
+                                   ABS_Y, 255, 127);
         pads.push_back(snes);
 
         std::set<unsigned> twelveButtons = tenButtons;
         twelveButtons.insert({BTN_BASE5, BTN_BASE6});
-        RealPad generic;
-        generic.description =
+        pads.push_back(joystickPad(
             describe("DragonRise Inc.   Generic   USB  Joystick  ", 0x0079, 0x0006, twelveButtons,
                      {{ABS_X, range(0, 255)},
                       {ABS_Y, range(0, 255)},
@@ -293,13 +300,8 @@ std::vector<RealPad> realPads() {
                       {ABS_RX, range(0, 255)},
                       {ABS_RZ, range(0, 255)},
                       {ABS_HAT0X, range(-1, 1)},
-                      {ABS_HAT0Y, range(-1, 1)}});
-        generic.moveAxis = ABS_HAT0Y;
-        generic.moveDownValue = 1;
-        generic.moveRestValue = 0;
-        generic.southButton = BTN_TRIGGER;
-        generic.startButton = BTN_BASE4;
-        pads.push_back(generic);
+                      {ABS_HAT0Y, range(-1, 1)}}),
+            ABS_HAT0Y, 1, 0));
 
         // Eight buttons: start is the last.
         std::set<unsigned> eightButtons;
