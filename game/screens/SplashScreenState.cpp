@@ -38,6 +38,12 @@ constexpr float ITEM_SIZE = 0.125f;
 // A click chooses the highest item whose text's middle is less than this below it; above the
 // first item's reach it chooses nothing, and the lowest item takes every click below the others.
 constexpr float CLICK_REACH = 0.125f;
+// The start-up's notices: the last line's baseline, the lines' height and spacing, and the room
+// kept free under the lowest item's baseline for its descenders.
+constexpr float NOTICE_BASELINE = -0.96875f;
+constexpr float NOTICE_SIZE = 0.05f;
+constexpr float NOTICE_SPACING = 0.0625f;
+constexpr float NOTICE_ITEM_GAP = 0.03125f;
 
 int32_t indexOf(Choice choice) {
     for (int32_t index = 0; index < ITEM_COUNT; index++) {
@@ -128,15 +134,27 @@ void SplashScreenState::draw() {
     }
     const float width =
         2.0f * static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight) * 0.95f;
-    float y = -0.9375f + 0.0625f * static_cast<float>(lines.size() - (lines.empty() ? 0 : 1));
+    // The lines stack up from the bottom of the window and stay below the lowest item's text and
+    // its descenders (where "Quit? Press again" is asked); more lines than fit there are drawn
+    // smaller.
+    float lowestItem = ITEMS[0].y;
+    for (const Item& item : ITEMS) {
+        lowestItem = std::min(lowestItem, item.y);
+    }
+    const float top = lowestItem - NOTICE_ITEM_GAP;
+    const float needed =
+        NOTICE_SPACING * static_cast<float>(lines.empty() ? 0 : lines.size() - 1) + NOTICE_SIZE;
+    const float scale = std::min(1.0f, (top - NOTICE_BASELINE) / needed);
+    float y = NOTICE_BASELINE +
+              NOTICE_SPACING * scale * static_cast<float>(lines.empty() ? 0 : lines.size() - 1);
     for (const std::string& line : lines) {
-        float size = 0.05f;
+        float size = NOTICE_SIZE * scale;
         const float measured = font != nullptr ? font->measureString(line) : 0.0f;
         if (measured * size > width && measured > 0.0f) {
             size = width / measured;
         }
         MenuText::drawCentered(font, line, size, y, MenuText::ORANGE);
-        y -= 0.0625f;
+        y -= NOTICE_SPACING * scale;
     }
 }
 

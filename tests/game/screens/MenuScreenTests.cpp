@@ -126,6 +126,38 @@ TEST_F(MenuTest, SplashQuitAsksThenEndsTheProgramCleanly) {
     EXPECT_GT(asking, countInLine(-0.8125f, 0.125f, ORANGE_PIXEL) * 2);
 }
 
+// The start-up's notices (a cut settings file gives one of three parts, one line each) are drawn
+// under the lowest item, never into "Quit? Press again" or its descenders.
+TEST_F(MenuTest, SplashNoticesStayClearOfTheQuitQuestion) {
+    show(SplashScreenState::create(session.get()), {});
+    pressKey(KEY_ESCAPE);
+    draw();
+    const int quitLine = countInLine(-0.84375f, 0.15625f, ORANGE_PIXEL);
+    EXPECT_GT(quitLine, 20);
+    // Lit pixels (the small text's edges are blended) under the question's descenders.
+    auto litBelowQuit = [&] {
+        int lit = 0;
+        for (int y = 0; y < rowAt(-0.84375f); y++) {
+            for (int x = 0; x < WINDOW_WIDTH; x++) {
+                lit += surface->pixel(x, y)[0] > 64 ? 1 : 0;
+            }
+        }
+        return lit;
+    };
+    EXPECT_EQ(litBelowQuit(), 0);
+    for (size_t parts = 1; parts <= 4; parts++) {
+        SCOPED_TRACE(parts);
+        session->notices.assign(1,
+                                "The settings in /home/player/.config/settings could not be read");
+        for (size_t part = 1; part < parts; part++) {
+            session->notices[0] += "; the file is kept as /home/player/.config/settings.bad";
+        }
+        draw();
+        EXPECT_EQ(countInLine(-0.84375f, 0.15625f, ORANGE_PIXEL), quitLine);
+        EXPECT_GT(litBelowQuit(), 20 * static_cast<int>(parts));
+    }
+}
+
 TEST_F(MenuTest, StartGamePlaysBackARecordingWithItsClass) {
     struct Case {
         std::vector<uint8_t> startData;
