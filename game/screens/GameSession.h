@@ -148,6 +148,11 @@ class GameSession : public BurlObject {
 
     void readPreferencesFile();
     void readStoredBindings();
+    // Puts the input map under "input_map" (a change of this copy's).
+    void storeBindings();
+    // The file's stored bindings could not be read: the defaults that replace them are this
+    // copy's change, written over them by the next save (the file is kept beside first).
+    bool bindingsUnreadable_ = false;
     void makeDefaultBindings();
     // Actions that stored bindings leave without any key, modifier, button or axis get their
     // default keys back (those no other action has), with a warning.
