@@ -25,7 +25,7 @@ constexpr Shot SHOTS[3] = {
 constexpr float SIGHT_DISTANCE = 9.0f;
 // Planted: it barely gives when shoved, and stops at once.
 constexpr float KNOCKBACK_RESISTANCE = 0.875f;
-constexpr float INERTIA = 0.875f;
+constexpr float INERTIA = 0.5f;
 constexpr float DECELERATION = 0.0078125f;
 
 }  // namespace
