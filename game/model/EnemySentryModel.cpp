@@ -42,12 +42,7 @@ EnemySentryModel::EnemySentryModel(DungeonRoomStateModel* roomState, int32_t ran
     alertSightDistance = SIGHT_DISTANCE;
     knockbackResistance = KNOCKBACK_RESISTANCE;
     inertia = INERTIA;
-    acceleration = 0.0f;
-    deceleration = DECELERATION;
-    maxSpeed = 0.0f;
-    // A sentry keeps its post: no patrol route takes it anywhere.
-    this->patrolRoute.clear();
-    setNextPatrolWaypointIndex(0);
+    keepPost(DECELERATION);
 }
 
 std::unique_ptr<GameObjectModel> EnemySentryModel::copy() const {

@@ -42,11 +42,7 @@ EnemyThirdBossModel::EnemyThirdBossModel(DungeonRoomStateModel* roomState, int32
     knockbackResistance = KNOCKBACK_RESISTANCE;
     radius = RADIUS;
     inertia = INERTIA;
-    acceleration = 0.0f;
-    deceleration = DECELERATION;
-    maxSpeed = 0.0f;
-    this->patrolRoute.clear();
-    setNextPatrolWaypointIndex(0);
+    keepPost(DECELERATION);
 }
 
 std::unique_ptr<GameObjectModel> EnemyThirdBossModel::copy() const {
