@@ -10,6 +10,7 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
@@ -112,6 +113,17 @@ bool facesDirection(const PlayerModel& player, int32_t x, int32_t y) {
 
 float length(Vector2f v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+bool isBoss(const EnemyModel& enemy) {
+    const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
+    return kind != nullptr && kind->description.boss;
+}
+
+// A boss that shoots is fought from afar until its moment of weakness.
+bool keepAwayFrom(const EnemyModel& enemy) {
+    const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
+    return kind != nullptr && kind->description.boss && kind->shoots && !enemy.vulnerable();
 }
 
 bool enemyAlive(const GameObjectModel& object) {
@@ -231,6 +243,7 @@ void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
         if (found < std::size(ROUTE)) {
             routePosition_ = found;
         }
+        onRoute_ = found < std::size(ROUTE);
         deaths_ = 0;
     }
     roomName_ = room.name;
@@ -246,7 +259,13 @@ void Autopilot::buildWalkableGrid(const DungeonRoomStateModel& room, const Playe
     width_ = room.width;
     height_ = room.height;
     walkableTiles_ = room.tiles;
-    targetExit_ = Atom::fromString(ROUTE[routePosition_].exit);
+    targetExit_ = onRoute_ ? Atom::fromString(ROUTE[routePosition_].exit) : Atom();
+    for (const auto& object : room.objects) {
+        // A room the route does not know is left by its first exit.
+        if (!targetExit_ && object->type == GAME_OBJECT_TYPE_ROOM_EXIT) {
+            targetExit_ = static_cast<const RoomExitModel&>(*object).name;
+        }
+    }
     for (const auto& object : room.objects) {
         Rect4f bounds;
         if (object->type == GAME_OBJECT_TYPE_DUNGEON_DOOR && !object->markedForRemoval) {
@@ -348,7 +367,7 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
             return false;
         }
         const auto& enemy = static_cast<const EnemyModel&>(object);
-        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS) {
+        if (isBoss(enemy)) {
             return true;
         }
         return enemy.inventory != nullptr &&
@@ -383,8 +402,7 @@ void Autopilot::buildDistanceField(const Target& target) {
     arrivalDistance_ = target.enemy ? strikingDistance(player.playerClass) : 0.0f;
     if (target.enemy) {
         const auto& enemy = static_cast<const EnemyModel&>(*target.object);
-        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS &&
-            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak > 0) {
+        if (keepAwayFrom(enemy)) {
             arrivalDistance_ = std::max(arrivalDistance_, BOSS_VOLLEY_DISTANCE);
         }
     }
@@ -544,10 +562,9 @@ void Autopilot::plan(const DungeonRoomStateModel& room, const PlayerModel& playe
     for (const auto& object : room.objects) {
         if (enemyAlive(*object)) {
             const auto& enemy = static_cast<const EnemyModel&>(*object);
-            bool boss = enemy.enemyType == ENEMY_TYPE_FIRST_BOSS;
-            enemies.push_back(
-                {enemy.startPosition, enemy.health, boss,
-                 boss ? static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak : 0});
+            const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy);
+            enemies.push_back({enemy.startPosition, enemy.health, isBoss(enemy),
+                               firstBoss != nullptr ? firstBoss->shotsBeforeBreak : 0});
         }
     }
 
@@ -671,9 +688,8 @@ float Autopilot::score(const Plan& plan, const DungeonRoomStateModel& room,
                 const auto& enemy = static_cast<const EnemyModel&>(*object);
                 if (enemy.startPosition == before.startPosition) {
                     left = enemy.health;
-                    if (before.boss) {
-                        int32_t volleys =
-                            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak;
+                    if (const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy)) {
+                        int32_t volleys = firstBoss->shotsBeforeBreak;
                         value += BOSS_VOLLEY_POINTS *
                                  static_cast<float>(std::max(0, before.volleysLeft - volleys));
                     }

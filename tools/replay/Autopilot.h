@@ -61,7 +61,7 @@ class Autopilot {
         Vector2f startPosition;
         int32_t health;
         bool boss;
-        // The boss's volleys before its next pause.
+        // The first boss's volleys before its next pause.
         int32_t volleysLeft;
     };
 
@@ -99,6 +99,7 @@ class Autopilot {
 
     Atom roomName_;
     size_t routePosition_ = 0;
+    bool onRoute_ = true;
     uint32_t deaths_ = 0;
     bool wasDead_ = false;
     uint32_t stepsInRoom_ = 0;
