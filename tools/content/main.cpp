@@ -1,9 +1,10 @@
 // content_generator: writes every file of the game's resource folder, and with --icons the
 // desktop icon at every size into an icon theme folder.
 //
-//   content_generator [resource folder] [--icons icon folder]
+//   content_generator [resource folder] [--icons icon folder] [--rooms room folder]
 //
-// The resource folder defaults to Resources; the icons of a checkout live in dist/icons.
+// The resource folder defaults to Resources; the icons of a checkout live in dist/icons; the
+// dungeon's room files are read from tools/content/rooms of the checkout it was built from.
 //
 // The output depends only on this program and the font it renders, so running it twice gives
 // identical files.
@@ -27,13 +28,19 @@ const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 int main(int argc, char** argv) {
     const char* resources = nullptr;
     const char* icons = nullptr;
+    const char* rooms = nullptr;
     for (int index = 1; index < argc; index++) {
         if (std::strcmp(argv[index], "--icons") == 0 && index + 1 < argc && icons == nullptr) {
             icons = argv[++index];
+        } else if (std::strcmp(argv[index], "--rooms") == 0 && index + 1 < argc &&
+                   rooms == nullptr) {
+            rooms = argv[++index];
         } else if (argv[index][0] != '-' && resources == nullptr) {
             resources = argv[index];
         } else {
-            std::fprintf(stderr, "Usage: %s [resource folder] [--icons icon folder]\n", argv[0]);
+            std::fprintf(
+                stderr, "Usage: %s [resource folder] [--icons icon folder] [--rooms room folder]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -44,7 +51,7 @@ int main(int argc, char** argv) {
     writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
     writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
     bool ok = writeBitmapFont(writer, kFontFile);
-    ok = writeDungeon(writer) && ok;
+    ok = writeDungeon(writer, rooms != nullptr ? rooms : DRIFTMOOR_ROOMS_DIR) && ok;
     writeSoundEffects(writer);
     writeDungeonMusic(writer);
 
