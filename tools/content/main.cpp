@@ -1,8 +1,9 @@
 // content_generator: writes every file of the game's resource folder, and with --icons the
 // desktop icon at every size into an icon theme folder.
 //
-//   content_generator [resource folder] [--icons icon folder] [--rooms room folder]
+//   content_generator [resource folder] [--icons icon folder] [--rooms room folder] [--dungeon]
 //
+// --dungeon writes the dungeon alone, which is quick: for trying out a room.
 // The resource folder defaults to Resources; the icons of a checkout live in dist/icons; the
 // dungeon's room files are read from tools/content/rooms of the checkout it was built from.
 //
@@ -29,31 +30,37 @@ int main(int argc, char** argv) {
     const char* resources = nullptr;
     const char* icons = nullptr;
     const char* rooms = nullptr;
+    bool dungeonOnly = false;
     for (int index = 1; index < argc; index++) {
         if (std::strcmp(argv[index], "--icons") == 0 && index + 1 < argc && icons == nullptr) {
             icons = argv[++index];
         } else if (std::strcmp(argv[index], "--rooms") == 0 && index + 1 < argc &&
                    rooms == nullptr) {
             rooms = argv[++index];
+        } else if (std::strcmp(argv[index], "--dungeon") == 0) {
+            dungeonOnly = true;
         } else if (argv[index][0] != '-' && resources == nullptr) {
             resources = argv[index];
         } else {
-            std::fprintf(
-                stderr, "Usage: %s [resource folder] [--icons icon folder] [--rooms room folder]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "Usage: %s [resource folder] [--icons icon folder] [--rooms room folder] "
+                         "[--dungeon]\n",
+                         argv[0]);
             return 2;
         }
     }
     ResourceWriter writer(resources != nullptr ? resources : "Resources");
 
-    writeSpriteTextures(writer);
-    writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
-    writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
-    writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
-    bool ok = writeBitmapFont(writer, kFontFile);
-    ok = writeDungeon(writer, rooms != nullptr ? rooms : DRIFTMOOR_ROOMS_DIR) && ok;
-    writeSoundEffects(writer);
-    writeDungeonMusic(writer);
+    bool ok = writeDungeon(writer, rooms != nullptr ? rooms : DRIFTMOOR_ROOMS_DIR);
+    if (!dungeonOnly) {
+        writeSpriteTextures(writer);
+        writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
+        writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
+        writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
+        ok = writeBitmapFont(writer, kFontFile) && ok;
+        writeSoundEffects(writer);
+        writeDungeonMusic(writer);
+    }
 
     if (!ok || !writer.ok()) {
         return 1;
