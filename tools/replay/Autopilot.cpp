@@ -22,30 +22,10 @@
 #include "game/model/SwordSwingModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputController.h"
+#include "tools/replay/DungeonRoute.h"
 #include "tools/replay/RoomRollout.h"
 
 namespace {
-
-// The way through the dungeon: in each room, the exit to take. The cellar landing is crossed
-// twice, west to the grotto for the violet key and then east.
-struct RouteStep {
-    const char* room;
-    const char* exit;
-};
-constexpr RouteStep ROUTE[] = {
-    {"entry_hall", "entry_hall_east"},
-    {"guard_corridor", "guard_corridor_east"},
-    {"armory", "armory_stairs"},
-    {"cellar_landing", "cellar_west"},
-    {"fungus_grotto", "grotto_east"},
-    {"cellar_landing", "cellar_east"},
-    {"flooded_hall", "flooded_hall_east"},
-    {"crossing", "crossing_stairs"},
-    {"crypt_stairs", "crypt_stairs_north"},
-    {"ossuary", "ossuary_east"},
-    {"antechamber", "antechamber_north"},
-    {"throne_room", "throne_room_exit"},
-};
 
 // Looking ahead: how many steps a plan is tried for, when it turns (LATER_STEP), and how often a
 // new plan is made; calm rooms are looked at less far and less often.
@@ -219,18 +199,7 @@ void Autopilot::act() {
 
 void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
     if (!(room.name == roomName_)) {
-        // The next visit of this room on the route; a room the route left behind (the player
-        // was carried back through an exit) continues with its last visit.
-        size_t found = std::size(ROUTE);
-        for (size_t i = 0; i < std::size(ROUTE); i++) {
-            if (room.name == Atom::fromString(ROUTE[i].room) &&
-                (found == std::size(ROUTE) || found < routePosition_)) {
-                found = i;
-            }
-        }
-        if (found < std::size(ROUTE)) {
-            routePosition_ = found;
-        }
+        entered_.insert(room.name);
         deaths_ = 0;
     }
     roomName_ = room.name;
@@ -239,6 +208,7 @@ void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
     // meets its enemies at other points of their patrols.
     waitSteps_ = deaths_ == 0 ? 0 : (deaths_ * 97) % 240;
     planStep_ = planLength_ = 0;
+    keysForRoute_ = -1;
     releaseAll();
 }
 
@@ -246,7 +216,13 @@ void Autopilot::buildWalkableGrid(const DungeonRoomStateModel& room, const Playe
     width_ = room.width;
     height_ = room.height;
     walkableTiles_ = room.tiles;
-    targetExit_ = Atom::fromString(ROUTE[routePosition_].exit);
+    // The way on changes with the keys the player carries.
+    int32_t keys =
+        player.inventory != nullptr ? static_cast<int32_t>(player.inventory->itemCount()) : 0;
+    if (keys != keysForRoute_) {
+        keysForRoute_ = keys;
+        targetExit_ = DungeonRoute::nextExit(*simulation_.gameStateModel(), player, entered_);
+    }
     for (const auto& object : room.objects) {
         Rect4f bounds;
         if (object->type == GAME_OBJECT_TYPE_DUNGEON_DOOR && !object->markedForRemoval) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/Atom.h"
@@ -16,7 +17,8 @@ class PlayerModel;
 // Plays the shipped dungeon the way a player at the controls would: it looks at the game and
 // presses and releases the input controller's actions, nothing else. In every room it picks up
 // keys and rank-up gems, eats an apple when hurt, fights the enemies that carry keys or stand in
-// its way, and then walks to the exit that the route through the dungeon takes from that room.
+// its way, and then walks to the exit that the way through the dungeon takes from that room
+// (DungeonRoute: on to the nearest room not entered yet or holding a key, and at last to the end).
 //
 // How to move is decided by looking ahead: every few steps it tries a handful of ways to play
 // the next half second (a direction held, a strike as soon as the player faces it, a block, a
@@ -98,7 +100,10 @@ class Autopilot {
     bool held_[ACTION_COUNT] = {};
 
     Atom roomName_;
-    size_t routePosition_ = 0;
+    // The rooms entered so far, and the player's key count when the way on was last chosen (-1:
+    // choose it again).
+    std::unordered_set<Atom> entered_;
+    int32_t keysForRoute_ = -1;
     uint32_t deaths_ = 0;
     bool wasDead_ = false;
     uint32_t stepsInRoom_ = 0;
