@@ -14,6 +14,8 @@ const std::vector<std::pair<std::string, std::string>> kLooks = {
     {"keep", "tiles/keep.json"},
     {"cavern", "tiles/cavern.json"},
     {"crypt", "tiles/crypt.json"},
+    {"forge", "tiles/forge.json"},
+    {"sanctum", "tiles/sanctum.json"},
 };
 
 const std::set<std::string> kEnemyKinds = {"berserker", "ranger", "first_boss"};

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
         writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
         writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
+        writeTileAtlas(writer, TileStyle::Forge, "tiles/forge");
+        writeTileAtlas(writer, TileStyle::Sanctum, "tiles/sanctum");
         ok = writeBitmapFont(writer, kFontFile) && ok;
         writeSoundEffects(writer);
         writeDungeonMusic(writer);
