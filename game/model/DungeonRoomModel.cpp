@@ -5,6 +5,7 @@
 
 #include "game/model/DungeonFormat.h"
 #include "game/model/DungeonTileColorMap.h"
+#include "game/model/EnemyCatalog.h"
 #include "serialization/DeserializationContext.h"
 #include "serialization/SerializationContext.h"
 
@@ -16,7 +17,6 @@ using DungeonFormat::writePosition;
 
 namespace {
 
-constexpr EnumerationPair kEnemyTypes[] = {{"berserker", 0}, {"ranger", 1}, {"first_boss", 2}};
 constexpr EnumerationPair kItemTypes[] = {{"heal_powerup", INVENTORY_ITEM_HEAL_POWERUP},
                                           {"key", INVENTORY_ITEM_KEY}};
 constexpr EnumerationPair kObjectTypes[] = {{"heal_powerup", ROOM_OBJECT_HEAL_POWERUP},
@@ -37,7 +37,7 @@ int16_t keyIdOfItem(uint32_t value) {
 EnemySpawn readEnemy(DeserializationContext& context) {
     EnemySpawn enemy;
     context.beginStructure(nullptr);
-    enemy.type = context.readEnumeration("type", kEnemyTypes);
+    enemy.type = context.readEnumeration("type", EnemyCatalog::fileNames());
     enemy.rank = clampRank(context.readUInt8("rank"));
     context.beginStructure("start");
     enemy.position = readPosition(context, "position");
@@ -105,7 +105,7 @@ RoomObjectSpawn readObject(DeserializationContext& context) {
 
 void writeEnemy(SerializationContext& context, const EnemySpawn& enemy) {
     context.beginStructure(nullptr);
-    context.writeEnumeration("type", enemy.type, kEnemyTypes);
+    context.writeEnumeration("type", enemy.type, EnemyCatalog::fileNames());
     context.writeUInt8("rank", static_cast<uint8_t>(enemy.rank));
     context.beginStructure("start");
     writePosition(context, "position", enemy.position);

@@ -1,11 +1,10 @@
 #include "game/model/EnemyBerserkerModel.h"
 
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/SwordSwingModel.h"
 
 namespace {
-
-constexpr int32_t MAX_HEALTHS[3] = {4, 14, 45};
 
 // The swing of each rank and the cooldown that follows it.
 struct Swing {
@@ -35,8 +34,8 @@ EnemyBerserkerModel::EnemyBerserkerModel(DungeonRoomStateModel* roomState, int32
                                          CompassDirection facing, Vector2f position,
                                          std::span<const InventoryItem> inventoryItems,
                                          std::span<const Vector2f> patrolRoute)
-    : EnemyModel(roomState, rank, MAX_HEALTHS[rankIndex(rank)], facing, position, inventoryItems,
-                 patrolRoute) {
+    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_BERSERKER, rank), facing,
+                 position, inventoryItems, patrolRoute) {
     enemyType = ENEMY_TYPE_BERSERKER;
     if (rankIndex() == 2) {
         knockbackResistance = RANK_2_KNOCKBACK_RESISTANCE;

@@ -403,6 +403,34 @@ void EnemyModel::facePlayer() {
     facing = compassDirectionFromVector(lastSeenPlayerPosition - position);
 }
 
+PlayerModel* EnemyModel::roomPlayer() const {
+    if (roomState == nullptr) {
+        return nullptr;
+    }
+    for (size_t index = 0; index < roomState->objectCount(); index++) {
+        GameObjectModel* object = roomState->objectAtIndex(index);
+        if (object->type == GAME_OBJECT_TYPE_PLAYER && !object->markedForRemoval) {
+            return static_cast<PlayerModel*>(object);
+        }
+    }
+    return nullptr;
+}
+
+bool EnemyModel::fromFront(CompassDirection from) const {
+    const int32_t difference = (static_cast<int32_t>(from) - static_cast<int32_t>(facing) + 8) % 8;
+    return difference == 0 || difference == 1 || difference == 7;
+}
+
+CompassDirection EnemyModel::turnedToward(CompassDirection current, CompassDirection target) {
+    const int32_t difference =
+        (static_cast<int32_t>(target) - static_cast<int32_t>(current) + 8) % 8;
+    if (difference == 0) {
+        return current;
+    }
+    const int32_t step = difference <= 4 ? 1 : 7;
+    return static_cast<CompassDirection>((static_cast<int32_t>(current) + step) % 8);
+}
+
 size_t EnemyModel::rankIndex(int32_t rank) {
     return static_cast<size_t>(std::clamp(rank, 0, 2));
 }

@@ -5,6 +5,7 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RoomExitModel.h"
@@ -105,6 +106,16 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
             const auto& shot = static_cast<const ProjectileModel&>(*other);
             knockedBack(shot.direction * shot.knockback - velocity);
             takeDamage(shot.damage, opposite(compassDirectionFromVector(shot.direction)));
+            break;
+        }
+        case GAME_OBJECT_TYPE_ENEMY: {
+            // A body that hurts to touch (a charger in its rush) throws the player off it.
+            const auto* enemy = dynamic_cast<const EnemyModel*>(other);
+            const int32_t damage = enemy != nullptr ? enemy->contactDamage() : 0;
+            if (damage > 0 && invulnerableTimer == 0) {
+                knockedBack(normal * -enemy->contactKnockback() - velocity);
+                takeDamage(damage, compassDirectionFromVector(normal));
+            }
             break;
         }
         case GAME_OBJECT_TYPE_DUNGEON_DOOR:
