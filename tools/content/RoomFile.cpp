@@ -5,23 +5,37 @@
 #include <set>
 #include <sstream>
 
+#include "game/model/EnemyCatalog.h"
 #include "tools/content/RoomText.h"
 
 namespace {
 
 // The tile sets the content generator paints, by the name a room's "look" line gives.
 const std::vector<std::pair<std::string, std::string>> kLooks = {
-    {"keep", "tiles/keep.json"},
-    {"cavern", "tiles/cavern.json"},
-    {"crypt", "tiles/crypt.json"},
-    {"forge", "tiles/forge.json"},
-    {"sanctum", "tiles/sanctum.json"},
+    {"keep", "tiles/keep.json"},   {"cavern", "tiles/cavern.json"},   {"crypt", "tiles/crypt.json"},
+    {"forge", "tiles/forge.json"}, {"sanctum", "tiles/sanctum.json"},
 };
 
-const std::set<std::string> kEnemyKinds = {"berserker", "ranger", "first_boss"};
 const std::set<std::string> kFacings = {"NORTH", "NORTHEAST", "EAST", "SOUTHEAST",
                                         "SOUTH", "SOUTHWEST", "WEST", "NORTHWEST"};
 const std::map<std::string, int> kAppleNames = {{"small", 0}, {"medium", 1}, {"large", 2}};
+
+bool isEnemyKind(const std::string& name) {
+    for (const EnemyKind& kind : EnemyCatalog::kinds()) {
+        if (name == kind.fileName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string enemyKindList() {
+    std::string list;
+    for (const EnemyKind& kind : EnemyCatalog::kinds()) {
+        list += (list.empty() ? "" : ", ") + std::string(kind.fileName);
+    }
+    return list;
+}
 
 bool isLegend(char c) {
     return c == '#' || c == '.' || c == kSmallApple || c == kMediumApple || c == kLargeApple ||
@@ -83,8 +97,8 @@ class Reader {
             return;
         }
         enemy.kind = words[2];
-        if (!kEnemyKinds.count(enemy.kind)) {
-            problem(line, "unknown enemy kind \"" + enemy.kind + "\"");
+        if (!isEnemyKind(enemy.kind)) {
+            problem(line, "unknown enemy kind \"" + enemy.kind + "\" (" + enemyKindList() + ")");
             return;
         }
         if (!RoomText::readNumber(words[3], 0, 2, enemy.rank)) {

@@ -18,7 +18,7 @@ struct CarriedItem {
 struct EnemyLine {
     int line = 0;
     char marker = 0;
-    std::string kind;  // as the room document names it: "berserker", "ranger", "first_boss"
+    std::string kind;  // as the room document names it (EnemyCatalog's file names)
     int rank = 0;
     std::string facing;
     std::string route;  // waypoint markers, in order
