@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -10,6 +12,7 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
@@ -34,6 +37,10 @@ constexpr uint32_t CALM_HORIZON = 24;
 constexpr uint32_t LATER_STEP = 14;
 constexpr uint32_t FIGHT_REPLAN = 6;
 constexpr uint32_t CALM_REPLAN = 8;
+// Steps without coming a tile nearer a goal after which the nearest enemy is fought first.
+constexpr uint32_t STALL_STEPS = 1200;
+// How long it then steps aside.
+constexpr uint32_t DETOUR_STEPS = 60;
 // Enemies closer than this, or awake, make a room a fight.
 constexpr float THREAT_DISTANCE = 10.0f;
 
@@ -92,6 +99,11 @@ bool facesDirection(const PlayerModel& player, int32_t x, int32_t y) {
 
 float length(Vector2f v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+bool isBoss(const EnemyModel& enemy) {
+    const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
+    return kind != nullptr && kind->boss;
 }
 
 bool enemyAlive(const GameObjectModel& object) {
@@ -183,25 +195,33 @@ void Autopilot::act() {
         return;
     }
 
+    if (detourSteps_ > 0) {
+        detourSteps_--;
+        static constexpr int8_t WAYS[8][2] = {{-1, 0},  {1, 0}, {0, -1}, {0, 1},
+                                              {-1, -1}, {1, 1}, {1, -1}, {-1, 1}};
+        const int8_t* way = WAYS[detours_ % 8];
+        hold(LEFT, way[0] < 0);
+        hold(RIGHT, way[0] > 0);
+        hold(DOWN, way[1] < 0);
+        hold(UP, way[1] > 0);
+        hold(ATTACK, false);
+        planStep_ = planLength_ = 0;
+        return;
+    }
     if (planStep_ >= planLength_) {
         buildWalkableGrid(room, *player);
+        measureWalks(player->position);
         if (!chooseTarget(room, *player, target_)) {
             releaseAll();
             return;
         }
         buildDistanceField(target_);
+        watchProgress(room, *player);
         plan(room, *player);
         target_.object = nullptr;
     }
     sneak(*player, target_);
     follow(*player);
-}
-
-void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
-    if (!(room.name == roomName_)) {
-        entered_.insert(room.name);
-        deaths_ = 0;
-    }
     roomName_ = room.name;
     stepsInRoom_ = 0;
     // After a death the room is replayed from its start; waiting a different time each attempt
@@ -209,6 +229,10 @@ void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
     waitSteps_ = deaths_ == 0 ? 0 : (deaths_ * 97) % 240;
     planStep_ = planLength_ = 0;
     keysForRoute_ = -1;
+    hunting_ = false;
+    detourSteps_ = 0;
+    livingEnemies_ = 0;
+    goalType_ = -1;
     releaseAll();
 }
 
@@ -254,6 +278,50 @@ void Autopilot::buildWalkableGrid(const DungeonRoomStateModel& room, const Playe
     }
 }
 
+void Autopilot::measureWalks(Vector2f from) {
+    walkSteps_.assign(walkableTiles_.size(), -1);
+    int32_t here = tileIndexAt(from);
+    if (here < 0) {
+        return;
+    }
+    int32_t w = static_cast<int32_t>(width_);
+    std::vector<int32_t> ring;
+    // The player may stand across a tile edge: every walkable tile around it is a start.
+    for (int32_t dy = -1; dy <= 1; dy++) {
+        for (int32_t dx = -1; dx <= 1; dx++) {
+            int32_t x = here % w + dx;
+            int32_t y = here / w + dy;
+            int32_t index = y * w + x;
+            if (x >= 0 && y >= 0 && x < w && y < static_cast<int32_t>(height_) && walkable(index) &&
+                walkSteps_[static_cast<size_t>(index)] < 0) {
+                walkSteps_[static_cast<size_t>(index)] = 0;
+                ring.push_back(index);
+            }
+        }
+    }
+    for (int32_t steps = 1; !ring.empty(); steps++) {
+        std::vector<int32_t> next;
+        for (int32_t index : ring) {
+            int32_t x = index % w;
+            for (int32_t neighbour :
+                 {x > 0 ? index - 1 : -1, x + 1 < w ? index + 1 : -1, index - w, index + w}) {
+                if (walkable(neighbour) && walkSteps_[static_cast<size_t>(neighbour)] < 0) {
+                    walkSteps_[static_cast<size_t>(neighbour)] = steps;
+                    next.push_back(neighbour);
+                }
+            }
+        }
+        ring.swap(next);
+    }
+}
+
+int32_t Autopilot::walkTo(Vector2f point) const {
+    int32_t index = tileIndexAt(point);
+    return index >= 0 && static_cast<size_t>(index) < walkSteps_.size()
+               ? walkSteps_[static_cast<size_t>(index)]
+               : -1;
+}
+
 int32_t Autopilot::tileIndexAt(Vector2f point) const {
     if (!(point.x >= 0.0f) || !(point.y >= 0.0f)) {
         return -1;
@@ -273,16 +341,17 @@ bool Autopilot::walkable(int32_t tileIndex) const {
 
 bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerModel& player,
                              Target& target) {
-    // The nearest object of `type` that `accept` takes, as the crow flies.
+    // The nearest object of `type` that `accept` takes, by the walk to it; those out of reach
+    // are passed over.
     auto nearest = [&](GameObjectType type, auto position, auto accept) {
         const GameObjectModel* best = nullptr;
-        float bestDistance = std::numeric_limits<float>::max();
+        int32_t bestDistance = std::numeric_limits<int32_t>::max();
         for (const auto& object : room.objects) {
             if (object->type != type || object->markedForRemoval || !accept(*object)) {
                 continue;
             }
-            float distance = length(position(*object) - player.position);
-            if (distance < bestDistance) {
+            int32_t distance = walkTo(position(*object));
+            if (distance >= 0 && distance < bestDistance) {
                 bestDistance = distance;
                 best = object.get();
             }
@@ -313,6 +382,11 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
         (player.rank < 2 && nearest(GAME_OBJECT_TYPE_RANK_UP_POWERUP, gemPosition, always))) {
         return true;
     }
+    // Held up too long on the way: the enemy nearest is what holds it up, so it is fought.
+    if (hunting_ && nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, enemyAlive)) {
+        target.enemy = true;
+        return true;
+    }
     if (player.health * 2 <= player.maxHealth &&
         nearest(GAME_OBJECT_TYPE_HEAL_POWERUP, applePosition, always)) {
         return true;
@@ -324,7 +398,7 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
             return false;
         }
         const auto& enemy = static_cast<const EnemyModel&>(object);
-        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS) {
+        if (isBoss(enemy)) {
             return true;
         }
         return enemy.inventory != nullptr &&
@@ -352,6 +426,31 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
         }
     }
     return false;
+}
+
+void Autopilot::watchProgress(const DungeonRoomStateModel& room, const PlayerModel& player) {
+    size_t living =
+        static_cast<size_t>(std::count_if(room.objects.begin(), room.objects.end(),
+                                          [](const auto& object) { return enemyAlive(*object); }));
+    if (living < livingEnemies_) {
+        hunting_ = false;
+    }
+    livingEnemies_ = living;
+    float distance = distanceToGoal(player.position);
+    bool sameGoal = target_.type == goalType_ && length(target_.point - goalPoint_) < 1.0f;
+    if (!sameGoal || distance < closestToGoal_ - 1.0f) {
+        goalType_ = target_.type;
+        goalPoint_ = target_.point;
+        closestToGoal_ = distance;
+        progressStep_ = stepsInRoom_;
+    } else if (stepsInRoom_ - progressStep_ > STALL_STEPS) {
+        // Fight what holds it up, and first step out of where it is stuck for a moment, each
+        // time another way round.
+        hunting_ = !target_.enemy;
+        detourSteps_ = DETOUR_STEPS;
+        detours_++;
+        progressStep_ = stepsInRoom_;
+    }
 }
 
 void Autopilot::buildDistanceField(const Target& target) {
@@ -520,10 +619,10 @@ void Autopilot::plan(const DungeonRoomStateModel& room, const PlayerModel& playe
     for (const auto& object : room.objects) {
         if (enemyAlive(*object)) {
             const auto& enemy = static_cast<const EnemyModel&>(*object);
-            bool boss = enemy.enemyType == ENEMY_TYPE_FIRST_BOSS;
+            bool volleys = enemy.enemyType == ENEMY_TYPE_FIRST_BOSS;
             enemies.push_back(
-                {enemy.startPosition, enemy.health, boss,
-                 boss ? static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak : 0});
+                {enemy.startPosition, enemy.health, isBoss(enemy), volleys,
+                 volleys ? static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak : 0});
         }
     }
 
@@ -647,7 +746,7 @@ float Autopilot::score(const Plan& plan, const DungeonRoomStateModel& room,
                 const auto& enemy = static_cast<const EnemyModel&>(*object);
                 if (enemy.startPosition == before.startPosition) {
                     left = enemy.health;
-                    if (before.boss) {
+                    if (before.volleys) {
                         int32_t volleys =
                             static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak;
                         value += BOSS_VOLLEY_POINTS *

@@ -63,6 +63,8 @@ class Autopilot {
         Vector2f startPosition;
         int32_t health;
         bool boss;
+        // The first boss, whose volleys are counted.
+        bool volleys;
         // The boss's volleys before its next pause.
         int32_t volleysLeft;
     };
@@ -72,6 +74,10 @@ class Autopilot {
     // The room's tiles with the doors the player cannot open yet and the exits off the route
     // made walls.
     void buildWalkableGrid(const DungeonRoomStateModel& room, const PlayerModel& player);
+    // The steps (between edge neighbours) from `from` to every walkable tile, and to the tile of
+    // `point` (-1 where the player cannot walk).
+    void measureWalks(Vector2f from);
+    int32_t walkTo(Vector2f point) const;
     int32_t tileIndexAt(Vector2f point) const;
     bool walkable(int32_t tileIndex) const;
     bool chooseTarget(const DungeonRoomStateModel& room, const PlayerModel& player, Target& target);
@@ -86,6 +92,9 @@ class Autopilot {
     void planDirection(const Plan& plan, uint32_t step, Vector2f point, int32_t& x,
                        int32_t& y) const;
 
+    // Notes whether the player comes nearer its goal; held up for long, it hunts the nearest
+    // enemy until one falls.
+    void watchProgress(const DungeonRoomStateModel& room, const PlayerModel& player);
     // Enemies awake or close, or their blows and shots in the air.
     bool threatened(const DungeonRoomStateModel& room, const PlayerModel& player) const;
     void plan(const DungeonRoomStateModel& room, const PlayerModel& player);
@@ -109,10 +118,21 @@ class Autopilot {
     uint32_t stepsInRoom_ = 0;
     uint32_t waitSteps_ = 0;
     std::vector<DungeonTile> walkableTiles_;
+    std::vector<int32_t> walkSteps_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
 
     Target target_;
+    // The goal being watched for progress, the closest the player came to it and when.
+    int32_t goalType_ = -1;
+    Vector2f goalPoint_;
+    float closestToGoal_ = 0.0f;
+    uint32_t progressStep_ = 0;
+    size_t livingEnemies_ = 0;
+    bool hunting_ = false;
+    // Steps left of stepping aside, and how many times it has.
+    uint32_t detourSteps_ = 0;
+    uint32_t detours_ = 0;
     Atom targetExit_;
     // Walking distance from each tile to the target; negative where it cannot be reached.
     std::vector<float> distances_;
