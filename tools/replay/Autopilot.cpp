@@ -222,6 +222,13 @@ void Autopilot::act() {
     }
     sneak(*player, target_);
     follow(*player);
+}
+
+void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
+    if (!(room.name == roomName_)) {
+        entered_.insert(room.name);
+        deaths_ = 0;
+    }
     roomName_ = room.name;
     stepsInRoom_ = 0;
     // After a death the room is replayed from its start; waiting a different time each attempt
