@@ -27,6 +27,9 @@
 #include "framework/ResourceManager.h"
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/DungeonResourceLoaders.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
 #include "game/model/EnemyRangerModel.h"
@@ -100,7 +103,32 @@ std::unique_ptr<ResourceManager> gameResources() {
     manager->addTypeHandler("texture", loadTexture, unloadTexture, raw);
     manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, raw);
     manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, raw);
+    manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
+                            DungeonResourceLoaders::unloadDungeon, raw);
+    manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
+                            DungeonResourceLoaders::unloadDungeonRoom, raw);
     return manager;
+}
+
+// The shipped dungeon's room of the most tiles, as the game builds it; null without one.
+std::unique_ptr<DungeonRoomStateModel> largestShippedRoom(ResourceManager& resources) {
+    const char* const dungeonFile = "dungeons/dungeon0/dungeon0.json";
+    auto* dungeon = resources.referenceResource<DungeonModel>("dungeon", dungeonFile);
+    if (dungeon == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<DungeonRoomStateModel> largest;
+    for (const std::string& file : dungeon->roomFiles) {
+        auto* room = resources.referenceResource<DungeonRoomModel>("dungeonRoom", file);
+        if (room != nullptr &&
+            (!largest || room->width * room->height > largest->width * largest->height)) {
+            largest = DungeonRoomStateModel::create(room->name, room->width, room->height,
+                                                    room->tiles, room->canvas);
+        }
+        resources.releaseResource("dungeonRoom", file);
+    }
+    resources.releaseResource("dungeon", dungeonFile);
+    return largest;
 }
 
 // Walls around the edge and a pillar every sixth tile, floor elsewhere.
@@ -119,8 +147,11 @@ std::unique_ptr<DungeonRoomStateModel> busyRoom() {
 
 class Scene {
   public:
-    explicit Scene(ResourceManager& resources) : resources_(resources) {
-        room_ = busyRoom();
+    // The busy room, or the same creatures, shots and effects in `room`.
+    explicit Scene(ResourceManager& resources,
+                   std::unique_ptr<DungeonRoomStateModel> tiles = busyRoom())
+        : resources_(resources) {
+        room_ = std::move(tiles);
         DungeonRoomStateModel* room = room_.get();
         // Everything within the 25 × 14 tiles the camera shows around the player at (20, 15).
         auto player = PlayerSpeedsterModel::create(room, CompassDirection::EAST, {20, 15});
@@ -352,6 +383,37 @@ void BM_BusyRoom(benchmark::State& state) {
 BENCHMARK(BM_BusyRoom)
     ->ArgNames({"target", "parts"})
     ->ArgsProduct({{OFFSCREEN, WINDOW}, {7, 1, 2, 4}})
+    ->UseRealTime();
+
+// The same scene in the shipped dungeon's largest room: it must draw no slower than the busy
+// room, since only the part the camera shows is drawn.
+void BM_LargestShippedRoom(benchmark::State& state) {
+    if (!useTarget(state.range(0))) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    std::unique_ptr<DungeonRoomStateModel> room = largestShippedRoom(*resources);
+    if (!room) {
+        state.SkipWithError("no dungeon in Resources/");
+        return;
+    }
+    state.SetLabel(std::string(room->name.c_str()) + " " + std::to_string(room->width) + "x" +
+                   std::to_string(room->height));
+    {
+        Scene scene(*resources, std::move(room));
+        for (int frame = 0; frame < 10; frame++) {
+            scene.drawFrame(static_cast<int>(state.range(1)));
+        }
+        for (auto _ : state) {
+            scene.drawFrame(static_cast<int>(state.range(1)));
+        }
+    }
+    reportFramesPerSecond(state);
+}
+BENCHMARK(BM_LargestShippedRoom)
+    ->ArgNames({"target", "parts"})
+    ->ArgsProduct({{OFFSCREEN, WINDOW}, {7, 1}})
     ->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,10 @@
 // what collision resolution costs on the same machine in the same run. Two counters tell how
 // much work the steps did: the creatures' collision responses per step, and how many creatures
 // stood inside a wall at the end (one stuck there meets no wall again, which makes steps cheap).
+//
+// BM_ShippedBusiestRoom steps the shipped dungeon's room with the most enemies, as the game
+// builds it, with a player who cannot be hurt standing at its first arrival point, so every enemy
+// there fights for the whole run. Run from the repository root (it reads Resources/).
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +22,16 @@
 
 #include "game/model/CollisionManager.h"
 #include "game/model/CompassDirection.h"
+#include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
+#include "game/model/GameStateModel.h"
 #include "game/model/MovingEntityModel.h"
+#include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
+#include "game/screens/GameplaySimulation.h"
+#include "tools/replay/HeadlessGame.h"
 
 namespace {
 
@@ -209,8 +219,52 @@ void BM_RoomStepWithoutCollisions(benchmark::State& state) {
     runRoom(state, false);
 }
 
+void BM_ShippedBusiestRoom(benchmark::State& state) {
+    std::unique_ptr<HeadlessGame> game =
+        HeadlessGame::open(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
+    if (game == nullptr) {
+        state.SkipWithError("no dungeon in Resources/");
+        return;
+    }
+    std::unique_ptr<GameplaySimulation> simulation = game->start(0);
+    const GameStateModel& model = *simulation->gameStateModel();
+    const DungeonRoomStateModel* busiest = nullptr;
+    size_t mostEnemies = 0;
+    for (const auto& room : model.roomStates) {
+        size_t enemies = 0;
+        for (const auto& object : room->objects) {
+            enemies += object->type == GAME_OBJECT_TYPE_ENEMY;
+        }
+        if (enemies > mostEnemies) {
+            mostEnemies = enemies;
+            busiest = room.get();
+        }
+    }
+    const DungeonExit* arrival = nullptr;
+    for (const DungeonExit& exit : model.dungeon->exits) {
+        if (busiest != nullptr && exit.room == busiest->name && arrival == nullptr) {
+            arrival = &exit;
+        }
+    }
+    if (arrival == nullptr) {
+        state.SkipWithError("no room with enemies and an arrival point");
+        return;
+    }
+    std::unique_ptr<DungeonRoomStateModel> room = busiest->copy();
+    auto player = PlayerModel::create(room.get(), CompassDirection::EAST, arrival->position);
+    player->invulnerableTimer = 1 << 30;
+    room->addObject(std::move(player));
+    for (auto _ : state) {
+        step(*room, true);
+    }
+    state.SetLabel(busiest->name.c_str());
+    state.counters["enemies"] = static_cast<double>(mostEnemies);
+    state.counters["objects"] = static_cast<double>(room->objectCount());
+}
+
 BENCHMARK(BM_RoomStep);
 BENCHMARK(BM_RoomStepWithoutCollisions);
+BENCHMARK(BM_ShippedBusiestRoom);
 
 }  // namespace
 
