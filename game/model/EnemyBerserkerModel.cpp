@@ -47,15 +47,7 @@ std::unique_ptr<GameObjectModel> EnemyBerserkerModel::copy() const {
 }
 
 void EnemyBerserkerModel::setAIState(AIState state) {
-    if (aiState == state) {
-        return;
-    }
-    EnemyModel::setAIState(state);
-    if (state == AI_STATE_CHASE) {
-        useChaseMotion(CHASE_MAX_SPEEDS[rankIndex()]);
-    } else {
-        usePatrolMotion();
-    }
+    setAIStateChasingAt(state, CHASE_MAX_SPEEDS[rankIndex()]);
 }
 
 bool EnemyBerserkerModel::atRest() const {

@@ -18,6 +18,8 @@ struct EnemyKind {
     // What a player reads: "Berserker", "The Lich King" ...
     const char* displayName;
     bool boss;
+    // Whether its attacks include shots, so that keeping away does not keep it from hurting.
+    bool shoots;
     int32_t maxHealth[3];
 };
 

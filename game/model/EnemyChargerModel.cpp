@@ -35,15 +35,7 @@ std::unique_ptr<GameObjectModel> EnemyChargerModel::copy() const {
 }
 
 void EnemyChargerModel::setAIState(AIState state) {
-    if (aiState == state) {
-        return;
-    }
-    EnemyModel::setAIState(state);
-    if (state == AI_STATE_CHASE) {
-        useChaseMotion(CHASE_MAX_SPEEDS[rankIndex()]);
-    } else {
-        usePatrolMotion();
-    }
+    setAIStateChasingAt(state, CHASE_MAX_SPEEDS[rankIndex()]);
 }
 
 bool EnemyChargerModel::atRest() const {

@@ -393,6 +393,26 @@ void EnemyModel::useChaseMotion(float chaseMaxSpeed) {
     maxSpeed = chaseMaxSpeed;
 }
 
+void EnemyModel::setAIStateChasingAt(AIState state, float chaseMaxSpeed) {
+    if (aiState == state) {
+        return;
+    }
+    EnemyModel::setAIState(state);
+    if (state == AI_STATE_CHASE) {
+        useChaseMotion(chaseMaxSpeed);
+    } else {
+        usePatrolMotion();
+    }
+}
+
+void EnemyModel::keepPost(float braking) {
+    acceleration = 0.0f;
+    deceleration = braking;
+    maxSpeed = 0.0f;
+    patrolRoute.clear();
+    setNextPatrolWaypointIndex(0);
+}
+
 void EnemyModel::usePatrolMotion() {
     acceleration = PATROL_ACCELERATION;
     deceleration = PATROL_DECELERATION;

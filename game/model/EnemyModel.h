@@ -164,6 +164,12 @@ class EnemyModel : public MovingEntityModel {
     static constexpr float CHASE_DECELERATION = 0.0078125f;
     void useChaseMotion(float chaseMaxSpeed);
     void usePatrolMotion();
+    // setAIState for a variant that chases at `chaseMaxSpeed` and moves at the patrol values in
+    // every other state.
+    void setAIStateChasingAt(AIState state, float chaseMaxSpeed);
+    // For the kinds that never leave their post: no route, no speed of their own, and braking
+    // at `deceleration` when shoved.
+    void keepPost(float deceleration);
 
     // Turns to where the player was last seen.
     void facePlayer();

@@ -37,7 +37,7 @@ constexpr float SIGHT_DISTANCE = 10.0f;
 constexpr float STEALTH_DETECTION_DISTANCE = 10.0f;
 constexpr float KNOCKBACK_RESISTANCE = 0.875f;
 constexpr float RADIUS = 0.5f;
-constexpr float INERTIA = 0.875f;
+constexpr float INERTIA = 0.5f;
 
 }  // namespace
 

@@ -25,7 +25,7 @@ constexpr Shot SHOTS[3] = {
 constexpr float SIGHT_DISTANCE = 9.0f;
 // Planted: it barely gives when shoved, and stops at once.
 constexpr float KNOCKBACK_RESISTANCE = 0.875f;
-constexpr float INERTIA = 0.875f;
+constexpr float INERTIA = 0.5f;
 constexpr float DECELERATION = 0.0078125f;
 
 }  // namespace
@@ -42,12 +42,7 @@ EnemySentryModel::EnemySentryModel(DungeonRoomStateModel* roomState, int32_t ran
     alertSightDistance = SIGHT_DISTANCE;
     knockbackResistance = KNOCKBACK_RESISTANCE;
     inertia = INERTIA;
-    acceleration = 0.0f;
-    deceleration = DECELERATION;
-    maxSpeed = 0.0f;
-    // A sentry keeps its post: no patrol route takes it anywhere.
-    this->patrolRoute.clear();
-    setNextPatrolWaypointIndex(0);
+    keepPost(DECELERATION);
 }
 
 std::unique_ptr<GameObjectModel> EnemySentryModel::copy() const {

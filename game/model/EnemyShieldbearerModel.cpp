@@ -51,15 +51,7 @@ std::unique_ptr<GameObjectModel> EnemyShieldbearerModel::copy() const {
 }
 
 void EnemyShieldbearerModel::setAIState(AIState state) {
-    if (aiState == state) {
-        return;
-    }
-    EnemyModel::setAIState(state);
-    if (state == AI_STATE_CHASE) {
-        useChaseMotion(CHASE_MAX_SPEEDS[rankIndex()]);
-    } else {
-        usePatrolMotion();
-    }
+    setAIStateChasingAt(state, CHASE_MAX_SPEEDS[rankIndex()]);
 }
 
 bool EnemyShieldbearerModel::atRest() const {

@@ -23,7 +23,7 @@ constexpr float SIGHT_DISTANCE = 10.0f;
 constexpr float STEALTH_DETECTION_DISTANCE = 10.0f;
 constexpr float KNOCKBACK_RESISTANCE = 0.875f;
 constexpr float RADIUS = 0.5f;
-constexpr float INERTIA = 0.875f;
+constexpr float INERTIA = 0.5f;
 constexpr float DECELERATION = 0.0078125f;
 
 }  // namespace
@@ -42,11 +42,7 @@ EnemyThirdBossModel::EnemyThirdBossModel(DungeonRoomStateModel* roomState, int32
     knockbackResistance = KNOCKBACK_RESISTANCE;
     radius = RADIUS;
     inertia = INERTIA;
-    acceleration = 0.0f;
-    deceleration = DECELERATION;
-    maxSpeed = 0.0f;
-    this->patrolRoute.clear();
-    setNextPatrolWaypointIndex(0);
+    keepPost(DECELERATION);
 }
 
 std::unique_ptr<GameObjectModel> EnemyThirdBossModel::copy() const {

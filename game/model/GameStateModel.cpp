@@ -47,7 +47,33 @@ std::unique_ptr<PlayerModel> createPlayer(int32_t playerClass, DungeonRoomStateM
     }
 }
 
-std::unique_ptr<GameObjectModel> createEnemy(const EnemySpawn& spawn, DungeonRoomStateModel* room) {
+std::unique_ptr<GameObjectModel> createObject(const RoomObjectSpawn& spawn,
+                                              DungeonRoomStateModel* room) {
+    switch (spawn.type) {
+        case ROOM_OBJECT_HEAL_POWERUP:
+            return HealPowerupModel::create(room, spawn.rank, spawn.position);
+        case ROOM_OBJECT_DOOR:
+            return DungeonDoorModel::create(room, spawn.keyId, spawn.bounds);
+        case ROOM_OBJECT_KEY:
+            return DungeonKeyModel::create(room, spawn.keyId, spawn.position);
+        case ROOM_OBJECT_RANK_UP_POWERUP:
+            return RankUpPowerupModel::create(room, spawn.position);
+        case ROOM_OBJECT_STAIRCASE:
+            return StaircaseModel::create(room, spawn.down, spawn.position);
+        default:
+            return nullptr;
+    }
+}
+
+// A copy of the player as its own class.
+std::unique_ptr<PlayerModel> copyPlayer(const PlayerModel& player) {
+    return std::unique_ptr<PlayerModel>(static_cast<PlayerModel*>(player.copy().release()));
+}
+
+}  // namespace
+
+std::unique_ptr<GameObjectModel> GameStateModel::createEnemy(const EnemySpawn& spawn,
+                                                             DungeonRoomStateModel* room) {
     switch (spawn.type) {
         case ENEMY_TYPE_BERSERKER:
             return EnemyBerserkerModel::create(room, spawn.rank, spawn.facing, spawn.position,
@@ -77,31 +103,6 @@ std::unique_ptr<GameObjectModel> createEnemy(const EnemySpawn& spawn, DungeonRoo
             return nullptr;
     }
 }
-
-std::unique_ptr<GameObjectModel> createObject(const RoomObjectSpawn& spawn,
-                                              DungeonRoomStateModel* room) {
-    switch (spawn.type) {
-        case ROOM_OBJECT_HEAL_POWERUP:
-            return HealPowerupModel::create(room, spawn.rank, spawn.position);
-        case ROOM_OBJECT_DOOR:
-            return DungeonDoorModel::create(room, spawn.keyId, spawn.bounds);
-        case ROOM_OBJECT_KEY:
-            return DungeonKeyModel::create(room, spawn.keyId, spawn.position);
-        case ROOM_OBJECT_RANK_UP_POWERUP:
-            return RankUpPowerupModel::create(room, spawn.position);
-        case ROOM_OBJECT_STAIRCASE:
-            return StaircaseModel::create(room, spawn.down, spawn.position);
-        default:
-            return nullptr;
-    }
-}
-
-// A copy of the player as its own class.
-std::unique_ptr<PlayerModel> copyPlayer(const PlayerModel& player) {
-    return std::unique_ptr<PlayerModel>(static_cast<PlayerModel*>(player.copy().release()));
-}
-
-}  // namespace
 
 GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
                                ResourceManager& resourceManager)

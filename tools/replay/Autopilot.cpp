@@ -106,6 +106,12 @@ bool isBoss(const EnemyModel& enemy) {
     return kind != nullptr && kind->boss;
 }
 
+// A boss that shoots is fought from afar until its moment of weakness.
+bool keepAwayFrom(const EnemyModel& enemy) {
+    const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
+    return kind != nullptr && kind->boss && kind->shoots && !enemy.vulnerable();
+}
+
 bool enemyAlive(const GameObjectModel& object) {
     if (object.type != GAME_OBJECT_TYPE_ENEMY || object.markedForRemoval) {
         return false;
@@ -465,8 +471,7 @@ void Autopilot::buildDistanceField(const Target& target) {
     arrivalDistance_ = target.enemy ? strikingDistance(player.playerClass) : 0.0f;
     if (target.enemy) {
         const auto& enemy = static_cast<const EnemyModel&>(*target.object);
-        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS &&
-            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak > 0) {
+        if (keepAwayFrom(enemy)) {
             arrivalDistance_ = std::max(arrivalDistance_, BOSS_VOLLEY_DISTANCE);
         }
     }
@@ -626,10 +631,9 @@ void Autopilot::plan(const DungeonRoomStateModel& room, const PlayerModel& playe
     for (const auto& object : room.objects) {
         if (enemyAlive(*object)) {
             const auto& enemy = static_cast<const EnemyModel&>(*object);
-            bool volleys = enemy.enemyType == ENEMY_TYPE_FIRST_BOSS;
-            enemies.push_back(
-                {enemy.startPosition, enemy.health, isBoss(enemy), volleys,
-                 volleys ? static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak : 0});
+            const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy);
+            enemies.push_back({enemy.startPosition, enemy.health, isBoss(enemy),
+                               firstBoss != nullptr ? firstBoss->shotsBeforeBreak : 0});
         }
     }
 
@@ -753,9 +757,8 @@ float Autopilot::score(const Plan& plan, const DungeonRoomStateModel& room,
                 const auto& enemy = static_cast<const EnemyModel&>(*object);
                 if (enemy.startPosition == before.startPosition) {
                     left = enemy.health;
-                    if (before.volleys) {
-                        int32_t volleys =
-                            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak;
+                    if (const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy)) {
+                        int32_t volleys = firstBoss->shotsBeforeBreak;
                         value += BOSS_VOLLEY_POINTS *
                                  static_cast<float>(std::max(0, before.volleysLeft - volleys));
                     }
