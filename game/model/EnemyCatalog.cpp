@@ -7,14 +7,14 @@
 namespace {
 
 constexpr EnemyKind KINDS[] = {
-    {ENEMY_TYPE_BERSERKER, "berserker", "Berserker", false, false, {4, 14, 45}},
-    {ENEMY_TYPE_RANGER, "ranger", "Ranger", false, true, {3, 12, 30}},
-    {ENEMY_TYPE_FIRST_BOSS, "first_boss", "The Crypt Lord", true, true, {3, 5, 7}},
-    {ENEMY_TYPE_CHARGER, "charger", "Charger", false, false, {5, 14, 36}},
-    {ENEMY_TYPE_SHIELDBEARER, "shieldbearer", "Shieldbearer", false, false, {6, 16, 40}},
-    {ENEMY_TYPE_SENTRY, "sentry", "Sentry", false, true, {3, 8, 20}},
-    {ENEMY_TYPE_SECOND_BOSS, "second_boss", "The Bulwark", true, false, {4, 6, 8}},
-    {ENEMY_TYPE_THIRD_BOSS, "third_boss", "The Gyre", true, true, {4, 6, 8}},
+    {ENEMY_TYPE_BERSERKER, "berserker", {"berserker", false}, false, {4, 14, 45}},
+    {ENEMY_TYPE_RANGER, "ranger", {"ranger", false}, true, {3, 12, 30}},
+    {ENEMY_TYPE_FIRST_BOSS, "first_boss", {"the Warden", true}, true, {3, 5, 7}},
+    {ENEMY_TYPE_CHARGER, "charger", {"charger", false}, false, {5, 14, 36}},
+    {ENEMY_TYPE_SHIELDBEARER, "shieldbearer", {"shieldbearer", false}, false, {6, 16, 40}},
+    {ENEMY_TYPE_SENTRY, "sentry", {"sentry", false}, true, {3, 8, 20}},
+    {ENEMY_TYPE_SECOND_BOSS, "second_boss", {"the Bulwark", true}, false, {4, 6, 8}},
+    {ENEMY_TYPE_THIRD_BOSS, "third_boss", {"the Gyre", true}, true, {4, 6, 8}},
 };
 
 constexpr bool inTypeOrder() {

@@ -6,18 +6,17 @@
 #include "game/model/EnemyModel.h"
 #include "serialization/Serialization.h"
 
-// What every enemy kind is, as data: the name room files give it, the name a player reads for a
-// boss, whether it is a boss, and its health at each rank. Everything that needs to tell the
-// kinds apart without knowing their classes (the room format, the status bar, the dungeon
+// What every enemy kind is, as data: the name room files give it, the name a player reads and
+// whether it is a boss, whether it shoots, and its health at each rank. Everything that needs to
+// tell the kinds apart without knowing their classes (the room format, the status bar, the dungeon
 // checks) reads it here; each kind's attack numbers live in its own class's tables and in
 // docs/enemies.md.
 struct EnemyKind {
     EnemyType type;
     // The "type" of an enemy in room files.
     const char* fileName;
-    // What a player reads: "Berserker", "The Lich King" ...
-    const char* displayName;
-    bool boss;
+    // How the views speak of it, and whether it is a boss (describeEnemyType).
+    EnemyTypeDescription description;
     // Whether its attacks include shots, so that keeping away does not keep it from hurting.
     bool shoots;
     int32_t maxHealth[3];

@@ -50,7 +50,7 @@ class EnemyChargerModel : public EnemyModel {
     void takeDamage(int32_t damage, CompassDirection from) override;
     int32_t contactDamage() const override;
     float contactKnockback() const override;
-    bool vulnerable() const override { return phase == PHASE_STUNNED; }
+    bool exposed() const override { return phase == PHASE_STUNNED; }
 
   protected:
     EnemyChargerModel(const EnemyChargerModel& source) = default;

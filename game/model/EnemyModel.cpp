@@ -7,12 +7,24 @@
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyAI.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/model/PlayerSpeedsterModel.h"
 #include "game/model/PlayerSpyModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
+
+namespace {
+
+constexpr EnemyTypeDescription UNKNOWN_ENEMY_TYPE = {"enemy", false};
+
+}  // namespace
+
+const EnemyTypeDescription& describeEnemyType(int32_t type) {
+    const EnemyKind* kind = EnemyCatalog::kind(type);
+    return kind != nullptr ? kind->description : UNKNOWN_ENEMY_TYPE;
+}
 
 namespace {
 

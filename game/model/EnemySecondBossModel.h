@@ -40,6 +40,7 @@ class EnemySecondBossModel : public EnemyModel {
     void attack() override;
     // 1 from the side, from behind or with the shield down; else 0. The facing stays.
     void takeDamage(int32_t damage, CompassDirection from) override;
+    // Every blow counts, from any side, while its shield is down.
     bool vulnerable() const override { return guardTimer > 0; }
     bool blocks(CompassDirection from) const { return guardTimer <= 0 && fromFront(from); }
 

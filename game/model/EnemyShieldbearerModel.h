@@ -41,7 +41,7 @@ class EnemyShieldbearerModel : public EnemyModel {
     void attack() override;
     // A blow on the raised shield does no damage.
     void takeDamage(int32_t damage, CompassDirection from) override;
-    bool vulnerable() const override { return guardTimer > 0; }
+    bool exposed() const override { return guardTimer > 0; }
     // Whether the shield stops a blow coming from `from`.
     bool blocks(CompassDirection from) const { return guardTimer <= 0 && fromFront(from); }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
@@ -69,6 +71,23 @@ class GameplaySimulation : public BurlObject {
         const InputSession* playbackSession = nullptr;
     };
 
+    // The longest session played back: 24 hours of game time. A longer one is refused rather
+    // than played for days (a first record that waits 2^32 - 1 steps would take 414 days).
+    static constexpr uint64_t MAX_SESSION_STEPS = 24ull * 60 * 60 * 120;
+
+    // Whether a session can be played back, as the game and the replay tool decide it.
+    struct SessionCheck {
+        // Why it cannot, in words; empty when it can.
+        std::string refusal;
+        // What is played differently from what was recorded, one line each: actions the game
+        // does not know (their records are ignored), a recording cut off inside a record.
+        std::vector<std::string> warnings;
+        // The class recorded in its start data, when it names one of 0 to 4.
+        std::optional<int32_t> playerClass;
+    };
+    // With `needsClass`, a session whose start data name no class from 0 to 4 is refused.
+    static SessionCheck checkSession(const InputSession& session, bool needsClass = true);
+
     // Null when the dungeon, the resource manager or the input controller is missing.
     static std::unique_ptr<GameplaySimulation> create(const Setup& setup);
     ~GameplaySimulation() override;
@@ -92,6 +111,8 @@ class GameplaySimulation : public BurlObject {
     bool playbackComplete() const;
     // Steps taken so far.
     uint32_t frameCount() const { return frameCount_; }
+    // Times the player died in this game.
+    uint32_t deaths() const { return deaths_; }
 
     // The pause menu: 0 "Resume", 1 "End game".
     bool paused() const { return paused_; }
@@ -131,4 +152,5 @@ class GameplaySimulation : public BurlObject {
     bool paused_ = false;
     int32_t pauseSelection_ = 0;
     uint32_t frameCount_ = 0;
+    uint32_t deaths_ = 0;
 };

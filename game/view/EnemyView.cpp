@@ -119,8 +119,6 @@ constexpr KindLook KIND_LOOKS[] = {
      "enemy_block"},
 };
 
-// While an enemy is open to blows (a boss's pause, a stunned charger, a lowered shield).
-constexpr DiscColors VULNERABLE_COLORS = {0xDFDF8FFF, 0xEFEFAFFF};
 constexpr DiscColors HURT_COLORS = {0xDFCF7FFF, 0xFFFFFFFF};
 
 const KindLook* lookOf(const EnemyModel& enemy) {
@@ -223,6 +221,8 @@ EnemyView::EnemyView(EnemyModel* enemy) : MovingEntityView(enemy) {
                                indexes.data(), GL_STATIC_DRAW);
         }
     }
+    // An enemy already open to blows when the view is made shows it, without the call.
+    wasOpen_ = openToBlows();
     updateColors();
 }
 
@@ -250,14 +250,21 @@ void EnemyView::updateColors() {
         const int rank = current->rank == 1 || current->rank == 2 ? current->rank : 0;
         colors = look->ranks[rank];
     }
-    if (current->vulnerable()) {
-        colors = VULNERABLE_COLORS;
+    if (openToBlows()) {
+        // Its own colours with the cue's rim: still the same creature, now open to blows.
+        colors.outline = OPEN_COLOR;
     }
     if (current->invulnerableTimer >= 1 && !current->lastHitHarmless) {
         colors = HURT_COLORS;
     }
     fillColor = colors.fill;
     outlineColor = colors.outline;
+}
+
+bool EnemyView::openToBlows() const {
+    const EnemyModel* current = enemy();
+    return (describeEnemyType(current->enemyType).boss && current->vulnerable()) ||
+           current->exposed();
 }
 
 uint32_t EnemyView::markerColor() const {
@@ -272,7 +279,7 @@ bool EnemyView::markerVisible() const {
     // A lowered shield is not drawn: the open moment shows.
     const KindLook* look = lookOf(*enemy());
     const bool shield = look->marker == MARKER_SHIELD || look->marker == MARKER_GREAT_SHIELD;
-    return !(shield && enemy()->vulnerable());
+    return !(shield && openToBlows());
 }
 
 void EnemyView::drawMarker(const Matrix& matrix) const {
@@ -292,12 +299,31 @@ void EnemyView::drawMarker(const Matrix& matrix) const {
     markerVertexBuffer.unbind();
 }
 
-void EnemyView::draw(double, const Matrix& viewMatrix) {
+void EnemyView::draw(double interval, const Matrix& viewMatrix) {
     if (model == nullptr) {
         return;
     }
+    time_ += interval;
+    const bool open = openToBlows();
+    if (open && !wasOpen_) {
+        if (describeEnemyType(enemy()->enemyType).boss) {
+            AudioManager::playRelative("boss_vulnerable", enemy()->position);
+        }
+        openSince_ = time_;
+    }
+    wasOpen_ = open;
     updateColors();
     const Matrix matrix = entityMatrix(viewMatrix);
+    if (open) {
+        // A ring that beats three times a second around the enemy while blows hurt it.
+        const double beat = 0.5 + 0.5 * std::cos((time_ - openSince_) * 6.0 * std::numbers::pi);
+        const auto alpha = static_cast<uint32_t>(96.0 + 159.0 * beat);
+        const float r = enemy()->radius;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawRing(matrix, r + 0.0625f, r + 0.1875f, (OPEN_COLOR & 0xFFFFFF00u) | alpha);
+        glDisable(GL_BLEND);
+    }
     drawDisc(matrix);
     drawMarker(matrix);
     const EnemyModel* current = enemy();

@@ -10,10 +10,15 @@
 class EnemyModel;
 
 // An enemy: a disc in the colours of its kind and rank, with its kind's marker on top (a shield,
-// a barrel, a chevron), pale gold while it is open to blows, paler while hurt, a health bar above
-// it, and the positioned sounds of its attacks, hits and death.
+// a barrel, a chevron), paler while hurt, a health bar above it, and the positioned sounds of its
+// attacks, hits and death. An enemy open to blows (a boss that lowers its guard, a stunned
+// charger, a lowered shield) shows a cyan rim with a beating ring while it lasts, and a boss
+// calls out ("boss_vulnerable") when it starts.
 class EnemyView : public MovingEntityView {
   public:
+    // The colour of an enemy open to blows.
+    static constexpr uint32_t OPEN_COLOR = 0x3FE0FFFF;
+
     HealthBar healthBar;
     // The kind's marker, triangles in the enemy's own frame (+y ahead); empty for the kinds
     // told apart by colour alone.
@@ -34,6 +39,9 @@ class EnemyView : public MovingEntityView {
 
     void draw(double interval, const Matrix& viewMatrix) override;
 
+    // A boss whose guard is down, or an ordinary kind in a moment of weakness.
+    bool openToBlows() const;
+
   private:
     EnemyModel* enemy() const;
     void drawMarker(const Matrix& matrix) const;
@@ -45,4 +53,8 @@ class EnemyView : public MovingEntityView {
     static bool died(Atom eventID, void* eventData, void* context);
 
     GLsizei markerIndexCount_ = 0;
+    // Seconds of view time drawn, and when the enemy last lowered its guard.
+    double time_ = 0.0;
+    double openSince_ = 0.0;
+    bool wasOpen_ = false;
 };

@@ -103,13 +103,13 @@ float length(Vector2f v) {
 
 bool isBoss(const EnemyModel& enemy) {
     const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
-    return kind != nullptr && kind->boss;
+    return kind != nullptr && kind->description.boss;
 }
 
 // A boss that shoots is fought from afar until its moment of weakness.
 bool keepAwayFrom(const EnemyModel& enemy) {
     const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
-    return kind != nullptr && kind->boss && kind->shoots && !enemy.vulnerable();
+    return kind != nullptr && kind->description.boss && kind->shoots && !enemy.vulnerable();
 }
 
 bool enemyAlive(const GameObjectModel& object) {

@@ -72,7 +72,8 @@ TEST(EnemyThirdBossModelTest, FiresFourTurningLinesThenOverheatsAndOnlyThenCanBe
     EnemyTestRoom room = EnemyTestRoom::open(16, 16);
     auto* boss = room.add(EnemyThirdBossModel::create(room.room.get(), 0, CompassDirection::NORTH,
                                                       {8.5f, 8.5f}, {}, {}));
-    EXPECT_EQ(EnemyCatalog::kind(boss->enemyType)->displayName, std::string("The Gyre"));
+    EXPECT_EQ(describeEnemyType(boss->enemyType).name, std::string("the Gyre"));
+    EXPECT_TRUE(describeEnemyType(boss->enemyType).boss);
     addPlayer(room, {10.5f, 13.5f});
     room.steps(15);
     ASSERT_TRUE(boss->roused);

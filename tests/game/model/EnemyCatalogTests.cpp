@@ -23,8 +23,9 @@ TEST(EnemyCatalogTest, EveryKindIsNamedInRoomFilesAndTodaysValuesStay) {
     int bosses = 0;
     for (const EnemyKind& kind : EnemyCatalog::kinds()) {
         SCOPED_TRACE(kind.fileName);
-        bosses += kind.boss ? 1 : 0;
-        EXPECT_NE(std::string(kind.displayName), "");
+        bosses += kind.description.boss ? 1 : 0;
+        EXPECT_EQ(&describeEnemyType(kind.type), &kind.description);
+        EXPECT_NE(std::string(kind.description.name), "");
         EXPECT_EQ(EnemyCatalog::maxHealth(kind.type, 9), kind.maxHealth[2]);
         const std::string room = std::string(R"({"format_version": 5, "name": "r",
           "tile_map": {"file": "r.png", "color_map": "c.json", "canvas": "t.json"},

@@ -65,7 +65,7 @@ TEST(EnemyChargerModelTest, WindsUpThenRushesAndItsBodyHurtsThePlayerItMeets) {
     EXPECT_GT(h.player->velocity.x, 0.0f);  // thrown off along the rush
     EXPECT_EQ(h.charger->phase, EnemyChargerModel::PHASE_RECOVER);
     EXPECT_EQ(h.charger->contactDamage(), 0);
-    EXPECT_FALSE(h.charger->vulnerable());
+    EXPECT_FALSE(h.charger->exposed());
     EXPECT_EQ(h.exposures, 0);
 }
 
@@ -78,7 +78,7 @@ TEST(EnemyChargerModelTest, ARushIntoAWallStunsItAndStunnedItTakesDoubleDamage) 
     h.room.steps(140);
     EXPECT_EQ(h.player->health, PlayerModel::STARTING_HEALTH);
     EXPECT_EQ(h.charger->phase, EnemyChargerModel::PHASE_STUNNED);
-    EXPECT_TRUE(h.charger->vulnerable());
+    EXPECT_TRUE(h.charger->exposed());
     EXPECT_EQ(h.exposures, 1);
     EXPECT_EQ(h.charger->velocity, (Vector2f{0.0f, 0.0f}));
     EXPECT_NEAR(h.charger->position.x, 14.5625f, 0.01f);

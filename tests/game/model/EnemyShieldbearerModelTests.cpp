@@ -48,7 +48,7 @@ TEST(EnemyShieldbearerModelTest, TurnsSlowlyAtCloseQuartersAndLowersItsShieldToS
     EXPECT_EQ(enemy->facing, CompassDirection::NORTHEAST);
     // Facing it now, it swings at once and lowers its shield.
     EXPECT_EQ(room.all<SwordSwingModel>(GAME_OBJECT_TYPE_SWORD_SWING).size(), 1u);
-    EXPECT_TRUE(enemy->vulnerable());
+    EXPECT_TRUE(enemy->exposed());
     EXPECT_FALSE(enemy->blocks(CompassDirection::NORTHEAST));
 
     // The player walks round to the south-east; the shieldbearer keeps its swing's facing through
@@ -58,9 +58,9 @@ TEST(EnemyShieldbearerModelTest, TurnsSlowlyAtCloseQuartersAndLowersItsShieldToS
     EXPECT_EQ(enemy->facing, CompassDirection::NORTHEAST);
     room.steps(1);
     EXPECT_EQ(enemy->facing, CompassDirection::EAST);
-    EXPECT_TRUE(enemy->vulnerable());
+    EXPECT_TRUE(enemy->exposed());
     room.steps(14);  // 24 + 60 steps after the swing: the shield is up again
-    EXPECT_FALSE(enemy->vulnerable());
+    EXPECT_FALSE(enemy->exposed());
     EXPECT_TRUE(enemy->blocks(CompassDirection::EAST));
     EXPECT_FALSE(enemy->blocks(CompassDirection::SOUTH));
     room.steps(15);
@@ -79,7 +79,7 @@ TEST(EnemyShieldbearerModelTest, ASpeedstersDashKnocksTheShieldAside) {
     speedster->startAttack();
     room.steps(20);
     EXPECT_LT(enemy->health, 6);
-    EXPECT_TRUE(enemy->vulnerable());
+    EXPECT_TRUE(enemy->exposed());
 }
 
 }  // namespace

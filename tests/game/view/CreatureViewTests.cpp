@@ -243,7 +243,7 @@ TEST_F(CreatureViewTest, EnemyColoursFollowKindRankAndState) {
     add(
         "boss in its break", EnemyFirstBossModel::create(room.get(), 0, south, at, {}, {}),
         [](EnemyModel& enemy) { static_cast<EnemyFirstBossModel&>(enemy).shotsBeforeBreak = 0; },
-        0xDFDF8FFF, 0xEFEFAFFF);
+        0xB1CA28FF, EnemyView::OPEN_COLOR);
     add(
         "hurt ranger", EnemyRangerModel::create(room.get(), 0, south, at, {}, {}),
         [](EnemyModel& enemy) { enemy.invulnerableTimer = 1; }, 0xDFCF7FFF, 0xFFFFFFFF);
@@ -265,7 +265,7 @@ TEST_F(CreatureViewTest, EnemyColoursFollowKindRankAndState) {
 }
 
 // The later kinds: each rank of each kind in colours of its own, none of them a player class's,
-// each kind with its marker; pale gold while open to blows, and a lowered shield is not drawn.
+// each kind with its marker; the cue's rim while open to blows, and a lowered shield is not drawn.
 TEST_F(CreatureViewTest, LaterKindsHaveTheirOwnColoursAndMarkers) {
     auto room = emptyRoom();
     const Vector2f at{2, 2};
@@ -294,7 +294,8 @@ TEST_F(CreatureViewTest, LaterKindsHaveTheirOwnColoursAndMarkers) {
     auto view = EnemyView::create(shieldbearer.get());
     shieldbearer->guardTimer = 10;
     view->updateColors();
-    EXPECT_EQ(view->fillColor, 0xDFDF8FFFu);
+    EXPECT_EQ(view->fillColor, 0x8FA3B8FFu);
+    EXPECT_EQ(view->outlineColor, EnemyView::OPEN_COLOR);
     EXPECT_FALSE(view->markerVisible());
 }
 
