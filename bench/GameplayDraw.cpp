@@ -394,14 +394,12 @@ void BM_Baseline_OneTexturedScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_OneTexturedScreen)->Arg(OFFSCREEN)->Arg(WINDOW)->UseRealTime();
 
-void BM_BusyRoom(benchmark::State& state) {
-    if (!useTarget(state.range(0))) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run)");
-        return;
-    }
-    auto resources = gameResources();
+// Draws the scene in `room` (the busy room when null) with the parts of the benchmark's second
+// argument, frame after frame.
+void drawScene(benchmark::State& state, ResourceManager& resources,
+               std::unique_ptr<DungeonRoomStateModel> room = nullptr) {
     {
-        Scene scene(*resources);
+        Scene scene(resources, room ? std::move(room) : busyRoom());
         // The first frames build what is kept between frames (shader variants, the room's
         // picture); they are not what a running game pays.
         for (int frame = 0; frame < 10; frame++) {
@@ -412,6 +410,15 @@ void BM_BusyRoom(benchmark::State& state) {
         }
     }
     reportFramesPerSecond(state);
+}
+
+void BM_BusyRoom(benchmark::State& state) {
+    if (!useTarget(state.range(0))) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    drawScene(state, *resources);
 }
 // Off-screen and in the window: the whole scene, the scene without the status bar, then the
 // tiles, the objects, the effects and the status bar alone.
@@ -435,20 +442,12 @@ void BM_LargestShippedRoom(benchmark::State& state) {
     }
     state.SetLabel(std::string(room->name.c_str()) + " " + std::to_string(room->width) + "x" +
                    std::to_string(room->height));
-    {
-        Scene scene(*resources, std::move(room));
-        for (int frame = 0; frame < 10; frame++) {
-            scene.drawFrame(static_cast<int>(state.range(1)));
-        }
-        for (auto _ : state) {
-            scene.drawFrame(static_cast<int>(state.range(1)));
-        }
-    }
-    reportFramesPerSecond(state);
+    drawScene(state, *resources, std::move(room));
 }
+// The whole scene and the tiles alone, as for the busy room.
 BENCHMARK(BM_LargestShippedRoom)
     ->ArgNames({"target", "parts"})
-    ->ArgsProduct({{OFFSCREEN, WINDOW}, {7, 1}})
+    ->ArgsProduct({{OFFSCREEN, WINDOW}, {15, 1}})
     ->UseRealTime();
 
 }  // namespace
