@@ -192,7 +192,8 @@ void GameplayState::activate() {
     lastDrawTime_ = Shell::getCurrentTime();
     createView();
     pauseView_ =
-        PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection());
+        PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection(),
+                                simulation_->pauseConfirmation());
 
     // A game played live runs at the game-speed assist too; a playback at the command line's
     // speed alone.
@@ -362,7 +363,7 @@ bool GameplayState::mouseDown(Atom, void* eventData) {
     if (y > -0.0625f && y <= 0.0625f) {
         simulation_->resume();
     } else if (y > -0.1875f && y <= -0.0625f) {
-        simulation_->endGame();
+        simulation_->choosePauseItem(1);
     }
     leaveIfEnded();
     return true;
@@ -381,7 +382,10 @@ bool GameplayState::keyDown(Atom, void* eventData) {
     bool handled;
     if (simulation_->paused()) {
         if (key.keyCode == KEY_RETURN) {
-            simulation_->choosePauseItem();
+            // A held Return chooses once: its repeats must not confirm "End game".
+            if (!key.isRepeat) {
+                simulation_->choosePauseItem();
+            }
             handled = true;
         } else if (key.keyCode == KEY_ESCAPE) {
             simulation_->resume();
