@@ -2,21 +2,11 @@
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
-#include "game/model/SwordSwingModel.h"
 
 namespace {
 
 // The swing of each rank and the cooldown that follows it.
-struct Swing {
-    int32_t damage;
-    int32_t duration;
-    float knockback;
-    float innerRadius;
-    float reach;
-    float widthScale;
-    int32_t cooldown;
-};
-constexpr Swing SWINGS[3] = {
+constexpr EnemyModel::Swing SWINGS[3] = {
     {1, 24, 0.09375f, 0.5f, 1.75f, 0.5f, 60},
     {3, 24, 0.125f, 0.5f, 2.0f, 0.5f, 50},
     {5, 20, 0.15625f, 0.5f, 2.25f, 0.5f, 35},
@@ -83,8 +73,5 @@ void EnemyBerserkerModel::attack() {
     const Swing& swing = SWINGS[rankIndex()];
     attackFacing = facing;
     attackTimer = swing.cooldown;
-    roomState->addObject(SwordSwingModel::create(roomState, this, true, swing.damage,
-                                                 swing.duration, swing.knockback, swing.innerRadius,
-                                                 swing.reach, swing.widthScale));
-    eventDispatcher.dispatchEvent(ENEMY_EVENT_ATTACK);
+    startSwing(swing);
 }

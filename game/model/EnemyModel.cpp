@@ -435,6 +435,13 @@ void EnemyModel::facePlayer() {
     facing = compassDirectionFromVector(lastSeenPlayerPosition - position);
 }
 
+void EnemyModel::startSwing(const Swing& swing) {
+    roomState->addObject(SwordSwingModel::create(roomState, this, true, swing.damage,
+                                                 swing.duration, swing.knockback, swing.innerRadius,
+                                                 swing.reach, swing.widthScale));
+    eventDispatcher.dispatchEvent(ENEMY_EVENT_ATTACK);
+}
+
 PlayerModel* EnemyModel::roomPlayer() const {
     if (roomState == nullptr) {
         return nullptr;

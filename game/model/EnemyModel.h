@@ -122,6 +122,17 @@ class EnemyModel : public MovingEntityModel {
     int32_t alertTimer = 0;
     int32_t searchTimer = 0;
 
+    // A sword swing of a variant's tables, and the steps before the next one may start.
+    struct Swing {
+        int32_t damage;
+        int32_t duration;
+        float knockback;
+        float innerRadius;
+        float reach;
+        float widthScale;
+        int32_t cooldown;
+    };
+
     // Patrol motion values; the variants raise them while they chase.
     static constexpr float PATROL_ACCELERATION = 0.001953125f;
     static constexpr float PATROL_DECELERATION = 0.00390625f;
@@ -186,6 +197,8 @@ class EnemyModel : public MovingEntityModel {
 
     // Turns to where the player was last seen.
     void facePlayer();
+    // Adds `swing`'s blade, hurting players, to the room and announces ENEMY_EVENT_ATTACK.
+    void startSwing(const Swing& swing);
     // The room's player, or null.
     PlayerModel* roomPlayer() const;
     // Whether a blow coming from `from` meets the enemy's front: its facing or one of the two

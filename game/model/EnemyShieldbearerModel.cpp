@@ -5,20 +5,10 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/PlayerSpeedsterModel.h"
-#include "game/model/SwordSwingModel.h"
 
 namespace {
 
-struct Swing {
-    int32_t damage;
-    int32_t duration;
-    float knockback;
-    float innerRadius;
-    float reach;
-    float widthScale;
-    int32_t cooldown;
-};
-constexpr Swing SWINGS[3] = {
+constexpr EnemyModel::Swing SWINGS[3] = {
     {2, 24, 0.125f, 0.5f, 1.75f, 0.5f, 70},
     {4, 22, 0.140625f, 0.5f, 1.875f, 0.5f, 60},
     {6, 20, 0.15625f, 0.5f, 2.0f, 0.5f, 50},
@@ -103,10 +93,7 @@ void EnemyShieldbearerModel::attack() {
     const Swing& swing = SWINGS[rankIndex()];
     attackFacing = facing;
     attackTimer = swing.cooldown;
-    roomState->addObject(SwordSwingModel::create(roomState, this, true, swing.damage,
-                                                 swing.duration, swing.knockback, swing.innerRadius,
-                                                 swing.reach, swing.widthScale));
-    eventDispatcher.dispatchEvent(ENEMY_EVENT_ATTACK);
+    startSwing(swing);
     lowerShield(swing.duration + GUARD_OPEN_STEPS[rankIndex()]);
 }
 

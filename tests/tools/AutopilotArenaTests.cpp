@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,10 @@ struct Fight {
     const std::vector<std::string>* room;
     const char* facing;
 };
+
+void PrintTo(const Fight& fight, std::ostream* out) {
+    *out << fight.kind << " of rank " << fight.rank;
+}
 
 const Fight FIGHTS[] = {
     {"charger", 0, &FIRST_MEETING, "WEST"},    {"shieldbearer", 0, &FIRST_MEETING, "WEST"},

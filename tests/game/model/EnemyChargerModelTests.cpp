@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/model/PlayerDuelistModel.h"
 #include "game/model/PlayerModel.h"
 #include "tests/game/model/EnemyTestRoom.h"
 
@@ -98,6 +99,20 @@ TEST(EnemyChargerModelTest, ARushIntoAWallStunsItAndStunnedItTakesDoubleDamage) 
     EXPECT_EQ(h.charger->position, (Vector2f{2.5f, 4.5f}));
     EXPECT_EQ(h.charger->health, 5);
     EXPECT_EQ(h.charger->deceleration, EnemyModel::PATROL_DECELERATION);
+}
+
+// A rush is a blow from the front like any other: a duelist blocking towards it takes none of it.
+TEST(EnemyChargerModelTest, ADuelistBlockingTowardsTheRushTakesNothing) {
+    Hall h;
+    h.room.room->removeObjectAtIndex(1);
+    auto* duelist = h.room.add(
+        PlayerDuelistModel::create(h.room.room.get(), CompassDirection::WEST, {8.5f, 4.5f}));
+    duelist->lastPosition = duelist->position;
+    duelist->startSpecialAction();
+    h.room.steps(140);
+    EXPECT_EQ(h.charger->phase, EnemyChargerModel::PHASE_RECOVER);
+    EXPECT_EQ(duelist->health, PlayerModel::STARTING_HEALTH);
+    EXPECT_GT(duelist->riposteTimer, 0);
 }
 
 TEST(EnemyChargerModelTest, FollowsThePlayerDuringTheWindupAndChasesOneOutOfReach) {
