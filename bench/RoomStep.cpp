@@ -7,6 +7,10 @@
 // what collision resolution costs on the same machine in the same run. Two counters tell how
 // much work the steps did: the creatures' collision responses per step, and how many creatures
 // stood inside a wall at the end (one stuck there meets no wall again, which makes steps cheap).
+//
+// BM_ShippedBusiestRoom steps the shipped dungeon's room with the most enemies, as the game
+// builds it, with a player who cannot be hurt standing among them, so they fight it for the
+// whole run. Run from the repository root (it reads Resources/).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 
 #include "game/model/CollisionManager.h"
 #include "game/model/CompassDirection.h"
+#include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyModel.h"
@@ -26,6 +31,8 @@
 #include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
+#include "game/screens/GameplaySimulation.h"
+#include "tools/replay/HeadlessGame.h"
 
 namespace {
 
@@ -213,6 +220,64 @@ void BM_RoomStepWithoutCollisions(benchmark::State& state) {
     runRoom(state, false);
 }
 
+void BM_ShippedBusiestRoom(benchmark::State& state) {
+    std::unique_ptr<HeadlessGame> game =
+        HeadlessGame::open(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
+    if (game == nullptr) {
+        state.SkipWithError("no dungeon in Resources/");
+        return;
+    }
+    std::unique_ptr<GameplaySimulation> simulation = game->start(0);
+    const GameStateModel& model = *simulation->gameStateModel();
+    const DungeonRoomStateModel* busiest = nullptr;
+    size_t mostEnemies = 0;
+    for (const auto& room : model.roomStates) {
+        size_t enemies = 0;
+        for (const auto& object : room->objects) {
+            enemies += object->type == GAME_OBJECT_TYPE_ENEMY;
+        }
+        if (enemies > mostEnemies) {
+            mostEnemies = enemies;
+            busiest = room.get();
+        }
+    }
+    if (busiest == nullptr) {
+        state.SkipWithError("no room with enemies");
+        return;
+    }
+    std::unique_ptr<DungeonRoomStateModel> room = busiest->copy();
+    // The player stands beside the enemy nearest the middle of them all, so they come for it.
+    Vector2f middle{0.0f, 0.0f};
+    std::vector<Vector2f> enemies;
+    for (const auto& object : room->objects) {
+        if (object->type == GAME_OBJECT_TYPE_ENEMY) {
+            enemies.push_back(static_cast<const EnemyModel&>(*object).position);
+            middle = middle + enemies.back() * (1.0f / static_cast<float>(mostEnemies));
+        }
+    }
+    Vector2f at = *std::min_element(enemies.begin(), enemies.end(), [&](Vector2f a, Vector2f b) {
+        return (a - middle).dot(a - middle) < (b - middle).dot(b - middle);
+    });
+    for (Vector2f offset : {Vector2f{1.5f, 0.0f}, Vector2f{-1.5f, 0.0f}, Vector2f{0.0f, 1.5f},
+                            Vector2f{0.0f, -1.5f}}) {
+        Vector2f p = at + offset;
+        if (room->tileAt(static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)).type ==
+            TILE_TYPE_FLOOR) {
+            at = p;
+            break;
+        }
+    }
+    auto player = PlayerModel::create(room.get(), CompassDirection::EAST, at);
+    player->invulnerableTimer = 1 << 30;
+    room->addObject(std::move(player));
+    for (auto _ : state) {
+        step(*room, true);
+    }
+    state.SetLabel(busiest->name.c_str());
+    state.counters["enemies"] = static_cast<double>(mostEnemies);
+    state.counters["objects"] = static_cast<double>(room->objectCount());
+}
+
 // The same room held by the game's own creatures: a player walking a fixed pattern in the
 // middle, and around it, facing it, twelve enemies: three each of the charger, the shieldbearer
 // and the sentry, a berserker, a ranger and the Gyre, the boss with the most shots in the air.
@@ -290,6 +355,7 @@ void BM_RoomStepEveryEnemyKind(benchmark::State& state) {
 
 BENCHMARK(BM_RoomStep);
 BENCHMARK(BM_RoomStepWithoutCollisions);
+BENCHMARK(BM_ShippedBusiestRoom);
 BENCHMARK(BM_RoomStepEveryEnemyKind);
 
 }  // namespace
