@@ -16,8 +16,8 @@
 #include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
 #include "game/model/RoomExitModel.h"
-#include "game/model/StateFieldVisitor.h"
 #include "game/model/StaircaseModel.h"
+#include "game/model/StateFieldVisitor.h"
 #include "game/model/SwordSwingModel.h"
 
 namespace {

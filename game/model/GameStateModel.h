@@ -77,6 +77,10 @@ class GameStateModel : public BurlObject {
     // played with the same inputs have the same hash.
     uint64_t stateHash() const;
 
+    // Makes `restored`, an object of the current room, the player and listens to its death and
+    // exits (after the rooms were read back from a save, see GameStateSnapshot).
+    void adoptPlayer(PlayerModel* restored);
+
   private:
     bool playerDeath(Atom eventID, void* eventData);
     bool playerExited(Atom eventID, void* eventData);

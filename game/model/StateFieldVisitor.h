@@ -41,8 +41,9 @@ class StateFieldVisitor {
     // An enumeration, visited as its 32-bit value. A reader refuses a value above `highest`
     // (or below 0).
     template <class Enum>
-    requires std::is_enum_v<Enum> && (sizeof(Enum) == sizeof(int32_t))
-    void enumeration(const char* name, Enum& value, int32_t highest) {
+    requires std::is_enum_v<Enum> &&
+        (sizeof(Enum) == sizeof(int32_t)) void enumeration(const char* name, Enum& value,
+                                                           int32_t highest) {
         int32_t number = static_cast<int32_t>(value);
         field(name, number);
         if (number < 0 || number > highest) {

@@ -2,6 +2,7 @@
 
 #include "game/model/GameStateController.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameStateSnapshot.h"
 #include "game/model/PlayerModel.h"
 #include "input/InputController.h"
 #include "input/InputPlayback.h"
@@ -26,17 +27,28 @@ std::unique_ptr<GameplaySimulation> GameplaySimulation::create(const Setup& setu
         setup.inputController == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<GameplaySimulation>(new GameplaySimulation(setup));
+    std::unique_ptr<GameplaySimulation> simulation(new GameplaySimulation(setup));
+    if (setup.restoredSnapshot != nullptr && !simulation->restored_) {
+        return nullptr;
+    }
+    return simulation;
 }
 
 GameplaySimulation::GameplaySimulation(const Setup& setup)
     : inputController_(setup.inputController) {
     gameStateModel_ =
         GameStateModel::create(*setup.dungeon, setup.playerClass, *setup.resourceManager);
+    if (setup.restoredSnapshot != nullptr) {
+        restored_ =
+            GameStateSnapshot::read(*setup.restoredSnapshot, *gameStateModel_, setup.restoreError);
+        frameCount_ = setup.restoredStep;
+    }
     gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::playerDied>(
         GAME_STATE_EVENT_PLAYER_DIED, this);
     gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::dungeonCompleted>(
         GAME_STATE_EVENT_DUNGEON_COMPLETE, this);
+    gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::roomChanged>(
+        GAME_STATE_EVENT_ROOM_CHANGED, this);
     gameStateController_ = GameStateController::create(gameStateModel_.get());
 
     // The game starts with every action released. The key or button that started it from the
@@ -58,6 +70,17 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
             InputRecorder::createWithMemwriteOutput(inputController_, startData, sizeof startData);
     } else if (setup.playbackSession != nullptr) {
         inputPlayback_ = std::make_unique<InputPlayback>(inputController_, setup.playbackSession);
+        inputPlayback_->skipSteps(frameCount_);
+    }
+    if (setup.keepRunRecording) {
+        if (setup.runRecording != nullptr) {
+            runRecorder_ =
+                InputRecorder::continueInMemory(inputController_, *setup.runRecording, frameCount_,
+                                                setup.runRecordingLastEventFrame);
+        } else {
+            runRecorder_ = InputRecorder::createWithMemwriteOutput(inputController_, startData,
+                                                                   sizeof startData);
+        }
     }
 
     inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionDown>(ACTION_DOWN,
@@ -76,8 +99,11 @@ GameplaySimulation::~GameplaySimulation() {
         inputPlayback_->releaseHeldActions();
     }
     inputRecorder_.reset();
+    runRecorder_.reset();
     inputPlayback_.reset();
     gameStateController_.reset();
+    gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::roomChanged>(
+        GAME_STATE_EVENT_ROOM_CHANGED, this);
     gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::playerDied>(
         GAME_STATE_EVENT_PLAYER_DIED, this);
     gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::dungeonCompleted>(
@@ -112,11 +138,28 @@ void GameplaySimulation::step() {
             return;
         }
     }
+    enteredRoom_ = false;
     gameStateController_->update();
     if (inputRecorder_ != nullptr) {
         inputRecorder_->nextFrame();
     }
+    if (runRecorder_ != nullptr) {
+        runRecorder_->nextFrame();
+    }
     frameCount_++;
+    if (enteredRoom_) {
+        enteredRoom_ = false;
+        eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED);
+    }
+}
+
+void GameplaySimulation::releaseHeldAction(Atom action) {
+    const int index = inputController_->actionIndex(action);
+    if (index < 0) {
+        return;
+    }
+    inputController_->actions[static_cast<size_t>(index)].triggered = true;
+    inputController_->releaseAction(action);
 }
 
 void GameplaySimulation::pause() {
@@ -156,6 +199,14 @@ bool GameplaySimulation::playerDied(Atom, void*) {
     deathPending_ = true;
     deathCounter_ = 0;
     return true;
+}
+
+bool GameplaySimulation::roomChanged(Atom, void*) {
+    // A restart after a death also changes the room, but enters none.
+    if (!deathPending_) {
+        enteredRoom_ = true;
+    }
+    return false;
 }
 
 bool GameplaySimulation::dungeonCompleted(Atom, void*) {

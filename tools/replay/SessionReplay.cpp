@@ -8,6 +8,7 @@
 #include "framework/IOUtilities.h"
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
+#include "input/InputPlayback.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"
 
@@ -29,18 +30,24 @@ SessionReplay::Result SessionReplay::run(HeadlessGame& game, const InputSession&
         result.playerClass = playerClass;
         return result;
     }
-    uint32_t stepsAfterLastRecord = 0;
-    while (!simulation->dungeonComplete() && !simulation->ended() &&
-           stepsAfterLastRecord < STEPS_AFTER_LAST_RECORD) {
-        simulation->step();
+    return finish(*simulation, playerClass, afterStep);
+}
+
+SessionReplay::Result SessionReplay::finish(GameplaySimulation& simulation, int32_t playerClass,
+                                            const StepObserver& afterStep) {
+    // The playback's last record was applied in the step counted as its lastEventFrame.
+    auto pastTheEnd = [&simulation] {
+        return simulation.playbackComplete() &&
+               simulation.frameCount() - simulation.playback()->lastEventFrame >=
+                   STEPS_AFTER_LAST_RECORD;
+    };
+    while (!simulation.dungeonComplete() && !simulation.ended() && !pastTheEnd()) {
+        simulation.step();
         if (afterStep) {
-            afterStep(*simulation);
-        }
-        if (simulation->playbackComplete()) {
-            stepsAfterLastRecord++;
+            afterStep(simulation);
         }
     }
-    return resultOf(*simulation, playerClass);
+    return resultOf(simulation, playerClass);
 }
 
 SessionReplay::Result SessionReplay::resultOf(const GameplaySimulation& simulation,

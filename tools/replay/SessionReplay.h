@@ -38,6 +38,11 @@ class SessionReplay {
     static Result run(HeadlessGame& game, const InputSession& session, int32_t playerClass,
                       const StepObserver& afterStep = {});
 
+    // Plays `simulation` (started with a playback, perhaps restored part-way) on to where run()
+    // stops.
+    static Result finish(GameplaySimulation& simulation, int32_t playerClass,
+                         const StepObserver& afterStep = {});
+
     // How `simulation`, played with `playerClass`, stands now: its steps, the outcome as run()
     // tells it and its state hash.
     static Result resultOf(const GameplaySimulation& simulation, int32_t playerClass);
