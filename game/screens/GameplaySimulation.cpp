@@ -114,6 +114,16 @@ bool GameplaySimulation::playable() const {
     return gameStateModel_->currentRoomState != nullptr;
 }
 
+const char* GameplaySimulation::outcome() const {
+    if (dungeonComplete_) {
+        return "complete";
+    }
+    if (deathPending_ || gameStateModel_->player == nullptr) {
+        return "died";
+    }
+    return "ended";
+}
+
 bool GameplaySimulation::playbackComplete() const {
     return inputPlayback_ != nullptr && inputPlayback_->isComplete();
 }

@@ -110,6 +110,9 @@ class GameplaySimulation : public BurlObject {
     bool ended() const { return ended_; }
     // Every record of the played-back session has been applied (false without playback).
     bool playbackComplete() const;
+    // How the game stands, as the replay tool names it: "complete" once the dungeon is complete,
+    // "died" while the player is dead (waiting for the room's restart), else "ended".
+    const char* outcome() const;
     // Steps taken so far.
     uint32_t frameCount() const { return frameCount_; }
 

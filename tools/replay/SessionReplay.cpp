@@ -55,13 +55,10 @@ SessionReplay::Result SessionReplay::resultOf(const GameplaySimulation& simulati
     Result result;
     result.playerClass = playerClass;
     result.steps = simulation.frameCount();
-    if (simulation.dungeonComplete()) {
-        result.outcome = Outcome::COMPLETE;
-    } else if (simulation.deathPending() || simulation.gameStateModel()->player == nullptr) {
-        result.outcome = Outcome::DIED;
-    } else {
-        result.outcome = Outcome::ENDED;
-    }
+    const std::string outcome = simulation.outcome();
+    result.outcome = outcome == "complete" ? Outcome::COMPLETE
+                     : outcome == "died"   ? Outcome::DIED
+                                           : Outcome::ENDED;
     result.stateHash = simulation.gameStateModel()->stateHash();
     return result;
 }

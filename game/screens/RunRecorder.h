@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/Atom.h"
+#include "game/screens/GameSave.h"
+#include "game/screens/RunArchive.h"
+#include "game/screens/RunRecord.h"
+#include "game/screens/RunRecords.h"
+
+class GameplaySimulation;
+
+// Keeps a live game (a run) in the run archive as it is played: its recording (the input session
+// the simulation keeps in memory, Setup::keepRunRecording), its record and the save to continue
+// it from. Nothing is written while the game steps; at every room the player enters, the
+// recording's new records are appended to its file, the record is replaced and so is the save;
+// finish() writes the end, takes a completed run's best times and prunes the archive.
+class RunRecorder {
+  public:
+    // What continuing the saved run needs: the save, and the run's recording as it stood at the
+    // save (cut there), with the actions it held at that step.
+    struct Continuation {
+        GameSave save;
+        std::vector<uint8_t> recording;
+        std::vector<Atom> heldActions;
+    };
+    // Nothing, with the reason in *error, when there is no save or it or its recording cannot be
+    // read as one run; the files are left as they are.
+    static std::optional<Continuation> prepareContinue(const RunArchive& archive,
+                                                       std::string* error = nullptr);
+    // Whether there is a save to continue from.
+    static bool canContinue(const RunArchive& archive);
+
+    // Starts keeping the simulation's run: a new one (`continued` null) whose record begins with
+    // `start` (class, versions, date, speed), or the continued one.
+    RunRecorder(GameplaySimulation& simulation, RunArchive archive, RunRecord start,
+                const Continuation* continued);
+    ~RunRecorder();
+    RunRecorder(const RunRecorder&) = delete;
+    RunRecorder& operator=(const RunRecorder&) = delete;
+
+    // Writes the run's end; a completed run's bests are taken. Once.
+    void finish();
+
+    const RunRecord& record() const { return record_; }
+    const std::string& runID() const { return runID_; }
+    const RunRecords& records() const { return records_; }
+    // What finish() found about the bests.
+    const RunRecords::Outcome& bestsOutcome() const { return bestsOutcome_; }
+
+    // The time spent in the room the player left last (all visits of this run), with the best
+    // time for it, for the timer; nothing before the first room change.
+    struct Split {
+        std::string room;
+        uint32_t steps = 0;
+        std::optional<uint32_t> best;
+        uint32_t atStep = 0;
+    };
+    const std::optional<Split>& lastSplit() const { return lastSplit_; }
+
+    // Seconds the last write-out took (a room change), for the benchmark.
+    double lastWriteSeconds() const { return lastWriteSeconds_; }
+
+  private:
+    bool roomEntered(Atom eventID, void* eventData);
+    void writeOut(bool withSave);
+    bool appendRecording();
+
+    GameplaySimulation& simulation_;
+    RunArchive archive_;
+    RunRecord record_;
+    RunRecords records_;
+    RunRecords::Outcome bestsOutcome_;
+    std::string runID_;
+    size_t recordingWritten_ = 0;
+    bool recordingStarted_ = false;
+    bool finished_ = false;
+    bool writable_ = true;
+    std::optional<Split> lastSplit_;
+    double lastWriteSeconds_ = 0.0;
+};
