@@ -69,6 +69,8 @@ GameSession::GameSession() {
     preferences->set("play_sound", valueCreateBoolean(true));
     preferences->set("play_music", valueCreateBoolean(true));
     preferences->set("seen_instructions", valueCreateBoolean(false));
+    preferences->set("show_timer", valueCreateBoolean(false));
+    preferences->set("show_ghost", valueCreateBoolean(true));
     readPreferencesFile();
     readStoredBindings();
     if (!inputMap) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/AudioManager.h"
@@ -68,6 +69,18 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
+    // The next game continues the saved run ("Continue" on the splash menu).
+    bool continueRun = false;
+    // How the last live game went, for the win screen.
+    struct RunSummary {
+        uint32_t steps = 0;
+        bool complete = false;
+        bool newBest = false;
+        float speed = 1.0f;
+    };
+    std::optional<RunSummary> lastRun;
+    // RunRecord::digestOfDungeon of the dungeon played, once a game has asked for it.
+    std::string dungeonDigest;
 
   private:
     void readPreferencesFile();

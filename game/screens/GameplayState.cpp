@@ -20,6 +20,8 @@
 #include "game/screens/GameplaySimulation.h"
 #include "game/screens/OffscreenFrame.h"
 #include "game/screens/PauseScreenView.h"
+#include "game/screens/RunRecord.h"
+#include "game/screens/RunTimerView.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
 #include "graphics/BitmapImage.h"
@@ -138,13 +140,26 @@ void GameplayState::activate() {
     dungeon_ = session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON_NAME);
     if (dungeon_ != nullptr) {
         GameplaySimulation::Setup setup;
+        std::string restoreError;
+        setup.restoreError = &restoreError;
         setup.dungeon = dungeon_;
         setup.resourceManager = session_->resourceManager.get();
         setup.playerClass = session_->playerClass;
         setup.inputController = session_->inputController.get();
         setup.recordPath = session_->recordInputToFile;
         setup.playbackSession = session_->inputSession.get();
+        prepareRun(setup);
         simulation_ = GameplaySimulation::create(setup);
+        if (simulation_ == nullptr && continuation_ != nullptr) {
+            std::fprintf(stderr, "Warning: Couldn't continue the saved game (%s); starting a new "
+                                 "game and keeping the save\n",
+                         restoreError.c_str());
+            continuation_.reset();
+            setup.restoredSnapshot = nullptr;
+            setup.restoredStep = 0;
+            setup.runRecording = nullptr;
+            simulation_ = GameplaySimulation::create(setup);
+        }
     }
     unplayable_ = simulation_ == nullptr || !simulation_->playable();
     if (unplayable_) {
@@ -170,6 +185,7 @@ void GameplayState::activate() {
     simulation.registerForEvent<&GameplayState::gameEnded>(GAMEPLAY_SIMULATION_EVENT_GAME_ENDED,
                                                            this);
 
+    startRun();
     lastDrawTime_ = Shell::getCurrentTime();
     createView();
     pauseView_ =
@@ -194,6 +210,7 @@ void GameplayState::activate() {
 
 void GameplayState::deactivate() {
     registerWindowHandlers(false);
+    finishRun();
     pauseView_.reset();
     view_.reset();
     if (simulation_ != nullptr) {
@@ -219,6 +236,74 @@ void GameplayState::deactivate() {
     AudioManager::stopMusic();
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
+}
+
+void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
+    continuation_.reset();
+    const bool continuing = session_->continueRun;
+    session_->continueRun = false;
+    // Playbacks replay a run; only games played live are kept.
+    if (setup.playbackSession != nullptr) {
+        return;
+    }
+    setup.keepRunRecording = true;
+    if (session_->dungeonDigest.empty()) {
+        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
+    }
+    if (!continuing) {
+        return;
+    }
+    std::string error;
+    std::optional<RunRecorder::Continuation> continuation =
+        RunRecorder::prepareContinue(RunArchive::forThisUser(), &error);
+    if (!continuation) {
+        std::fprintf(stderr, "Warning: Couldn't continue the saved game (%s); starting a new game\n",
+                     error.c_str());
+        return;
+    }
+    continuation_ = std::make_unique<RunRecorder::Continuation>(std::move(*continuation));
+    session_->playerClass = continuation_->save.record.playerClass;
+    setup.playerClass = session_->playerClass;
+    setup.restoredSnapshot = &continuation_->save.game;
+    setup.restoredStep = continuation_->save.step;
+    setup.runRecording = &continuation_->recording;
+    setup.runRecordingLastEventFrame = continuation_->save.lastEventFrame;
+}
+
+void GameplayState::startRun() {
+    runRecorder_.reset();
+    if (simulation_->runRecorder() == nullptr) {
+        return;
+    }
+    if (continuation_ != nullptr) {
+        // The player holds nothing now, whatever the recording held at the save.
+        for (Atom action : continuation_->heldActions) {
+            simulation_->releaseHeldAction(action);
+        }
+    }
+    RunRecord start;
+    start.playerClass = session_->playerClass;
+    start.gameVersion = DRIFTMOOR_VERSION;
+    start.dungeonDigest = session_->dungeonDigest;
+    start.date = RunRecord::currentDate();
+    start.speed = static_cast<double>(session_->speed);
+    runRecorder_ = std::make_unique<RunRecorder>(*simulation_, RunArchive::forThisUser(),
+                                                 std::move(start), continuation_.get());
+    continuation_.reset();
+}
+
+void GameplayState::finishRun() {
+    if (runRecorder_ == nullptr) {
+        return;
+    }
+    runRecorder_->finish();
+    GameSession::RunSummary summary;
+    summary.steps = runRecorder_->record().steps;
+    summary.complete = runRecorder_->record().outcome == "complete";
+    summary.newBest = runRecorder_->bestsOutcome().newBestRun;
+    summary.speed = session_->speed;
+    session_->lastRun = summary;
+    runRecorder_.reset();
 }
 
 void GameplayState::createView() {
@@ -536,6 +621,12 @@ bool GameplayState::draw(Atom, void*) {
 
 void GameplayState::drawFrame(double interval) {
     view_->draw(interval);
+    if (runRecorder_ != nullptr && session_->preferenceIsTrue("show_timer")) {
+        if (timerView_ == nullptr) {
+            timerView_ = std::make_unique<RunTimerView>(font_);
+        }
+        timerView_->draw(simulation_->frameCount(), session_->speed, runRecorder_->lastSplit());
+    }
     if (simulation_->paused() && pauseView_ != nullptr) {
         pauseView_->draw();
     }

@@ -6,13 +6,15 @@
 
 #include "framework/Atom.h"
 #include "framework/Screen.h"
+#include "game/screens/GameplaySimulation.h"
+#include "game/screens/RunRecorder.h"
 
 class FixedIntervalRunLoop;
 class GameSession;
-class GameplaySimulation;
 class GameplayStateView;
 class GLBitmapFont;
 class PauseScreenView;
+class RunTimerView;
 class DungeonModel;
 
 // The 44-byte header of the exported "audio.wav": 16-bit stereo PCM at 44100 Hz with `dataSize`
@@ -93,6 +95,10 @@ class GameplayState : public Screen {
     void drawDebugOverlay();
 
     void exportPlayback();
+    // A live game is kept as a run: a new one, or the saved one when the session asks for it.
+    void prepareRun(GameplaySimulation::Setup& setup);
+    void startRun();
+    void finishRun();
 
     GLBitmapFont* font_;
     GameSession* session_;
@@ -101,6 +107,9 @@ class GameplayState : public Screen {
     std::unique_ptr<FixedIntervalRunLoop> runLoop_;
     std::unique_ptr<GameplayStateView> view_;
     std::unique_ptr<PauseScreenView> pauseView_;
+    std::unique_ptr<RunRecorder> runRecorder_;
+    std::unique_ptr<RunRecorder::Continuation> continuation_;
+    std::unique_ptr<RunTimerView> timerView_;
     double lastDrawTime_ = 0.0;
     bool winFadeStarted_ = false;
     double winTimer_ = 0.0;
