@@ -75,8 +75,8 @@ std::optional<GameSave> GameSave::fromJSON(const std::string& text, std::string*
         run->string[0] == '.') {
         return refuse("its run is not named by a plain name");
     }
-    std::optional<std::string> recordText = JSONEmitter::writeString(*record,
-                                                                     JSON_EMITTER_FORMAT_COMPACT);
+    std::optional<std::string> recordText =
+        JSONEmitter::writeString(*record, JSON_EMITTER_FORMAT_COMPACT);
     std::optional<RunRecord> runRecord =
         recordText ? RunRecord::fromJSON(*recordText, error) : std::nullopt;
     if (!runRecord) {

@@ -69,6 +69,8 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
+    // inputSession is a best run chosen on the records screen, played once and then dropped.
+    bool playbackFromRecords = false;
     // The next game continues the saved run ("Continue" on the splash menu).
     bool continueRun = false;
     // How the last live game went, for the win screen.

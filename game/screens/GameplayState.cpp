@@ -151,8 +151,9 @@ void GameplayState::activate() {
         prepareRun(setup);
         simulation_ = GameplaySimulation::create(setup);
         if (simulation_ == nullptr && continuation_ != nullptr) {
-            std::fprintf(stderr, "Warning: Couldn't continue the saved game (%s); starting a new "
-                                 "game and keeping the save\n",
+            std::fprintf(stderr,
+                         "Warning: Couldn't continue the saved game (%s); starting a new "
+                         "game and keeping the save\n",
                          restoreError.c_str());
             continuation_.reset();
             setup.restoredSnapshot = nullptr;
@@ -257,7 +258,8 @@ void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
     std::optional<RunRecorder::Continuation> continuation =
         RunRecorder::prepareContinue(RunArchive::forThisUser(), &error);
     if (!continuation) {
-        std::fprintf(stderr, "Warning: Couldn't continue the saved game (%s); starting a new game\n",
+        std::fprintf(stderr,
+                     "Warning: Couldn't continue the saved game (%s); starting a new game\n",
                      error.c_str());
         return;
     }

@@ -103,8 +103,7 @@ std::optional<RunRecord> RunRecord::fromJSON(const std::string& text, std::strin
         refuse(error, "a field is missing or of the wrong kind");
         return std::nullopt;
     }
-    if (outcome->string != "complete" && outcome->string != "died" &&
-        outcome->string != "ended") {
+    if (outcome->string != "complete" && outcome->string != "died" && outcome->string != "ended") {
         refuse(error, "its outcome is none of complete, died and ended");
         return std::nullopt;
     }

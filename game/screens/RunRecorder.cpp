@@ -121,10 +121,10 @@ bool RunRecorder::roomEntered(Atom, void*) {
     record_.rooms.push_back({room, simulation_.frameCount()});
     for (const RunRecord::RoomEntry& split : record_.splits()) {
         if (split.room == left.room) {
-            lastSplit_ = Split{left.room, split.step,
-                               records_.bestSplit(record_.playerClass, record_.dungeonDigest,
-                                                  left.room),
-                               simulation_.frameCount()};
+            lastSplit_ =
+                Split{left.room, split.step,
+                      records_.bestSplit(record_.playerClass, record_.dungeonDigest, left.room),
+                      simulation_.frameCount()};
         }
     }
     writeOut(true);
@@ -157,8 +157,7 @@ bool RunRecorder::appendRecording() {
     }
     bool written = true;
     while (recordingWritten_ < length) {
-        ssize_t count =
-            ::write(descriptor, data + recordingWritten_, length - recordingWritten_);
+        ssize_t count = ::write(descriptor, data + recordingWritten_, length - recordingWritten_);
         if (count < 0 && errno == EINTR) {
             continue;
         }

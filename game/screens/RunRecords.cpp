@@ -46,8 +46,7 @@ RunRecords RunRecords::load(const std::string& path) {
     if (!bytes) {
         return {};
     }
-    std::optional<RunRecords> records =
-        fromJSON(std::string(bytes->begin(), bytes->end()));
+    std::optional<RunRecords> records = fromJSON(std::string(bytes->begin(), bytes->end()));
     if (!records) {
         std::fprintf(stderr, "Warning: Couldn't read the best times in %s; starting without them\n",
                      path.c_str());
@@ -85,7 +84,8 @@ std::optional<RunRecords> RunRecords::fromJSON(const std::string& text) {
                 !count(steps, UINT32_MAX) || date == nullptr) {
                 return std::nullopt;
             }
-            bests.bestRun = BestRun{run->string, static_cast<uint32_t>(steps->number), date->string};
+            bests.bestRun =
+                BestRun{run->string, static_cast<uint32_t>(steps->number), date->string};
         }
         for (const JSONNode& split : splits->subitems) {
             const JSONNode* room = member(split, "room", JSON_TYPE_STRING);
@@ -143,8 +143,7 @@ const RunRecords::ClassBests* RunRecords::find(int32_t playerClass,
     return nullptr;
 }
 
-std::optional<uint32_t> RunRecords::bestSplit(int32_t playerClass,
-                                              const std::string& dungeonDigest,
+std::optional<uint32_t> RunRecords::bestSplit(int32_t playerClass, const std::string& dungeonDigest,
                                               const std::string& room) const {
     if (const ClassBests* bests = find(playerClass, dungeonDigest)) {
         for (const RunRecord::RoomEntry& split : bests->bestSplits) {

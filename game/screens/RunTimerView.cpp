@@ -14,8 +14,8 @@ namespace {
 constexpr float TEXT_SIZE = 0.0625f;
 constexpr float MARGIN = 0.03125f;
 
-void drawRight(const GLBitmapFont& font, const std::string& text, float right, float y,
-               float red, float green, float blue) {
+void drawRight(const GLBitmapFont& font, const std::string& text, float right, float y, float red,
+               float green, float blue) {
     const float width = font.measureString(text) * TEXT_SIZE;
     glColor4f(red, green, blue, 1.0f);
     font.drawString_legacy(text, TEXT_SIZE, right - width, y);
@@ -51,7 +51,8 @@ void RunTimerView::draw(uint32_t steps, float speed,
         return;
     }
     const Lines lines = linesFor(steps, speed, split);
-    const float right = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight) - MARGIN;
+    const float right =
+        static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight) - MARGIN;
     const float top = 1.0f - MARGIN - TEXT_SIZE;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

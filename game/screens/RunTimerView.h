@@ -27,7 +27,8 @@ class RunTimerView {
         std::string difference;
         bool ahead = false;
     };
-    static Lines linesFor(uint32_t steps, float speed, const std::optional<RunRecorder::Split>& split);
+    static Lines linesFor(uint32_t steps, float speed,
+                          const std::optional<RunRecorder::Split>& split);
 
     // Draws over the gameplay view (its projection in place).
     void draw(uint32_t steps, float speed, const std::optional<RunRecorder::Split>& split) const;

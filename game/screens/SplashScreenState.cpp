@@ -1,5 +1,11 @@
 #include "game/screens/SplashScreenState.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "game/screens/RunArchive.h"
+#include "game/screens/RunRecorder.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,18 +16,30 @@
 
 namespace {
 
-enum : int32_t { ITEM_START_GAME, ITEM_INSTRUCTIONS, ITEM_PREFERENCES, ITEM_QUIT, ITEM_COUNT };
+// Where the items stand: the first four as they always have, "Records" below them; with
+// "Continue" on top the items move closer together.
+constexpr float ITEM_HEIGHTS[] = {0.1875f, -0.0625f, -0.3125f, -0.5625f, -0.8125f};
+constexpr float ITEM_HEIGHTS_WITH_CONTINUE[] = {0.3125f,   0.09375f, -0.125f,
+                                                -0.34375f, -0.5625f, -0.8125f};
+constexpr float TEXT_SIZE = 0.125f;
 
-struct Item {
-    const char* text;
-    float y;
-};
-constexpr Item ITEMS[ITEM_COUNT] = {
-    {"Start game", 0.1875f},
-    {"Instructions", -0.0625f},
-    {"Preferences", -0.3125f},
-    {"Quit", -0.8125f},
-};
+const char* itemText(SplashScreenState::Item item) {
+    switch (item) {
+        case SplashScreenState::Item::CONTINUE:
+            return "Continue";
+        case SplashScreenState::Item::START_GAME:
+            return "Start game";
+        case SplashScreenState::Item::INSTRUCTIONS:
+            return "Instructions";
+        case SplashScreenState::Item::PREFERENCES:
+            return "Preferences";
+        case SplashScreenState::Item::RECORDS:
+            return "Records";
+        case SplashScreenState::Item::QUIT:
+            break;
+    }
+    return "Quit";
+}
 
 }  // namespace
 
@@ -30,12 +48,57 @@ std::unique_ptr<SplashScreenState> SplashScreenState::create(GameSession* sessio
 }
 
 SplashScreenState::SplashScreenState(GameSession* session) : MenuScreenState(session) {
-    itemCount = ITEM_COUNT;
+    updateItems();
+}
+
+void SplashScreenState::activate() {
+    // A best run played from the records screen is not the session's own playback.
+    if (session->playbackFromRecords) {
+        session->playbackFromRecords = false;
+        session->inputSession.reset();
+    }
+    updateItems();
+    MenuScreenState::activate();
+}
+
+void SplashScreenState::updateItems() {
+    const bool canContinue =
+        session->inputSession == nullptr && RunRecorder::canContinue(RunArchive::forThisUser());
+    const bool hadContinue = !items_.empty() && items_[0] == Item::CONTINUE;
+    items_.clear();
+    if (canContinue) {
+        items_.push_back(Item::CONTINUE);
+    }
+    for (Item item :
+         {Item::START_GAME, Item::INSTRUCTIONS, Item::PREFERENCES, Item::RECORDS, Item::QUIT}) {
+        items_.push_back(item);
+    }
+    if (hadContinue != canContinue) {
+        selectedIndex = 0;
+    }
+    itemCount = static_cast<int32_t>(items_.size());
+    selectedIndex = std::clamp(selectedIndex, 0, itemCount - 1);
+}
+
+const float* SplashScreenState::itemHeights() const {
+    return items_.size() > std::size(ITEM_HEIGHTS) ? ITEM_HEIGHTS_WITH_CONTINUE : ITEM_HEIGHTS;
 }
 
 void SplashScreenState::selectItem(int32_t index) {
-    switch (index) {
-        case ITEM_START_GAME:
+    if (index == -1) {
+        std::exit(0);
+    }
+    if (index < 0 || index >= itemCount) {
+        return;
+    }
+    switch (items_[static_cast<size_t>(index)]) {
+        case Item::CONTINUE:
+            AudioManager::play("menu_ok");
+            session->continueRun = true;
+            transition("continue_game");
+            break;
+        case Item::START_GAME:
+            session->continueRun = false;
             if (session->inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
                 // one.
@@ -55,44 +118,55 @@ void SplashScreenState::selectItem(int32_t index) {
                 transition("start_game");
             }
             break;
-        case ITEM_INSTRUCTIONS:
+        case Item::INSTRUCTIONS:
             AudioManager::play("menu_ok");
             session->instructionsBeforeGame = false;
             transition("instructions");
             break;
-        case ITEM_PREFERENCES:
+        case Item::PREFERENCES:
             AudioManager::play("menu_ok");
             transition("preferences");
             break;
-        case ITEM_QUIT:
-        case -1:
-            std::exit(0);
-        default:
+        case Item::RECORDS:
+            AudioManager::play("menu_ok");
+            transition("records");
             break;
+        case Item::QUIT:
+            std::exit(0);
     }
 }
 
 void SplashScreenState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "DRIFTMOOR", 0.25f, 0.625f, MenuText::WHITE);
-    for (int32_t index = 0; index < ITEM_COUNT; index++) {
-        MenuText::drawCentered(font, ITEMS[index].text, 0.125f, ITEMS[index].y,
+    const float* heights = itemHeights();
+    for (int32_t index = 0; index < itemCount; index++) {
+        MenuText::drawCentered(font, itemText(items_[static_cast<size_t>(index)]), TEXT_SIZE,
+                               heights[index],
                                index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
     }
 }
 
 int32_t SplashScreenState::itemAtHeight(float y) const {
-    if (y > 0.375f) {
-        return NO_ITEM;
+    // Each item owns the band from halfway to the one above to halfway to the one below, around
+    // the middle of its text; the first band reaches as far above its text as below it, and the
+    // last (Quit) reaches the bottom of the window.
+    const float* heights = itemHeights();
+    for (int32_t index = 0; index < itemCount; index++) {
+        const float middle = heights[index] + TEXT_SIZE / 2.0f;
+        if (index == 0) {
+            const float half = (heights[0] - heights[1]) / 2.0f;
+            if (y > middle + half) {
+                return NO_ITEM;
+            }
+        }
+        if (index == itemCount - 1) {
+            return index;
+        }
+        const float nextMiddle = heights[index + 1] + TEXT_SIZE / 2.0f;
+        if (y > (middle + nextMiddle) / 2.0f) {
+            return index;
+        }
     }
-    if (y > 0.125f) {
-        return ITEM_START_GAME;
-    }
-    if (y > -0.125f) {
-        return ITEM_INSTRUCTIONS;
-    }
-    if (y > -0.375f) {
-        return ITEM_PREFERENCES;
-    }
-    return ITEM_QUIT;
+    return NO_ITEM;
 }

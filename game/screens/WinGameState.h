@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "game/screens/GameSession.h"
 #include "game/screens/MenuScreenState.h"
 
-// Shown when the dungeon is complete: "You win!" and "Done", which returns to the splash menu.
+// Shown when the dungeon is complete: "You win!", the run's time (and whether it is a new best),
+// and "Done", which returns to the splash menu.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);
@@ -12,6 +14,9 @@ class WinGameState : public MenuScreenState {
 
     // Any item: "done".
     void selectItem(int32_t index) override;
+
+    // "Time m:ss.cc", with the speed when the run was played slower than real time.
+    static std::string timeLine(const GameSession::RunSummary& run);
 
   protected:
     void draw() override;

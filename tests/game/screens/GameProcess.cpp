@@ -116,6 +116,7 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
         setenv("DISPLAY", server_.display().c_str(), 1);
         setenv("HOME", home_.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
         setenv("ALSA_CONFIG_PATH", audioConfiguration.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_DEFAULT_SERVER", "driftmoor-no-server", 1);
