@@ -41,13 +41,29 @@ SessionReplay::Result SessionReplay::finish(GameplaySimulation& simulation, int3
                simulation.frameCount() - simulation.playback()->lastEventFrame >=
                    STEPS_AFTER_LAST_RECORD;
     };
+    std::vector<std::pair<std::string, uint32_t>> rooms;
+    rooms.emplace_back(simulation.gameStateModel()->currentRoomState->name.view(),
+                       simulation.frameCount());
+    std::pair<GameplaySimulation*, decltype(rooms)*> context{&simulation, &rooms};
+    auto entered = [](Atom, void*, void* data) {
+        auto* pair = static_cast<std::pair<GameplaySimulation*, decltype(rooms)*>*>(data);
+        pair->second->emplace_back(pair->first->gameStateModel()->currentRoomState->name.view(),
+                                   pair->first->frameCount());
+        return false;
+    };
+    simulation.eventDispatcher.registerForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
+                                                &context);
     while (!simulation.dungeonComplete() && !simulation.ended() && !pastTheEnd()) {
         simulation.step();
         if (afterStep) {
             afterStep(simulation);
         }
     }
-    return resultOf(simulation, playerClass);
+    simulation.eventDispatcher.unregisterForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
+                                                  &context);
+    Result result = resultOf(simulation, playerClass);
+    result.rooms = std::move(rooms);
+    return result;
 }
 
 SessionReplay::Result SessionReplay::resultOf(const GameplaySimulation& simulation,
@@ -107,4 +123,30 @@ bool SessionReplay::writeExpectation(const std::filesystem::path& sessionPath,
                                      const Result& result) {
     const std::string line = toJSON(result) + "\n";
     return writeFileSimple(expectationPath(sessionPath).string(), line.data(), line.size());
+}
+
+RunRecord SessionReplay::recordOf(const Result& result, const std::string& recordingName) {
+    RunRecord record;
+    record.playerClass = result.playerClass;
+    record.gameVersion = DRIFTMOOR_VERSION;
+    record.dungeonDigest = RunRecord::digestOfDungeon(HeadlessGame::DUNGEON_PATH);
+    record.date = RunRecord::currentDate();
+    record.recording = recordingName;
+    for (const auto& [room, step] : result.rooms) {
+        record.rooms.push_back({room, step});
+    }
+    record.steps = result.steps;
+    record.outcome = outcomeName(result.outcome);
+    record.stateHash = result.stateHash;
+    return record;
+}
+
+std::filesystem::path SessionReplay::recordPath(const std::filesystem::path& sessionPath) {
+    std::filesystem::path path = sessionPath;
+    return path.replace_extension(".record.json");
+}
+
+bool SessionReplay::writeRecord(const std::filesystem::path& sessionPath, const Result& result) {
+    const std::string text = recordOf(result, sessionPath.filename().string()).toJSON();
+    return writeFileSimple(recordPath(sessionPath).string(), text.data(), text.size());
 }
