@@ -147,6 +147,12 @@ void GameplaySimulation::step() {
         if (ended_) {
             return;
         }
+        // A recording whose last input left the pause menu open ends there: nothing is left
+        // to close it, and the game it recorded took no more steps.
+        if (paused_ && inputPlayback_->isComplete()) {
+            endGame();
+            return;
+        }
     }
     enteredRoom_ = false;
     gameStateController_->update();

@@ -419,12 +419,24 @@ bool GameplayState::mouseDown(Atom, void* eventData) {
     }
     const float y = clickHeight(mouse);
     if (y > -0.0625f && y <= 0.0625f) {
-        simulation_->resume();
+        pressAction("pause");
     } else if (y > -0.1875f && y <= -0.0625f) {
-        simulation_->endGame();
+        if (*simulation_->pauseSelection() != 1) {
+            pressAction("down");
+        }
+        pressAction("attack");
     }
     leaveIfEnded();
     return true;
+}
+
+void GameplayState::pressAction(const char* name) {
+    // Through the controller, so that a recording holds the pause menu's choices and its
+    // playback opens, closes and leaves the menu where the game did.
+    const Atom action = Atom::fromString(name);
+    InputController& controller = *session_->inputController;
+    controller.triggerAction(action);
+    controller.releaseAction(action);
 }
 
 bool GameplayState::ignoreMouse(Atom, void*) {
@@ -440,10 +452,10 @@ bool GameplayState::keyDown(Atom, void* eventData) {
     bool handled;
     if (simulation_->paused()) {
         if (key.keyCode == KEY_RETURN) {
-            simulation_->choosePauseItem();
+            pressAction("attack");
             handled = true;
         } else if (key.keyCode == KEY_ESCAPE) {
-            simulation_->resume();
+            pressAction("pause");
             handled = true;
         } else {
             handled = controller.keyDown(key.keyCode);
@@ -456,7 +468,7 @@ bool GameplayState::keyDown(Atom, void* eventData) {
             Shell::redisplay();
         }
         if (key.keyCode == KEY_ESCAPE) {
-            simulation_->pause();
+            pressAction("pause");
             handled = true;
         }
     }

@@ -70,6 +70,8 @@ class GameplayState : public Screen {
     bool fullscreened(Atom eventID, void* eventData);
     bool windowed(Atom eventID, void* eventData);
     void registerWindowHandlers(bool registering);
+    // Presses and releases an action, as a bound key would.
+    void pressAction(const char* name);
 
     // The game's events.
     bool playerDied(Atom eventID, void* eventData);
