@@ -117,14 +117,13 @@ RunRecorder::~RunRecorder() {
 
 bool RunRecorder::roomEntered(Atom, void*) {
     const std::string room(simulation_.gameStateModel()->currentRoomState->name.view());
-    const RunRecord::RoomEntry& left = record_.rooms.back();
+    const std::string left = record_.rooms.back().room;
     record_.rooms.push_back({room, simulation_.frameCount()});
     for (const RunRecord::RoomEntry& split : record_.splits()) {
-        if (split.room == left.room) {
-            lastSplit_ =
-                Split{left.room, split.step,
-                      records_.bestSplit(record_.playerClass, record_.dungeonDigest, left.room),
-                      simulation_.frameCount()};
+        if (split.room == left) {
+            lastSplit_ = Split{left, split.step,
+                               records_.bestSplit(record_.playerClass, record_.dungeonDigest, left),
+                               simulation_.frameCount()};
         }
     }
     writeOut(true);
@@ -187,10 +186,6 @@ void RunRecorder::writeOut(bool withSave) {
     record_.stateHash = model.stateHash();
     // The recording reaches the disk before the save that counts on it.
     const bool recorded = appendRecording();
-    const std::string recordPath = archive_.recordPath(runID_);
-    if (int failure = replaceFileContents(recordPath, record_.toJSON()); failure != 0) {
-        warn(recordPath, failure);
-    }
     if (withSave && recorded) {
         std::optional<JSONNode> snapshot = GameStateSnapshot::write(model);
         if (snapshot) {
@@ -208,6 +203,11 @@ void RunRecorder::writeOut(bool withSave) {
                 warn(archive_.savePath(), failure);
             }
         }
+    }
+    // The record last: whoever reads it finds the save it tells of in place.
+    const std::string recordPath = archive_.recordPath(runID_);
+    if (int failure = replaceFileContents(recordPath, record_.toJSON()); failure != 0) {
+        warn(recordPath, failure);
     }
     lastWriteSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

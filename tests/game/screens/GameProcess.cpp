@@ -319,6 +319,15 @@ std::string GameProcess::errors() const {
     return readFile(scratch_ / "stderr.txt");
 }
 
+void GameProcess::killGame() {
+    if (gamePid_ > 0) {
+        kill(gamePid_, SIGKILL);
+        waitpid(gamePid_, nullptr, 0);
+        gamePid_ = 0;
+    }
+    window_.clear();
+}
+
 int GameProcess::waitForExit(double timeoutSeconds) {
     const double deadline = monotonicSeconds() + timeoutSeconds;
     do {

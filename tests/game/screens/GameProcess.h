@@ -72,6 +72,9 @@ class GameProcess {
     // Waits for the program to end; its exit status, or -1 when it did not end in time (it is
     // then killed).
     int waitForExit(double timeoutSeconds);
+    // Ends the game at once with SIGKILL, as a crash or a power cut would, and waits for it; the
+    // game can then be started again with the same home folder.
+    void killGame();
 
     // Processor time the game has used so far (user and system, all its threads), from
     // /proc/PID/stat; negative when it cannot be read.
