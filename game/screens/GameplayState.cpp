@@ -13,6 +13,7 @@
 #include "framework/FixedIntervalRunLoop.h"
 #include "framework/ScreenManager.h"
 #include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/screens/ExportFrameWriter.h"
@@ -24,6 +25,7 @@
 #include "game/screens/RunTimerView.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
+#include "game/view/GhostView.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputController.h"
@@ -317,6 +319,9 @@ void GameplayState::createView() {
 void GameplayState::runLoopStep(void* context) {
     GameplayState* self = static_cast<GameplayState*>(context);
     self->simulation_->step();
+    if (self->runRecorder_ != nullptr) {
+        self->runRecorder_->afterStep();
+    }
 }
 
 void GameplayState::applyAudioRate() {
@@ -635,6 +640,7 @@ bool GameplayState::draw(Atom, void*) {
 
 void GameplayState::drawFrame(double interval) {
     view_->draw(interval);
+    drawGhost();
     if (runRecorder_ != nullptr && session_->preferenceIsTrue("show_timer")) {
         if (timerView_ == nullptr) {
             timerView_ = std::make_unique<RunTimerView>(font_);
@@ -646,6 +652,19 @@ void GameplayState::drawFrame(double interval) {
     }
     if (session_->debugMode) {
         drawDebugOverlay();
+    }
+}
+
+void GameplayState::drawGhost() {
+    const RunTrace* ghost = runRecorder_ != nullptr ? runRecorder_->ghost() : nullptr;
+    const DungeonRoomStateModel* room = simulation_->gameStateModel()->currentRoomState;
+    if (ghost == nullptr || room == nullptr || !session_->preferenceIsTrue("show_ghost")) {
+        return;
+    }
+    if (std::optional<RunTrace::Place> place =
+            ghost->placeAt(simulation_->frameCount(), std::string(room->name.view()))) {
+        GhostView(session_->playerClass)
+            .draw(Vector2f{place->x, place->y}, view_->camera->getMatrix());
     }
 }
 

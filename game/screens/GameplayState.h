@@ -95,6 +95,8 @@ class GameplayState : public Screen {
     void drawFrame(double interval);
     void drawUnplayableMessage();
     void drawDebugOverlay();
+    // The best run's ghost, where it was at this step when that is in this room ("show_ghost").
+    void drawGhost();
 
     void exportPlayback();
     // A live game is kept as a run: a new one, or the saved one when the session asks for it.

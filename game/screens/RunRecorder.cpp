@@ -14,6 +14,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/GameStateSnapshot.h"
+#include "game/model/PlayerModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
@@ -101,6 +102,14 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
             {room != nullptr ? std::string(room->name.view()) : "", simulation_.frameCount()});
     }
     record_.recording = runID_ + ".session";
+    if (const RunRecords::ClassBests* bests =
+            records_.find(record_.playerClass, record_.dungeonDigest);
+        bests != nullptr && bests->bestRun) {
+        if (std::optional<std::vector<uint8_t>> bytes =
+                readFileSimple(archive_.tracePath(bests->bestRun->runID))) {
+            ghost_ = RunTrace::fromBytes(*bytes);
+        }
+    }
     simulation_.eventDispatcher.registerForEvent<&RunRecorder::roomEntered>(
         GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, this);
     // A continued run's file is cut back to the save at once: what was recorded after it is
@@ -213,6 +222,16 @@ void RunRecorder::writeOut(bool withSave) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+void RunRecorder::afterStep() {
+    const GameStateModel& model = *simulation_.gameStateModel();
+    if (model.player != nullptr && model.currentRoomState != nullptr &&
+        simulation_.frameCount() % RunTrace::STEPS_PER_SAMPLE == 0) {
+        trace_.add(simulation_.frameCount(), std::string(model.currentRoomState->name.view()),
+                   static_cast<int32_t>(model.player->facing), model.player->position.x,
+                   model.player->position.y);
+    }
+}
+
 void RunRecorder::finish() {
     if (finished_) {
         return;
@@ -227,6 +246,15 @@ void RunRecorder::finish() {
         std::error_code ignored;
         std::filesystem::remove(archive_.savePath(), ignored);
         bestsOutcome_ = records_.add(runID_, record_);
+        if (bestsOutcome_.newBestRun) {
+            const std::vector<uint8_t> bytes = trace_.toBytes();
+            if (int failure = replaceFileContents(
+                    archive_.tracePath(runID_),
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                failure != 0) {
+                warn(archive_.tracePath(runID_), failure);
+            }
+        }
         if (bestsOutcome_.newBestRun || bestsOutcome_.newBestSplit) {
             if (int failure = records_.save(archive_.recordsPath()); failure != 0) {
                 warn(archive_.recordsPath(), failure);

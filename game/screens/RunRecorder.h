@@ -10,6 +10,7 @@
 #include "game/screens/RunArchive.h"
 #include "game/screens/RunRecord.h"
 #include "game/screens/RunRecords.h"
+#include "game/screens/RunTrace.h"
 
 class GameplaySimulation;
 
@@ -42,8 +43,15 @@ class RunRecorder {
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
+    // Called after every step: notes where the player is for the run's trace (a best run's
+    // ghost is drawn from it).
+    void afterStep();
     // Writes the run's end; a completed run's bests are taken. Once.
     void finish();
+
+    // The trace of the best run of this class in this dungeon, for its ghost; null when there
+    // is none (or it cannot be read).
+    const RunTrace* ghost() const { return ghost_ ? &*ghost_ : nullptr; }
 
     const RunRecord& record() const { return record_; }
     const std::string& runID() const { return runID_; }
@@ -80,5 +88,7 @@ class RunRecorder {
     bool finished_ = false;
     bool writable_ = true;
     std::optional<Split> lastSplit_;
+    RunTrace trace_;
+    std::optional<RunTrace> ghost_;
     double lastWriteSeconds_ = 0.0;
 };

@@ -16,6 +16,9 @@ class PlayerModel;
 // and the sounds of everything the player does.
 class PlayerView : public MovingEntityView {
   public:
+    // The colours a class is drawn in (0xRRGGBBAA), also by its ghost.
+    static uint32_t classFillColor(int32_t playerClass);
+    static uint32_t classOutlineColor(int32_t playerClass);
     HealthBar healthBar;
     // The marker of the player's class, when it has one.
     GLBufferObject classOverlayVertexBuffer;
