@@ -11,6 +11,7 @@
 
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
+#include "framework/IOUtilities.h"
 #include "framework/ScreenManager.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
@@ -189,6 +190,8 @@ void GameplayState::activate() {
                                                            this);
 
     startRun();
+    // The best run of the class races along, in playbacks too.
+    loadGhost();
     lastDrawTime_ = Shell::getCurrentTime();
     createView();
     pauseView_ =
@@ -245,14 +248,14 @@ void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
     continuation_.reset();
     const bool continuing = session_->continueRun;
     session_->continueRun = false;
+    if (session_->dungeonDigest.empty()) {
+        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
+    }
     // Playbacks replay a run; only games played live are kept.
     if (setup.playbackSession != nullptr) {
         return;
     }
     setup.keepRunRecording = true;
-    if (session_->dungeonDigest.empty()) {
-        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
-    }
     if (!continuing) {
         return;
     }
@@ -272,6 +275,20 @@ void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
     setup.restoredStep = continuation_->save.step;
     setup.runRecording = &continuation_->recording;
     setup.runRecordingLastEventFrame = continuation_->save.lastEventFrame;
+}
+
+void GameplayState::loadGhost() {
+    ghost_.reset();
+    const RunArchive archive = RunArchive::forThisUser();
+    const RunRecords records = RunRecords::load(archive.recordsPath());
+    if (const RunRecords::ClassBests* bests =
+            records.find(session_->playerClass, session_->dungeonDigest);
+        bests != nullptr && bests->bestRun) {
+        if (std::optional<std::vector<uint8_t>> bytes =
+                readFileSimple(archive.tracePath(bests->bestRun->runID))) {
+            ghost_ = RunTrace::fromBytes(*bytes);
+        }
+    }
 }
 
 void GameplayState::startRun() {
@@ -641,11 +658,13 @@ bool GameplayState::draw(Atom, void*) {
 void GameplayState::drawFrame(double interval) {
     view_->draw(interval);
     drawGhost();
-    if (runRecorder_ != nullptr && session_->preferenceIsTrue("show_timer")) {
+    if (session_->preferenceIsTrue("show_timer")) {
         if (timerView_ == nullptr) {
             timerView_ = std::make_unique<RunTimerView>(font_);
         }
-        timerView_->draw(simulation_->frameCount(), session_->speed, runRecorder_->lastSplit());
+        static const std::optional<RunRecorder::Split> noSplit;
+        timerView_->draw(simulation_->frameCount(), session_->speed,
+                         runRecorder_ != nullptr ? runRecorder_->lastSplit() : noSplit);
     }
     if (simulation_->paused() && pauseView_ != nullptr) {
         pauseView_->draw();
@@ -656,7 +675,7 @@ void GameplayState::drawFrame(double interval) {
 }
 
 void GameplayState::drawGhost() {
-    const RunTrace* ghost = runRecorder_ != nullptr ? runRecorder_->ghost() : nullptr;
+    const RunTrace* ghost = ghost_ ? &*ghost_ : nullptr;
     const DungeonRoomStateModel* room = simulation_->gameStateModel()->currentRoomState;
     if (ghost == nullptr || room == nullptr || !session_->preferenceIsTrue("show_ghost")) {
         return;

@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include <optional>
 #include "framework/Atom.h"
 #include "framework/Screen.h"
 #include "game/screens/GameplaySimulation.h"
 #include "game/screens/RunRecorder.h"
+#include "game/screens/RunTrace.h"
 
 class FixedIntervalRunLoop;
 class GameSession;
@@ -102,6 +104,7 @@ class GameplayState : public Screen {
     // A live game is kept as a run: a new one, or the saved one when the session asks for it.
     void prepareRun(GameplaySimulation::Setup& setup);
     void startRun();
+    void loadGhost();
     void finishRun();
 
     GLBitmapFont* font_;
@@ -114,6 +117,7 @@ class GameplayState : public Screen {
     std::unique_ptr<RunRecorder> runRecorder_;
     std::unique_ptr<RunRecorder::Continuation> continuation_;
     std::unique_ptr<RunTimerView> timerView_;
+    std::optional<RunTrace> ghost_;
     double lastDrawTime_ = 0.0;
     bool winFadeStarted_ = false;
     double winTimer_ = 0.0;

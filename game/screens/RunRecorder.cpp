@@ -102,14 +102,7 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
             {room != nullptr ? std::string(room->name.view()) : "", simulation_.frameCount()});
     }
     record_.recording = runID_ + ".session";
-    if (const RunRecords::ClassBests* bests =
-            records_.find(record_.playerClass, record_.dungeonDigest);
-        bests != nullptr && bests->bestRun) {
-        if (std::optional<std::vector<uint8_t>> bytes =
-                readFileSimple(archive_.tracePath(bests->bestRun->runID))) {
-            ghost_ = RunTrace::fromBytes(*bytes);
-        }
-    }
+
     simulation_.eventDispatcher.registerForEvent<&RunRecorder::roomEntered>(
         GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, this);
     // A continued run's file is cut back to the save at once: what was recorded after it is

@@ -49,10 +49,6 @@ class RunRecorder {
     // Writes the run's end; a completed run's bests are taken. Once.
     void finish();
 
-    // The trace of the best run of this class in this dungeon, for its ghost; null when there
-    // is none (or it cannot be read).
-    const RunTrace* ghost() const { return ghost_ ? &*ghost_ : nullptr; }
-
     const RunRecord& record() const { return record_; }
     const std::string& runID() const { return runID_; }
     const RunRecords& records() const { return records_; }
@@ -89,6 +85,5 @@ class RunRecorder {
     bool writable_ = true;
     std::optional<Split> lastSplit_;
     RunTrace trace_;
-    std::optional<RunTrace> ghost_;
     double lastWriteSeconds_ = 0.0;
 };
