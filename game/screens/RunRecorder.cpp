@@ -113,6 +113,14 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
 }
 
 RunRecorder::~RunRecorder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable()) {
+        writer_.join();
+    }
     simulation_.eventDispatcher.unregisterForEvent<&RunRecorder::roomEntered>(
         GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, this);
 }
@@ -132,23 +140,17 @@ bool RunRecorder::roomEntered(Atom, void*) {
     return false;
 }
 
-bool RunRecorder::appendRecording() {
-    const InputRecorder* recorder = simulation_.runRecorder();
-    if (recorder == nullptr) {
-        return false;
-    }
-    const std::string path = archive_.recordingPath(runID_);
-    const uint8_t* data = recorder->memoryData();
-    const size_t length = recorder->memoryLength();
-    if (!recordingStarted_) {
+namespace {
+
+// Appends `bytes` to the file (or makes it of them when `replace`), flushed to the disk.
+bool writeRecording(const std::string& path, const std::vector<uint8_t>& bytes, bool replace) {
+    if (replace) {
         if (int failure = replaceFileContents(
-                path, std::string_view(reinterpret_cast<const char*>(data), length));
+                path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             failure != 0) {
             warn(path, failure);
             return false;
         }
-        recordingStarted_ = true;
-        recordingWritten_ = length;
         return true;
     }
     int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -156,29 +158,73 @@ bool RunRecorder::appendRecording() {
         warn(path, errno);
         return false;
     }
-    bool written = true;
-    while (recordingWritten_ < length) {
-        ssize_t count = ::write(descriptor, data + recordingWritten_, length - recordingWritten_);
+    size_t written = 0;
+    bool complete = true;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
             warn(path, errno);
-            written = false;
+            complete = false;
             break;
         }
-        recordingWritten_ += static_cast<size_t>(count);
+        written += static_cast<size_t>(count);
     }
-    if (written && fdatasync(descriptor) != 0) {
+    if (complete && fdatasync(descriptor) != 0) {
         warn(path, errno);
-        written = false;
+        complete = false;
     }
     ::close(descriptor);
-    return written;
+    return complete;
+}
+
+}  // namespace
+
+void RunRecorder::writeJob(const Job& job) {
+    // The recording reaches the disk before the save that counts on it, and the record last:
+    // whoever reads the record finds the save it tells of in place. Once a part of the recording
+    // is lost, no later save may count on it.
+    if (!writeRecording(archive_.recordingPath(runID_), job.recording, job.replaceRecording)) {
+        recordingFailed_ = true;
+    }
+    if (!job.save.empty() && !recordingFailed_) {
+        if (int failure = replaceFileContents(archive_.savePath(), job.save); failure != 0) {
+            warn(archive_.savePath(), failure);
+        }
+    }
+    const std::string recordPath = archive_.recordPath(runID_);
+    if (int failure = replaceFileContents(recordPath, job.record); failure != 0) {
+        warn(recordPath, failure);
+    }
+}
+
+void RunRecorder::writerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) {
+            return;
+        }
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        writeJob(job);
+        lock.lock();
+        jobsDone_++;
+        drained_.notify_all();
+    }
+}
+
+void RunRecorder::waitForWrites() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    drained_.wait(lock, [this] { return jobsDone_ == jobsPosted_; });
 }
 
 void RunRecorder::writeOut(bool withSave) {
-    if (!writable_) {
+    const InputRecorder* recorder = simulation_.runRecorder();
+    if (!writable_ || recorder == nullptr) {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -186,31 +232,38 @@ void RunRecorder::writeOut(bool withSave) {
     record_.steps = simulation_.frameCount();
     record_.outcome = simulation_.outcome();
     record_.stateHash = model.stateHash();
-    // The recording reaches the disk before the save that counts on it.
-    const bool recorded = appendRecording();
-    if (withSave && recorded) {
-        std::optional<JSONNode> snapshot = GameStateSnapshot::write(model);
-        if (snapshot) {
+
+    Job job;
+    const size_t length = recorder->memoryLength();
+    job.replaceRecording = !recordingStarted_;
+    const size_t from = recordingStarted_ ? recordingHandedOver_ : 0;
+    job.recording.assign(recorder->memoryData() + from, recorder->memoryData() + length);
+    recordingStarted_ = true;
+    recordingHandedOver_ = length;
+    if (withSave) {
+        if (std::optional<JSONNode> snapshot = GameStateSnapshot::write(model)) {
             GameSave save;
             save.gameVersion = record_.gameVersion;
             save.dungeonDigest = record_.dungeonDigest;
             save.runID = runID_;
             save.record = record_;
             save.step = simulation_.frameCount();
-            save.recordingLength = static_cast<uint32_t>(recordingWritten_);
-            save.lastEventFrame = simulation_.runRecorder()->lastEventFrame;
+            save.recordingLength = static_cast<uint32_t>(length);
+            save.lastEventFrame = recorder->lastEventFrame;
             save.game = std::move(*snapshot);
-            if (int failure = replaceFileContents(archive_.savePath(), save.toJSON());
-                failure != 0) {
-                warn(archive_.savePath(), failure);
-            }
+            job.save = save.toJSON();
         }
     }
-    // The record last: whoever reads it finds the save it tells of in place.
-    const std::string recordPath = archive_.recordPath(runID_);
-    if (int failure = replaceFileContents(recordPath, record_.toJSON()); failure != 0) {
-        warn(recordPath, failure);
+    job.record = record_.toJSON();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+        jobsPosted_++;
+        if (!writer_.joinable()) {
+            writer_ = std::thread(&RunRecorder::writerLoop, this);
+        }
     }
+    wake_.notify_one();
     lastWriteSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
@@ -231,6 +284,7 @@ void RunRecorder::finish() {
     }
     finished_ = true;
     writeOut(false);
+    waitForWrites();
     if (!writable_) {
         return;
     }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Atom.h"
@@ -17,8 +21,9 @@ class GameplaySimulation;
 // Keeps a live game (a run) in the run archive as it is played: its recording (the input session
 // the simulation keeps in memory, Setup::keepRunRecording), its record and the save to continue
 // it from. Nothing is written while the game steps; at every room the player enters, the
-// recording's new records are appended to its file, the record is replaced and so is the save;
-// finish() writes the end, takes a completed run's best times and prunes the archive.
+// recording's new records are appended to its file, the save is replaced and so is the record,
+// by a thread of its own (the game only serialises them); finish() writes the end, waits for the
+// disk, takes a completed run's best times and prunes the archive.
 class RunRecorder {
   public:
     // What continuing the saved run needs: the save, and the run's recording as it stood at the
@@ -65,13 +70,28 @@ class RunRecorder {
     };
     const std::optional<Split>& lastSplit() const { return lastSplit_; }
 
-    // Seconds the last write-out took (a room change), for the benchmark.
+    // Waits until everything handed to the writer is on the disk.
+    void waitForWrites();
+    // Writes out now what a room change writes (the recording's new records, the save when
+    // `withSave`, the record). For measurements.
+    void writeOutNow(bool withSave) { writeOut(withSave); }
+    // Seconds the last write-out took the game (a room change; the files are written on a
+    // thread of their own), for the benchmark.
     double lastWriteSeconds() const { return lastWriteSeconds_; }
 
   private:
     bool roomEntered(Atom eventID, void* eventData);
+    // What one write-out puts on the disk, in order.
+    struct Job {
+        std::vector<uint8_t> recording;
+        bool replaceRecording = false;
+        std::string save;
+        std::string record;
+    };
+    // Hands the files of this moment to the writer thread.
     void writeOut(bool withSave);
-    bool appendRecording();
+    void writeJob(const Job& job);
+    void writerLoop();
 
     GameplaySimulation& simulation_;
     RunArchive archive_;
@@ -79,8 +99,18 @@ class RunRecorder {
     RunRecords records_;
     RunRecords::Outcome bestsOutcome_;
     std::string runID_;
-    size_t recordingWritten_ = 0;
+    size_t recordingHandedOver_ = 0;
     bool recordingStarted_ = false;
+    // Only the writer thread reads and writes this.
+    bool recordingFailed_ = false;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable drained_;
+    std::deque<Job> jobs_;
+    uint64_t jobsPosted_ = 0;
+    uint64_t jobsDone_ = 0;
+    bool stopping_ = false;
     bool finished_ = false;
     bool writable_ = true;
     std::optional<Split> lastSplit_;
