@@ -190,8 +190,15 @@ std::optional<std::string> xdgConfigHome() {
     return absoluteFolderOf("XDG_CONFIG_HOME");
 }
 
-std::string userConfigFolder() {
-    return xdgConfigHome().value_or(homeFolder("/.config"));
+std::optional<std::string> userConfigFolder() {
+    if (std::optional<std::string> folder = xdgConfigHome()) {
+        return *folder;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(home) + "/.config";
 }
 
 std::string userDataFolder() {

@@ -63,6 +63,11 @@ inline ScreenManager* screenManager = nullptr;
 // place holds the dungeon, prints one line naming every place looked in and returns false.
 bool findResources();
 
+// Whether the window should be multisampled, as the player's "smoothing" preference says (read
+// here, before the window exists); "auto" asks the display whether its renderer is accelerated.
+// Called by main once the display is open.
+bool wantsSmoothing();
+
 // The game's start-up, called by main once the window and its GL context exist; it builds the
 // game and enters Shell::mainLoop, so it does not return.
 [[noreturn]] void init(int argc, char** argv);

@@ -7,6 +7,8 @@
 #include "shell/Target.h"
 
 int main(int argc, char** argv) {
+    // Ctrl-C and a kill end the game as closing its window does.
+    Shell::catchTerminationSignals();
     // --help, --version and mistyped options are answered without a display or the content.
     if (std::optional<int> status = GLXTarget::parseCommandLine(argc, argv)) {
         return *status;
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
     }
     GLXShellConfiguration configuration;
     GLXTarget::configure(configuration);
+    configuration.multisample = Target::wantsSmoothing();
     if (!Shell::createWindow(configuration)) {
         return 1;
     }

@@ -50,6 +50,8 @@ void visitPlayer(PlayerModel& player, StateFieldVisitor& visitor) {
     visitor.field("health", player.health);
     visitor.field("invulnerable_timer", player.invulnerableTimer);
     visitor.field("exited", player.exited);
+    visitor.field("arrival_exit", player.arrivalExit);
+    visitor.field("arrival_landing", player.arrivalLanding);
     if (auto* berserker = dynamic_cast<PlayerBerserkerModel*>(&player)) {
         visitor.field("attack_timer", berserker->attackTimer);
         visitor.enumeration("attack_facing", berserker->attackFacing, LAST_DIRECTION);

@@ -5,6 +5,7 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RoomExitModel.h"
@@ -42,7 +43,9 @@ PlayerModel::PlayerModel(const PlayerModel& source)
       maxHealth(source.maxHealth),
       health(source.health),
       invulnerableTimer(source.invulnerableTimer),
-      exited(source.exited) {
+      exited(source.exited),
+      arrivalExit(source.arrivalExit),
+      arrivalLanding(source.arrivalLanding) {
     setPlayerMotion(*this);
 }
 
@@ -51,6 +54,15 @@ std::unique_ptr<GameObjectModel> PlayerModel::copy() const {
 }
 
 void PlayerModel::update() {
+    if (arrivalExit) {
+        const Rect4f box = Rect4f::centredOn(position, radius * 2.0f, radius * 2.0f);
+        const Rect4f& landing = arrivalLanding;
+        if (box.right <= landing.left || box.left >= landing.right || box.top <= landing.bottom ||
+            box.bottom >= landing.top) {
+            arrivalExit = Atom();
+            arrivalLanding = Rect4f();
+        }
+    }
     MovingEntityModel::update();
     exited = false;
     if (invulnerableTimer > 0) {
@@ -98,13 +110,19 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
             // The blade's normal is the swinger's facing: the player flies along it.
             const auto& swing = static_cast<const SwordSwingModel&>(*other);
             knockedBack(normal * swing.knockback - velocity);
+            if (const auto* enemy = dynamic_cast<const EnemyModel*>(swing.owner)) {
+                currentAttacker_ = {enemy->enemyType, enemy->rank, false};
+            }
             takeDamage(swing.damage, compassDirectionFromVector(-normal));
+            currentAttacker_ = {};
             break;
         }
         case GAME_OBJECT_TYPE_PROJECTILE: {
             const auto& shot = static_cast<const ProjectileModel&>(*other);
             knockedBack(shot.direction * shot.knockback - velocity);
+            currentAttacker_ = shot.shooter;
             takeDamage(shot.damage, opposite(compassDirectionFromVector(shot.direction)));
+            currentAttacker_ = {};
             break;
         }
         case GAME_OBJECT_TYPE_DUNGEON_DOOR:
@@ -137,6 +155,10 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
         }
         case GAME_OBJECT_TYPE_ROOM_EXIT: {
             Atom name = static_cast<const RoomExitModel&>(*other).name;
+            if (!takesExit(name, normal)) {
+                velocity = velocity - normal * normal.dot(velocity);
+                break;
+            }
             eventDispatcher.dispatchEvent(PLAYER_EVENT_EXITED, &name);
             exited = true;
             break;
@@ -144,6 +166,19 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
         default:
             break;
     }
+}
+
+bool PlayerModel::takesExit(Atom exitName, Vector2f normal) const {
+    const float steering =
+        static_cast<float>(moveX) * normal.x + static_cast<float>(moveY) * normal.y;
+    return steering > 0.0f && !(arrivalExit && exitName == arrivalExit);
+}
+
+void PlayerModel::arrivedBy(Atom exitName, Rect4f exitBounds) {
+    const Rect4f box = Rect4f::centredOn(position, radius * 2.0f, radius * 2.0f);
+    arrivalExit = exitName;
+    arrivalLanding = {std::min(box.left, exitBounds.left), std::max(box.right, exitBounds.right),
+                      std::min(box.bottom, exitBounds.bottom), std::max(box.top, exitBounds.top)};
 }
 
 void PlayerModel::spotted(EnemyModel*) {}
@@ -155,7 +190,7 @@ void PlayerModel::knockedBack(Vector2f impulse) {
 void PlayerModel::takeDamage(int32_t damage, CompassDirection) {
     health -= damage;
     invulnerableTimer = INVULNERABLE_STEPS;
-    PlayerEventData data{this, damage};
+    PlayerEventData data{this, damage, currentAttacker_};
     if (health <= 0) {
         markedForRemoval = true;
         eventDispatcher.dispatchEvent(PLAYER_EVENT_DEATH, &data);

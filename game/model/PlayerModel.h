@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "framework/Atom.h"
+#include "game/model/AttackSource.h"
 #include "game/model/CompassDirection.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/MovingEntityModel.h"
+#include "game/model/Rect4f.h"
 #include "graphics/Vector2f.h"
 
 class EnemyModel;
@@ -37,8 +39,14 @@ struct PlayerSwing {
 
 // The data of the hit, death, healed and got-key events.
 struct PlayerEventData {
-    PlayerModel* player = nullptr;
-    int32_t value = 0;
+    PlayerEventData(PlayerModel* player = nullptr, int32_t value = 0, AttackSource attacker = {})
+        : player(player), value(value), attacker(attacker) {}
+
+    PlayerModel* player;
+    int32_t value;
+    // Hit and death: who dealt the blow (no enemy for a blow that did not come from a swing or a
+    // shot).
+    AttackSource attacker;
 };
 
 // Damage taken, health still above 0; PlayerEventData with the damage.
@@ -88,8 +96,13 @@ class PlayerModel : public MovingEntityModel {
     int32_t health = STARTING_HEALTH;
     // Steps of protection left: enemy swings and shots do not touch the player meanwhile.
     int32_t invulnerableTimer = 0;
-    // Set when the player touched a room exit in the current step, so it reports only one.
+    // Set when the player took a room exit in the current step, so it reports only one.
     bool exited = false;
+    // The exit the player arrived by, and its landing: the ground from the arrival point to that
+    // exit. The player does not take that exit again until it has stepped off the landing, so a
+    // direction still held on arrival cannot carry it straight back. None otherwise.
+    Atom arrivalExit;
+    Rect4f arrivalLanding;
 
     PlayerModel(DungeonRoomStateModel* roomState, CompassDirection facing, Vector2f position);
     static std::unique_ptr<PlayerModel> create(DungeonRoomStateModel* roomState,
@@ -97,8 +110,18 @@ class PlayerModel : public MovingEntityModel {
         return std::make_unique<PlayerModel>(roomState, facing, position);
     }
 
+    // Whether the player, touching a room exit on the face whose normal (pointing from the player
+    // towards the exit) is `normal`, takes it: only of its own accord, steering into it, and not
+    // the exit it arrived by while it stands on that exit's landing. An exit it does not take is
+    // a wall to it, so knockback never carries it out of the room.
+    bool takesExit(Atom exitName, Vector2f normal) const;
+    // Marks `exitName`, whose bounds are `exitBounds`, as the exit the player arrived by, at its
+    // current position.
+    void arrivedBy(Atom exitName, Rect4f exitBounds);
+
     std::unique_ptr<GameObjectModel> copy() const override;
-    // Steering and motion, then the exit flag clears and the invulnerability runs down.
+    // Forgets the exit it arrived by once it stands off its landing; then steering and motion,
+    // the exit flag clears and the invulnerability runs down.
     void update() override;
     bool atRest() const override;
     bool wouldCollide(const GameObjectModel& other) const override;
@@ -117,8 +140,22 @@ class PlayerModel : public MovingEntityModel {
     // from. Reports the hit, or the death (marking the player for removal) at 0 health or below.
     virtual void takeDamage(int32_t damage, CompassDirection from);
 
+    // What the class's special action is doing, for the status bar.
+    enum class SpecialState : int32_t { NONE, READY, ACTIVE, RECOVERING };
+    struct SpecialStatus {
+        SpecialState state = SpecialState::NONE;
+        // While recovering: the share of the recovery already done, 0 to 1.
+        float recovered = 1.0f;
+    };
+    // NONE for a class without a special action.
+    virtual SpecialStatus specialStatus() const { return {}; }
+
   protected:
     PlayerModel(const PlayerModel& source);
+
+    // The source of the blow being dealt while collisionInternal calls takeDamage; empty
+    // otherwise. Only the event data carry it on.
+    AttackSource currentAttacker_;
 
     // The rank as an index into the classes' rank tables.
     size_t rankIndex() const { return static_cast<size_t>(std::clamp(rank, 0, MAX_RANK)); }

@@ -36,6 +36,7 @@ std::string GameSave::toJSON() const {
     addMember(root, "step", JSONNode::makeNumber(step));
     addMember(root, "recording_length", JSONNode::makeNumber(recordingLength));
     addMember(root, "last_event_frame", JSONNode::makeNumber(lastEventFrame));
+    addMember(root, "deaths", JSONNode::makeNumber(deaths));
     std::unique_ptr<JSONNode> runRecord = JSONParser::loadString(record.toJSON());
     addMember(root, "record", runRecord != nullptr ? std::move(*runRecord) : JSONNode());
     addMember(root, "game", game);
@@ -93,6 +94,9 @@ std::optional<GameSave> GameSave::fromJSON(const std::string& text, std::string*
     save.step = static_cast<uint32_t>(saveStep->number);
     save.recordingLength = static_cast<uint32_t>(length->number);
     save.lastEventFrame = static_cast<uint32_t>(lastEvent->number);
+    if (const JSONNode* deaths = member(*root, "deaths", JSON_TYPE_NUMBER); isStep(deaths)) {
+        save.deaths = static_cast<uint32_t>(deaths->number);
+    }
     save.game = *game;
     return save;
 }

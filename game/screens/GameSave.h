@@ -25,6 +25,8 @@ struct GameSave {
     // Bytes of the run's recording at that step, and the step of its last record.
     uint32_t recordingLength = 0;
     uint32_t lastEventFrame = 0;
+    // The player's deaths so far.
+    uint32_t deaths = 0;
     JSONNode game;
 
     std::string toJSON() const;

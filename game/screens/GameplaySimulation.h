@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,28 @@ class GameplaySimulation : public BurlObject {
         uint32_t restoredStep = 0;
         const std::vector<uint8_t>* runRecording = nullptr;
         uint32_t runRecordingLastEventFrame = 0;
+        // The deaths of the run so far.
+        uint32_t restoredDeaths = 0;
         // Why the snapshot was refused, when create() returns null for that.
         std::string* restoreError = nullptr;
     };
+
+    // The longest session played back: 24 hours of game time. A longer one is refused rather
+    // than played for days (a first record that waits 2^32 - 1 steps would take 414 days).
+    static constexpr uint64_t MAX_SESSION_STEPS = 24ull * 60 * 60 * 120;
+
+    // Whether a session can be played back, as the game and the replay tool decide it.
+    struct SessionCheck {
+        // Why it cannot, in words; empty when it can.
+        std::string refusal;
+        // What is played differently from what was recorded, one line each: actions the game
+        // does not know (their records are ignored), a recording cut off inside a record.
+        std::vector<std::string> warnings;
+        // The class recorded in its start data, when it names one of 0 to 4.
+        std::optional<int32_t> playerClass;
+    };
+    // With `needsClass`, a session whose start data name no class from 0 to 4 is refused.
+    static SessionCheck checkSession(const InputSession& session, bool needsClass = true);
 
     // Null when the dungeon, the resource manager or the input controller is missing, or a
     // restored snapshot is refused.
@@ -115,6 +135,8 @@ class GameplaySimulation : public BurlObject {
     const char* outcome() const;
     // Steps taken so far.
     uint32_t frameCount() const { return frameCount_; }
+    // Times the player died in this game.
+    uint32_t deaths() const { return deaths_; }
 
     // The pause menu: 0 "Resume", 1 "End game".
     bool paused() const { return paused_; }
@@ -165,4 +187,5 @@ class GameplaySimulation : public BurlObject {
     int32_t pauseSelection_ = 0;
     uint32_t frameCount_ = 0;
     bool restored_ = false;
+    uint32_t deaths_ = 0;
 };

@@ -250,6 +250,7 @@ void RunRecorder::writeOut(bool withSave) {
             save.step = simulation_.frameCount();
             save.recordingLength = static_cast<uint32_t>(length);
             save.lastEventFrame = recorder->lastEventFrame;
+            save.deaths = simulation_.deaths();
             save.game = std::move(*snapshot);
             job.save = save.toJSON();
         }

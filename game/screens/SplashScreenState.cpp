@@ -8,11 +8,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "audio/AudioManager.h"
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
+#include "graphics/GLBitmapFont.h"
+#include "shell/Shell.h"
 
 namespace {
 
@@ -85,6 +89,8 @@ const float* SplashScreenState::itemHeights() const {
 }
 
 void SplashScreenState::selectItem(int32_t index) {
+    // The start-up's notices are shown until the menu is first left.
+    session->notices.clear();
     if (index == -1) {
         std::exit(0);
     }
@@ -144,6 +150,29 @@ void SplashScreenState::draw() {
         MenuText::drawCentered(font, itemText(items_[static_cast<size_t>(index)]), TEXT_SIZE,
                                heights[index],
                                index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
+    }
+    // What the start-up has to tell (settings that could not be read), small at the bottom, one
+    // line per part of each notice (they are joined by "; "), made smaller still to fit the
+    // window, until the menu is left.
+    std::vector<std::string> lines;
+    for (const std::string& notice : session->notices) {
+        for (size_t start = 0; start < notice.size();) {
+            const size_t end = std::min(notice.find("; ", start), notice.size());
+            lines.push_back(notice.substr(start, end - start));
+            start = end + 2;
+        }
+    }
+    const float width =
+        2.0f * static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight) * 0.95f;
+    float y = -0.9375f + 0.0625f * static_cast<float>(lines.size() - (lines.empty() ? 0 : 1));
+    for (const std::string& line : lines) {
+        float size = 0.05f;
+        const float measured = font != nullptr ? font->measureString(line) : 0.0f;
+        if (measured * size > width && measured > 0.0f) {
+            size = width / measured;
+        }
+        MenuText::drawCentered(font, line, size, y, MenuText::ORANGE);
+        y -= 0.0625f;
     }
 }
 

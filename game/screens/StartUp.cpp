@@ -33,9 +33,9 @@ namespace {
 
 // Textures every room and menu shares, loaded once for the whole run.
 const char* const PRELOADED_TEXTURES[] = {
-    "textures/apple.json",        "textures/cloud.json", "textures/door.json",
-    "textures/door_crystal.json", "textures/gem.json",   "textures/rainbow.json",
-    "textures/staircase.json",
+    "textures/apple.json",        "textures/cloud.json",       "textures/door.json",
+    "textures/door_crystal.json", "textures/gem.json",         "textures/rainbow.json",
+    "textures/staircase.json",    "textures/key_symbols.json",
 };
 
 // `path` made absolute against the current directory; empty for none.
@@ -116,7 +116,22 @@ struct Game {
     std::unique_ptr<ScreenshotTaker> screenshots;
 };
 
+Game& theGame() {
+    static Game& game = *new Game;
+    return game;
+}
+
 }  // namespace
+
+bool Target::wantsSmoothing() {
+    // The preferences are read now, before the window is made, which is when smoothing is chosen.
+    Game& game = theGame();
+    if (!game.session) {
+        game.session = GameSession::create();
+    }
+    return GameSession::wantsMultisampling(game.session->smoothing(),
+                                           Shell::rendererIsAccelerated());
+}
 
 bool Target::findResources() {
     const ResourceFolder::Lookup lookup =
@@ -157,15 +172,18 @@ void Target::init(int, char**) {
     // reported here: the loads then fail with their own messages.
     [[maybe_unused]] const int changed = chdir(Shell::getResourcePath());
 
-    static Game& game = *new Game;
-    game.session = GameSession::create();
+    Game& game = theGame();
+    if (!game.session) {
+        game.session = GameSession::create();
+    }
     GameSession& session = *game.session;
     session.speed = Target::speed;
     session.debugMode = Target::debugMode;
     session.skipFrames = Target::skipFrames;
     session.recordInputToFile = recordPath;
-    if (!playbackPath.empty()) {
-        session.loadInputSession(playbackPath);
+    if (!playbackPath.empty() && session.loadInputSession(playbackPath)) {
+        std::printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
+        std::fflush(stdout);
     }
     session.exportPlaybackToDirectory = exportPath;
 
@@ -238,6 +256,7 @@ void Target::init(int, char**) {
 
     game.screenshots = std::make_unique<ScreenshotTaker>(&manager, session.resourceManager.get());
     screenshots = game.screenshots.get();
+    session.showNotice = [](const std::string& text) { screenshots->showNotice(text); };
     startingSession = &session;
     Shell::drawFunc(&drawWindowFrame);
 

@@ -1,11 +1,23 @@
 #include "game/screens/WinGameState.h"
 
 #include "audio/AudioManager.h"
+#include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
 #include "game/screens/RunRecord.h"
 
 #include <cmath>
 #include <cstdio>
+
+std::string WinGameState::deathsLine(uint32_t deaths) {
+    switch (deaths) {
+        case 0:
+            return "Won without a single death";
+        case 1:
+            return "1 death on the way";
+        default:
+            return std::to_string(deaths) + " deaths on the way";
+    }
+}
 
 std::unique_ptr<WinGameState> WinGameState::create(GameSession* session) {
     return std::make_unique<WinGameState>(session);
@@ -34,11 +46,18 @@ std::string WinGameState::timeLine(const GameSession::RunSummary& run) {
 void WinGameState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "You win!", 0.25f, -0.125f, MenuText::WHITE);
+    MenuText::drawCentered(font, deathsLine(session->deathsInLastWin), 0.0625f, -0.3125f,
+                           MenuText::WHITE);
+    // A run played with the game-speed assist says so.
+    const std::string speedNote = session->runSpeedNote();
+    if (!speedNote.empty()) {
+        MenuText::drawCentered(font, "Played " + speedNote, 0.0625f, -0.4375f, MenuText::WHITE);
+    }
     if (session->lastRun && session->lastRun->complete) {
-        MenuText::drawCentered(font, timeLine(*session->lastRun), 0.0625f, -0.375f,
+        MenuText::drawCentered(font, timeLine(*session->lastRun), 0.0625f, -0.5625f,
                                MenuText::WHITE);
         if (session->lastRun->newBest) {
-            MenuText::drawCentered(font, "New best time!", 0.0625f, -0.5f, MenuText::ORANGE);
+            MenuText::drawCentered(font, "New best time!", 0.0625f, -0.6875f, MenuText::ORANGE);
         }
     }
     MenuText::drawCentered(font, "Done", 0.125f, -0.8125f, MenuText::ORANGE);

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuScreenState.h"
 
-// Shown when the dungeon is complete: "You win!", the run's time (and whether it is a new best),
-// and "Done", which returns to the splash menu.
+// Shown when the dungeon is complete: "You win!", how often the player died on the way, how fast
+// the run was played when the game-speed assist slowed it, the run's time (and whether it is a
+// new best), and "Done", which returns to the splash menu.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);
     explicit WinGameState(GameSession* session);
+
+    // The line under "You win!" for a game won after `deaths` deaths.
+    static std::string deathsLine(uint32_t deaths);
 
     // Any item: "done".
     void selectItem(int32_t index) override;

@@ -437,8 +437,9 @@ TEST_F(GameFeaturesEndToEndTest, ControlsScreenBindsF5ToLeftAndSavesIt) {
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
     ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-    // Splash: "Preferences" is the third item; there "Configure controls" the fourth.
-    ASSERT_TRUE(game.pressKeys({"Down", "Down", "Return", "Down", "Down", "Down", "Return"}));
+    // Splash: "Preferences" is the third item; there "Configure controls" the one before "Done",
+    // the last, which is above the first.
+    ASSERT_TRUE(game.pressKeys({"Down", "Down", "Return", "Up", "Up", "Return"}));
     usleep(500000);
     GameProcess::Image before;
     ASSERT_TRUE(game.readWindowImage(&before));

@@ -1,8 +1,11 @@
 #include "game/screens/GameplayState.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include <GL/glew.h>
+#include "StatusBarProbe.h"
 #include "ViewTestFixture.h"
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
@@ -25,9 +29,13 @@
 #include "game/screens/RunRecords.h"
 #include "game/screens/RunTimerView.h"
 #include "game/screens/RunTrace.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/PNGImageIO.h"
 #include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
+#include "tests/game/model/BrokenDungeons.h"
 
 namespace {
 
@@ -186,6 +194,40 @@ TEST_F(GameplayStateTest, MissingStartRoomShowsAMessageAndAnyKeyGoesBack) {
     session_->resourceManager->releaseResource("dungeon", GameplayState::DUNGEON_NAME);
 }
 
+// The game's content with each broken dungeon in place of its own: the screen shows the check's
+// first line and starts no game, and any key goes back to the menu.
+TEST_F(GameplayStateTest, ABrokenDungeonShowsItsFirstProblemAndStartsNoGame) {
+    const std::filesystem::path folder = home_ / "content";
+    const std::filesystem::path resources = std::filesystem::current_path();
+    for (const BrokenDungeons::Case& broken : BrokenDungeons::cases()) {
+        SCOPED_TRACE(broken.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(resources)) {
+            if (entry.path().filename() != "dungeons") {
+                std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+            }
+        }
+        BrokenDungeons::Files files;
+        broken.breakIt(files);
+        BrokenDungeons::write(folder, files);
+        std::filesystem::current_path(folder);
+        testing::internal::CaptureStderr();
+        startGame();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gameplay_->simulation(), nullptr);
+        EXPECT_NE(errors.find("Error: " + broken.expected + "\n"), std::string::npos) << errors;
+        surface_->resize(640, 360);
+        EXPECT_TRUE(draw());
+        EXPECT_FALSE(surface_->isBlank());  // the message
+        key(4);                             // "A"
+        EXPECT_EQ(manager_->currentScreen(), &splash_);
+        manager_ = ScreenManager::create();
+        gameplay_.reset();
+        std::filesystem::current_path(resources);
+    }
+}
+
 // A berserker's session that walks right from step 0 to step `steps`.
 std::unique_ptr<InputSession> walkingSession(uint32_t steps) {
     auto walk = std::make_unique<InputSession>();
@@ -231,6 +273,75 @@ TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOn
     // The window is the game's again.
     EXPECT_EQ(g_windowWidth, 640);
     EXPECT_EQ(g_windowHeight, 360);
+}
+
+// Writes that fail (here past a file size limit, as on a full disk) end the export at the first
+// frame or block of sound that cannot be written, with one line and status 1; no file under its
+// real name is cut short.
+TEST_F(GameplayStateTest, TheFirstWriteThatFailsEndsTheExportWithStatusOne) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGXFSZ, &ignore, &previous);
+    std::vector<std::pair<int, int>> ends;
+    auto previousEnd = GameplayState::endAfterExport;
+    GameplayState::endAfterExport = [&ends](int status, int signal) {
+        ends.emplace_back(status, signal);
+    };
+    const struct {
+        const char* name;
+        rlim_t limit;
+    } cases[] = {{"small", 4096}, {"larger", 30000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        const std::filesystem::path folder = home_ / c.name;
+        session_->inputSession = walkingSession(120);
+        session_->exportPlaybackToDirectory = folder.string();
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit limited = old;
+        limited.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        startGame();
+        setrlimit(RLIMIT_FSIZE, &old);
+        testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{1, 0}}));
+        const std::string line = "the export ends\n";
+        const size_t at = errors.find(line);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(line, at + 1), std::string::npos) << errors;
+        size_t frames = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            if (name.rfind("frame", 0) == 0) {
+                frames++;
+                EXPECT_NE(
+                    PNGImageIO::loadPNGFile(entry.path().string(), PIXEL_FORMAT_NATIVE, false),
+                    nullptr)
+                    << name;
+            }
+        }
+        EXPECT_LT(frames, 60u);  // far from the 61 of the whole walk
+        if (std::filesystem::exists(folder / "audio.wav")) {
+            const std::string wav = fileBytes(folder / "audio.wav");
+            ASSERT_GE(wav.size(), 44u);
+            uint32_t dataSize = 0;
+            for (int i = 3; i >= 0; i--) {
+                dataSize = dataSize << 8 | static_cast<uint8_t>(wav[40 + i]);
+            }
+            EXPECT_EQ(dataSize, wav.size() - 44);
+        }
+        manager_->setScreen(&splash_);
+        manager_ = ScreenManager::create();
+        gameplay_.reset();
+    }
+    GameplayState::endAfterExport = previousEnd;
+    sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
@@ -313,6 +424,86 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
         // The attack the session never released is not left held for the next game.
         EXPECT_FALSE(session_->inputController->isActionTriggered(Atom::fromString("attack")));
     }
+}
+
+// A resource folder whose dungeon is one walled room of 12 × 8 tiles: the player starts at
+// (2.5, 3.5) facing east, with the keys 0 and 7 and a rank-up gem on its way east. Everything
+// else is the game's own.
+std::filesystem::path craftedResources(const std::filesystem::path& root) {
+    const std::filesystem::path shipped = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources";
+    std::filesystem::create_directories(root / "dungeons/dungeon0");
+    for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+        if (entry.path().filename() != "dungeons") {
+            std::filesystem::create_directory_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    const std::filesystem::path folder = root / "dungeons/dungeon0";
+    std::filesystem::copy_file(shipped / "dungeons/dungeon0/tiles.json", folder / "tiles.json");
+    std::ofstream(folder / "dungeon0.json") << R"({"format_version": 1,
+  "start": {"room": "test_hall", "position": {"x": 2.5, "y": 3.5}, "facing": "EAST"},
+  "rooms": ["dungeons/dungeon0/test_hall.json"], "exits": {}})";
+    std::ofstream(folder / "test_hall.json") << R"({"format_version": 5, "name": "test_hall",
+  "tile_map": {"file": "dungeons/dungeon0/test_hall.png",
+               "color_map": "dungeons/dungeon0/tiles.json", "canvas": "tiles/keep.json"},
+  "enemies": [],
+  "objects": [
+    {"type": "key", "key_id": 0, "position": {"x": 3.5, "y": 3.5}},
+    {"type": "key", "key_id": 7, "position": {"x": 4.5, "y": 3.5}},
+    {"type": "rank_up_powerup", "position": {"x": 5.5, "y": 3.5}}],
+  "exits": {}})";
+    constexpr uint32_t WIDTH = 12, HEIGHT = 8;
+    std::vector<uint8_t> pixels(WIDTH * HEIGHT * 3, 0);
+    for (uint32_t y = 1; y + 1 < HEIGHT; y++) {
+        for (uint32_t x = 1; x + 1 < WIDTH; x++) {
+            std::fill_n(pixels.begin() + 3 * (y * WIDTH + x), 3, 0xFF);
+        }
+    }
+    auto map =
+        BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, WIDTH, HEIGHT, WIDTH * 3, pixels.data());
+    PNGImageIO::writePNGFile(*map, (folder / "test_hall.png").string(), PIXEL_FORMAT_RGB, false);
+    return root;
+}
+
+TEST_F(GameplayStateTest, ExportedFramesShowTheStatusBar) {
+    // A speedster walks east over two keys and the rank-up gem, dashes, and is still resting
+    // from the dash when the session ends.
+    std::filesystem::current_path(craftedResources(home_ / "resources"));
+    session_ = GameSession::create();
+    session_->playerClass = 4;  // speedster
+    auto session = walkingSession(0);
+    session->events = {{0, 1}, {70, 4}, {1, 4}, {32, 1}};  // right; attack; ...; right released
+    session_->inputSession = std::move(session);
+    const std::filesystem::path folder = home_ / "export";
+    session_->exportPlaybackToDirectory = folder.string();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    startGame();
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    // The game goes on live from the exported state.
+    const PlayerModel* player = gameplay_->simulation()->gameStateModel()->player;
+    ASSERT_NE(player, nullptr) << errors;
+    ASSERT_EQ(player->rank, 1);
+    ASSERT_EQ(player->inventory->itemCount(), 2u);
+    ASSERT_EQ(player->specialStatus().state, PlayerModel::SpecialState::RECOVERING);
+
+    const uint32_t lastFrame = gameplay_->simulation()->frameCount() / 2;
+    auto frame = PNGImageIO::loadPNGFile(
+        (folder / ("frame" + std::to_string(lastFrame) + ".png")).string(), PIXEL_FORMAT_RGB, true);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, 1920u);
+    ASSERT_EQ(frame->height, 1080u);
+    auto pixel = [&frame](float x, float y) {
+        const auto column = static_cast<uint32_t>((x / (16.0f / 9.0f) + 1.0f) / 2.0f * 1920.0f);
+        const auto row = static_cast<uint32_t>((y + 1.0f) / 2.0f * 1080.0f);
+        const uint8_t* at = frame->pixels + row * frame->bytesPerRow + column * 3;
+        return Rgba{at[0], at[1], at[2], 255};
+    };
+    auto* font =
+        session_->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json");
+    ASSERT_NE(font, nullptr);
+    expectCraftedStatusBar(pixel, 16.0f / 9.0f, *font, player->health);
+    session_->resourceManager->releaseResource("bitmapfont", "font.json");
 }
 
 TEST_F(GameplayStateTest, ExportIsTheSameAtAnySpeed) {
@@ -464,4 +655,42 @@ TEST_F(GameplayStateTest, TheTimerAndTheGhostShowWhenTheirPreferencesAreOn) {
         << both.ghost.red << "," << both.ghost.green << "," << both.ghost.blue << " over "
         << neither.ghost.red << "," << neither.ghost.green << "," << neither.ghost.blue;
     unsetenv("XDG_DATA_HOME");
+}
+
+// The game-speed assist slows a game played live through the run loop's step interval alone,
+// with the command line's speed, and is what the run reports
+// beside its time; a playback runs at the command line's speed only.
+TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
+    const struct {
+        int32_t assist;
+        float speed;
+        bool playback;
+        double interval;
+        const char* note;
+    } cases[] = {
+        {100, 1.0f, false, 1.0 / 120.0, ""},
+        {50, 1.0f, false, 2.0 / 120.0, "at 50% speed"},
+        {70, 2.0f, false, 1.0 / (120.0 * 1.4), "at 70% speed"},
+        {50, 1.0f, true, 1.0 / 120.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.assist) + (c.playback ? " playback" : " live"));
+        session_->setLevel(GameSession::GAME_SPEED, c.assist);
+        session_->speed = c.speed;
+        session_->inputSession.reset();
+        if (c.playback) {
+            session_->inputSession = InputSession::loadFile(
+                std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/spy.session",
+                nullptr);
+            ASSERT_NE(session_->inputSession, nullptr);
+        }
+        startGame();
+        ASSERT_NE(gameplay_->runLoop(), nullptr);
+        EXPECT_NEAR(gameplay_->runLoop()->stepInterval(), c.interval, 1e-6);
+        EXPECT_EQ(session_->runSpeedNote(), c.note);
+        manager_->setScreen(&splash_);
+        manager_.reset();
+        manager_ = ScreenManager::create();
+    }
+    session_->inputSession.reset();
 }
