@@ -12,6 +12,7 @@
 #include "game/model/InventoryModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/model/StateFieldVisitor.h"
+#include "serialization/JSONMembers.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ JSONNode numberArray(std::initializer_list<float> values) {
     return array;
 }
 
-void setMember(JSONNode& object, const char* name, JSONNode value) {
-    value.key = name;
-    object.subitems.push_back(std::move(value));
-}
-
 // Writes each visited field as a member of one JSON object.
 class WritingVisitor : public StateFieldVisitor {
   public:
@@ -39,7 +35,7 @@ class WritingVisitor : public StateFieldVisitor {
         : object_(object), room_(room) {}
 
     void field(const char* name, bool& value) override {
-        setMember(object_, name, JSONNode::makeBoolean(value));
+        JSONMembers::add(object_, name, JSONNode::makeBoolean(value));
     }
     void field(const char* name, int32_t& value) override { number(name, value); }
     void field(const char* name, uint32_t& value) override { number(name, value); }
@@ -48,32 +44,33 @@ class WritingVisitor : public StateFieldVisitor {
         number(name, static_cast<double>(value));
     }
     void field(const char* name, Vector2f& value) override {
-        setMember(object_, name, numberArray({value.x, value.y}));
+        JSONMembers::add(object_, name, numberArray({value.x, value.y}));
     }
     void field(const char* name, Rect4f& value) override {
-        setMember(object_, name, numberArray({value.left, value.right, value.bottom, value.top}));
+        JSONMembers::add(object_, name,
+                         numberArray({value.left, value.right, value.bottom, value.top}));
     }
     void field(const char* name, Atom& value) override {
-        setMember(object_, name,
-                  value ? JSONNode::makeString(std::string(value.view())) : JSONNode());
+        JSONMembers::add(object_, name,
+                         value ? JSONNode::makeString(std::string(value.view())) : JSONNode());
     }
     void field(const char* name, std::vector<Vector2f>& values) override {
         JSONNode array(JSON_TYPE_ARRAY);
         for (Vector2f value : values) {
             array.subitems.push_back(numberArray({value.x, value.y}));
         }
-        setMember(object_, name, std::move(array));
+        JSONMembers::add(object_, name, std::move(array));
     }
     void field(const char* name, std::vector<int32_t>& values) override {
         JSONNode array(JSON_TYPE_ARRAY);
         for (int32_t value : values) {
             array.subitems.push_back(JSONNode::makeNumber(value));
         }
-        setMember(object_, name, std::move(array));
+        JSONMembers::add(object_, name, std::move(array));
     }
     void field(const char* name, std::unique_ptr<InventoryModel>& inventory) override {
         if (inventory == nullptr) {
-            setMember(object_, name, JSONNode());
+            JSONMembers::add(object_, name, JSONNode());
             return;
         }
         JSONNode array(JSON_TYPE_ARRAY);
@@ -83,7 +80,7 @@ class WritingVisitor : public StateFieldVisitor {
             pair.subitems.push_back(JSONNode::makeNumber(item.value));
             array.subitems.push_back(std::move(pair));
         }
-        setMember(object_, name, std::move(array));
+        JSONMembers::add(object_, name, std::move(array));
     }
     void reference(const char* name, GameObjectModel*& object) override {
         double position = -1;
@@ -97,7 +94,7 @@ class WritingVisitor : public StateFieldVisitor {
 
   private:
     void number(const char* name, double value) {
-        setMember(object_, name, JSONNode::makeNumber(value));
+        JSONMembers::add(object_, name, JSONNode::makeNumber(value));
     }
 
     JSONNode& object_;
@@ -283,17 +280,6 @@ class ReadingVisitor : public StateFieldVisitor {
     std::string failure_;
 };
 
-const JSONNode* memberOf(const JSONNode& object, const char* name, JSONNodeType type) {
-    if (object.type != JSON_TYPE_OBJECT) {
-        return nullptr;
-    }
-    size_t index = object.subitemIndexForKey(name);
-    if (index == JSON_SUBITEM_NOT_FOUND || object.subitems[index].type != type) {
-        return nullptr;
-    }
-    return &object.subitems[index];
-}
-
 bool fail(std::string* error, std::string reason) {
     if (error != nullptr) {
         *error = std::move(reason);
@@ -330,7 +316,7 @@ int32_t subtypeOf(const JSONNode& object, GameObjectType type) {
     if (name == nullptr) {
         return 0;
     }
-    const JSONNode* node = memberOf(object, name, JSON_TYPE_NUMBER);
+    const JSONNode* node = JSONMembers::find(object, name, JSON_TYPE_NUMBER);
     return node != nullptr && node->number >= 0.0 && node->number <= 1000.0
                ? static_cast<int32_t>(node->number)
                : -1;
@@ -357,7 +343,7 @@ bool consistent(const GameObjectModel& object) {
 
 std::unique_ptr<GameObjectModel> readObject(const JSONNode& node, DungeonRoomStateModel& room,
                                             std::string* error) {
-    const JSONNode* typeNode = memberOf(node, "type", JSON_TYPE_NUMBER);
+    const JSONNode* typeNode = JSONMembers::find(node, "type", JSON_TYPE_NUMBER);
     if (typeNode == nullptr || !(typeNode->number >= 0.0 && typeNode->number <= 1000.0)) {
         fail(error, "an object without a type");
         return nullptr;
@@ -430,8 +416,8 @@ std::optional<JSONNode> write(const GameStateModel& model, std::string* error) {
             }
         }
         JSONNode entry(JSON_TYPE_OBJECT);
-        setMember(entry, "name", JSONNode::makeString(std::string(room->name.view())));
-        setMember(entry, "objects", writeObjects(*room));
+        JSONMembers::add(entry, "name", JSONNode::makeString(std::string(room->name.view())));
+        JSONMembers::add(entry, "objects", writeObjects(*room));
         roomList.subitems.push_back(std::move(entry));
     }
     for (size_t index = 0; index < model.savedRoomState->objectCount(); index++) {
@@ -446,31 +432,31 @@ std::optional<JSONNode> write(const GameStateModel& model, std::string* error) {
             playerIndex = static_cast<double>(index);
         }
     }
-    setMember(snapshot, "rooms", std::move(roomList));
-    setMember(snapshot, "current_room",
-              JSONNode::makeString(std::string(model.currentRoomState->name.view())));
-    setMember(snapshot, "player_index", JSONNode::makeNumber(playerIndex));
-    setMember(snapshot, "pending_exit",
-              model.pendingExitName
-                  ? JSONNode::makeString(std::string(model.pendingExitName.view()))
-                  : JSONNode());
-    setMember(snapshot, "saved_room", writeObjects(*model.savedRoomState));
-    setMember(snapshot, "saved_player", writeObject(*model.savedPlayer, nullptr));
+    JSONMembers::add(snapshot, "rooms", std::move(roomList));
+    JSONMembers::add(snapshot, "current_room",
+                     JSONNode::makeString(std::string(model.currentRoomState->name.view())));
+    JSONMembers::add(snapshot, "player_index", JSONNode::makeNumber(playerIndex));
+    JSONMembers::add(snapshot, "pending_exit",
+                     model.pendingExitName
+                         ? JSONNode::makeString(std::string(model.pendingExitName.view()))
+                         : JSONNode());
+    JSONMembers::add(snapshot, "saved_room", writeObjects(*model.savedRoomState));
+    JSONMembers::add(snapshot, "saved_player", writeObject(*model.savedPlayer, nullptr));
     return snapshot;
 }
 
 bool read(const JSONNode& snapshot, GameStateModel& model, std::string* error) {
-    const JSONNode* rooms = memberOf(snapshot, "rooms", JSON_TYPE_ARRAY);
-    const JSONNode* current = memberOf(snapshot, "current_room", JSON_TYPE_STRING);
-    const JSONNode* playerIndex = memberOf(snapshot, "player_index", JSON_TYPE_NUMBER);
-    const JSONNode* savedRoom = memberOf(snapshot, "saved_room", JSON_TYPE_ARRAY);
-    const JSONNode* savedPlayer = memberOf(snapshot, "saved_player", JSON_TYPE_OBJECT);
+    const JSONNode* rooms = JSONMembers::find(snapshot, "rooms", JSON_TYPE_ARRAY);
+    const JSONNode* current = JSONMembers::find(snapshot, "current_room", JSON_TYPE_STRING);
+    const JSONNode* playerIndex = JSONMembers::find(snapshot, "player_index", JSON_TYPE_NUMBER);
+    const JSONNode* savedRoom = JSONMembers::find(snapshot, "saved_room", JSON_TYPE_ARRAY);
+    const JSONNode* savedPlayer = JSONMembers::find(snapshot, "saved_player", JSON_TYPE_OBJECT);
     if (rooms == nullptr || current == nullptr || playerIndex == nullptr || savedRoom == nullptr ||
         savedPlayer == nullptr) {
         return fail(error, "it is not a saved game");
     }
     Atom pendingExit;
-    if (const JSONNode* exit = memberOf(snapshot, "pending_exit", JSON_TYPE_STRING)) {
+    if (const JSONNode* exit = JSONMembers::find(snapshot, "pending_exit", JSON_TYPE_STRING)) {
         if (exit->string.empty()) {
             return fail(error, "it names an exit without a name");
         }
@@ -485,7 +471,7 @@ bool read(const JSONNode& snapshot, GameStateModel& model, std::string* error) {
     std::vector<ReadRoom> readRooms;
     std::vector<bool> named(model.roomStates.size(), false);
     for (const JSONNode& entry : rooms->subitems) {
-        const JSONNode* name = memberOf(entry, "name", JSON_TYPE_STRING);
+        const JSONNode* name = JSONMembers::find(entry, "name", JSON_TYPE_STRING);
         if (name == nullptr) {
             return fail(error, "a room without a name");
         }
@@ -502,8 +488,8 @@ bool read(const JSONNode& snapshot, GameStateModel& model, std::string* error) {
         }
         named[index] = true;
         ReadRoom read{index, {}};
-        if (!readObjects(memberOf(entry, "objects", JSON_TYPE_ARRAY), *model.roomStates[index],
-                         read.objects, error)) {
+        if (!readObjects(JSONMembers::find(entry, "objects", JSON_TYPE_ARRAY),
+                         *model.roomStates[index], read.objects, error)) {
             return false;
         }
         readRooms.push_back(std::move(read));

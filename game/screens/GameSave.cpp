@@ -3,43 +3,24 @@
 #include <cmath>
 
 #include "serialization/JSONEmitter.h"
+#include "serialization/JSONMembers.h"
 #include "serialization/JSONParser.h"
 
-namespace {
-
-void addMember(JSONNode& object, const char* name, JSONNode value) {
-    value.key = name;
-    object.subitems.push_back(std::move(value));
-}
-
-const JSONNode* member(const JSONNode& object, const char* name, JSONNodeType type) {
-    size_t index = object.subitemIndexForKey(name);
-    if (index == JSON_SUBITEM_NOT_FOUND || object.subitems[index].type != type) {
-        return nullptr;
-    }
-    return &object.subitems[index];
-}
-
-bool isStep(const JSONNode* node) {
-    return node != nullptr && node->number >= 0.0 && node->number <= UINT32_MAX &&
-           node->number == std::floor(node->number);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string GameSave::toJSON() const {
     JSONNode root(JSON_TYPE_OBJECT);
-    addMember(root, "format_version", JSONNode::makeNumber(FORMAT_VERSION));
-    addMember(root, "game_version", JSONNode::makeString(gameVersion));
-    addMember(root, "dungeon_digest", JSONNode::makeString(dungeonDigest));
-    addMember(root, "run", JSONNode::makeString(runID));
-    addMember(root, "step", JSONNode::makeNumber(step));
-    addMember(root, "recording_length", JSONNode::makeNumber(recordingLength));
-    addMember(root, "last_event_frame", JSONNode::makeNumber(lastEventFrame));
-    addMember(root, "deaths", JSONNode::makeNumber(deaths));
+    JSONMembers::add(root, "format_version", JSONNode::makeNumber(FORMAT_VERSION));
+    JSONMembers::add(root, "game_version", JSONNode::makeString(gameVersion));
+    JSONMembers::add(root, "dungeon_digest", JSONNode::makeString(dungeonDigest));
+    JSONMembers::add(root, "run", JSONNode::makeString(runID));
+    JSONMembers::add(root, "step", JSONNode::makeNumber(step));
+    JSONMembers::add(root, "recording_length", JSONNode::makeNumber(recordingLength));
+    JSONMembers::add(root, "last_event_frame", JSONNode::makeNumber(lastEventFrame));
+    JSONMembers::add(root, "deaths", JSONNode::makeNumber(deaths));
     std::unique_ptr<JSONNode> runRecord = JSONParser::loadString(record.toJSON());
-    addMember(root, "record", runRecord != nullptr ? std::move(*runRecord) : JSONNode());
-    addMember(root, "game", game);
+    JSONMembers::add(root, "record", runRecord != nullptr ? std::move(*runRecord) : JSONNode());
+    JSONMembers::add(root, "game", game);
     return JSONEmitter::writeString(root, JSON_EMITTER_FORMAT_COMPACT).value_or("") + "\n";
 }
 
@@ -54,20 +35,22 @@ std::optional<GameSave> GameSave::fromJSON(const std::string& text, std::string*
     if (root == nullptr || root->type != JSON_TYPE_OBJECT) {
         return refuse("it is not a JSON object");
     }
-    const JSONNode* version = member(*root, "format_version", JSON_TYPE_NUMBER);
+    const JSONNode* version = JSONMembers::find(*root, "format_version", JSON_TYPE_NUMBER);
     if (version == nullptr || version->number != FORMAT_VERSION) {
         return refuse("it is a save of another format");
     }
-    const JSONNode* gameVersion = member(*root, "game_version", JSON_TYPE_STRING);
-    const JSONNode* digest = member(*root, "dungeon_digest", JSON_TYPE_STRING);
-    const JSONNode* run = member(*root, "run", JSON_TYPE_STRING);
-    const JSONNode* saveStep = member(*root, "step", JSON_TYPE_NUMBER);
-    const JSONNode* length = member(*root, "recording_length", JSON_TYPE_NUMBER);
-    const JSONNode* lastEvent = member(*root, "last_event_frame", JSON_TYPE_NUMBER);
-    const JSONNode* record = member(*root, "record", JSON_TYPE_OBJECT);
-    const JSONNode* game = member(*root, "game", JSON_TYPE_OBJECT);
-    if (gameVersion == nullptr || digest == nullptr || run == nullptr || !isStep(saveStep) ||
-        !isStep(length) || !isStep(lastEvent) || record == nullptr || game == nullptr ||
+    const JSONNode* gameVersion = JSONMembers::find(*root, "game_version", JSON_TYPE_STRING);
+    const JSONNode* digest = JSONMembers::find(*root, "dungeon_digest", JSON_TYPE_STRING);
+    const JSONNode* run = JSONMembers::find(*root, "run", JSON_TYPE_STRING);
+    const JSONNode* saveStep = JSONMembers::find(*root, "step", JSON_TYPE_NUMBER);
+    const JSONNode* length = JSONMembers::find(*root, "recording_length", JSON_TYPE_NUMBER);
+    const JSONNode* lastEvent = JSONMembers::find(*root, "last_event_frame", JSON_TYPE_NUMBER);
+    const JSONNode* record = JSONMembers::find(*root, "record", JSON_TYPE_OBJECT);
+    const JSONNode* game = JSONMembers::find(*root, "game", JSON_TYPE_OBJECT);
+    if (gameVersion == nullptr || digest == nullptr || run == nullptr ||
+        !JSONMembers::isWhole(saveStep, 0.0, UINT32_MAX) ||
+        !JSONMembers::isWhole(length, 0.0, UINT32_MAX) ||
+        !JSONMembers::isWhole(lastEvent, 0.0, UINT32_MAX) || record == nullptr || game == nullptr ||
         lastEvent->number > saveStep->number) {
         return refuse("a field is missing or of the wrong kind");
     }
@@ -94,7 +77,8 @@ std::optional<GameSave> GameSave::fromJSON(const std::string& text, std::string*
     save.step = static_cast<uint32_t>(saveStep->number);
     save.recordingLength = static_cast<uint32_t>(length->number);
     save.lastEventFrame = static_cast<uint32_t>(lastEvent->number);
-    if (const JSONNode* deaths = member(*root, "deaths", JSON_TYPE_NUMBER); isStep(deaths)) {
+    if (const JSONNode* deaths = JSONMembers::find(*root, "deaths", JSON_TYPE_NUMBER);
+        JSONMembers::isWhole(deaths, 0.0, UINT32_MAX)) {
         save.deaths = static_cast<uint32_t>(deaths->number);
     }
     save.game = *game;

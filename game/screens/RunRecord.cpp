@@ -11,30 +11,13 @@
 #include "framework/IOUtilities.h"
 #include "framework/Lookup3.h"
 #include "serialization/JSONEmitter.h"
+#include "serialization/JSONMembers.h"
 #include "serialization/JSONParser.h"
 
 namespace {
 
 // Rooms a record may list; a run of real play enters far fewer.
 constexpr size_t ROOM_ENTRY_LIMIT = 1u << 20;
-
-void addMember(JSONNode& object, const char* name, JSONNode value) {
-    value.key = name;
-    object.subitems.push_back(std::move(value));
-}
-
-const JSONNode* member(const JSONNode& object, const char* name, JSONNodeType type) {
-    size_t index = object.subitemIndexForKey(name);
-    if (index == JSON_SUBITEM_NOT_FOUND || object.subitems[index].type != type) {
-        return nullptr;
-    }
-    return &object.subitems[index];
-}
-
-bool wholeNumber(const JSONNode* node, double highest) {
-    return node != nullptr && node->number >= 0.0 && node->number <= highest &&
-           node->number == std::floor(node->number);
-}
 
 bool refuse(std::string* error, const char* reason) {
     if (error != nullptr) {
@@ -53,24 +36,24 @@ std::string hex64(uint64_t value) {
 
 std::string RunRecord::toJSON() const {
     JSONNode root(JSON_TYPE_OBJECT);
-    addMember(root, "format_version", JSONNode::makeNumber(FORMAT_VERSION));
-    addMember(root, "class", JSONNode::makeNumber(playerClass));
-    addMember(root, "game_version", JSONNode::makeString(gameVersion));
-    addMember(root, "dungeon_digest", JSONNode::makeString(dungeonDigest));
-    addMember(root, "date", JSONNode::makeString(date));
-    addMember(root, "recording", JSONNode::makeString(recording));
-    addMember(root, "speed", JSONNode::makeNumber(speed));
+    JSONMembers::add(root, "format_version", JSONNode::makeNumber(FORMAT_VERSION));
+    JSONMembers::add(root, "class", JSONNode::makeNumber(playerClass));
+    JSONMembers::add(root, "game_version", JSONNode::makeString(gameVersion));
+    JSONMembers::add(root, "dungeon_digest", JSONNode::makeString(dungeonDigest));
+    JSONMembers::add(root, "date", JSONNode::makeString(date));
+    JSONMembers::add(root, "recording", JSONNode::makeString(recording));
+    JSONMembers::add(root, "speed", JSONNode::makeNumber(speed));
     JSONNode entries(JSON_TYPE_ARRAY);
     for (const RoomEntry& entry : rooms) {
         JSONNode item(JSON_TYPE_OBJECT);
-        addMember(item, "room", JSONNode::makeString(entry.room));
-        addMember(item, "step", JSONNode::makeNumber(entry.step));
+        JSONMembers::add(item, "room", JSONNode::makeString(entry.room));
+        JSONMembers::add(item, "step", JSONNode::makeNumber(entry.step));
         entries.subitems.push_back(std::move(item));
     }
-    addMember(root, "rooms", std::move(entries));
-    addMember(root, "steps", JSONNode::makeNumber(steps));
-    addMember(root, "outcome", JSONNode::makeString(outcome));
-    addMember(root, "state_hash", JSONNode::makeString(hex64(stateHash)));
+    JSONMembers::add(root, "rooms", std::move(entries));
+    JSONMembers::add(root, "steps", JSONNode::makeNumber(steps));
+    JSONMembers::add(root, "outcome", JSONNode::makeString(outcome));
+    JSONMembers::add(root, "state_hash", JSONNode::makeString(hex64(stateHash)));
     return JSONEmitter::writeString(root, JSON_EMITTER_FORMAT_MULTI_LINE).value_or("") + "\n";
 }
 
@@ -80,24 +63,24 @@ std::optional<RunRecord> RunRecord::fromJSON(const std::string& text, std::strin
         refuse(error, "it is not a JSON object");
         return std::nullopt;
     }
-    const JSONNode* version = member(*root, "format_version", JSON_TYPE_NUMBER);
+    const JSONNode* version = JSONMembers::find(*root, "format_version", JSON_TYPE_NUMBER);
     if (version == nullptr || version->number != FORMAT_VERSION) {
         refuse(error, "it is not a run record of a format this program reads");
         return std::nullopt;
     }
-    const JSONNode* playerClass = member(*root, "class", JSON_TYPE_NUMBER);
-    const JSONNode* gameVersion = member(*root, "game_version", JSON_TYPE_STRING);
-    const JSONNode* digest = member(*root, "dungeon_digest", JSON_TYPE_STRING);
-    const JSONNode* date = member(*root, "date", JSON_TYPE_STRING);
-    const JSONNode* recording = member(*root, "recording", JSON_TYPE_STRING);
-    const JSONNode* speed = member(*root, "speed", JSON_TYPE_NUMBER);
-    const JSONNode* rooms = member(*root, "rooms", JSON_TYPE_ARRAY);
-    const JSONNode* steps = member(*root, "steps", JSON_TYPE_NUMBER);
-    const JSONNode* outcome = member(*root, "outcome", JSON_TYPE_STRING);
-    const JSONNode* hash = member(*root, "state_hash", JSON_TYPE_STRING);
-    if (!wholeNumber(playerClass, 4) || gameVersion == nullptr || digest == nullptr ||
+    const JSONNode* playerClass = JSONMembers::find(*root, "class", JSON_TYPE_NUMBER);
+    const JSONNode* gameVersion = JSONMembers::find(*root, "game_version", JSON_TYPE_STRING);
+    const JSONNode* digest = JSONMembers::find(*root, "dungeon_digest", JSON_TYPE_STRING);
+    const JSONNode* date = JSONMembers::find(*root, "date", JSON_TYPE_STRING);
+    const JSONNode* recording = JSONMembers::find(*root, "recording", JSON_TYPE_STRING);
+    const JSONNode* speed = JSONMembers::find(*root, "speed", JSON_TYPE_NUMBER);
+    const JSONNode* rooms = JSONMembers::find(*root, "rooms", JSON_TYPE_ARRAY);
+    const JSONNode* steps = JSONMembers::find(*root, "steps", JSON_TYPE_NUMBER);
+    const JSONNode* outcome = JSONMembers::find(*root, "outcome", JSON_TYPE_STRING);
+    const JSONNode* hash = JSONMembers::find(*root, "state_hash", JSON_TYPE_STRING);
+    if (!JSONMembers::isWhole(playerClass, 0.0, 4) || gameVersion == nullptr || digest == nullptr ||
         date == nullptr || recording == nullptr || rooms == nullptr ||
-        !wholeNumber(steps, UINT32_MAX) || outcome == nullptr || hash == nullptr ||
+        !JSONMembers::isWhole(steps, 0.0, UINT32_MAX) || outcome == nullptr || hash == nullptr ||
         speed == nullptr || !(speed->number > 0.0 && speed->number <= 100.0) ||
         rooms->count() > ROOM_ENTRY_LIMIT) {
         refuse(error, "a field is missing or of the wrong kind");
@@ -122,11 +105,14 @@ std::optional<RunRecord> RunRecord::fromJSON(const std::string& text, std::strin
     }
     uint32_t previous = 0;
     for (const JSONNode& item : rooms->subitems) {
-        const JSONNode* room =
-            item.type == JSON_TYPE_OBJECT ? member(item, "room", JSON_TYPE_STRING) : nullptr;
-        const JSONNode* step =
-            item.type == JSON_TYPE_OBJECT ? member(item, "step", JSON_TYPE_NUMBER) : nullptr;
-        if (room == nullptr || !wholeNumber(step, steps->number) || step->number < previous) {
+        const JSONNode* room = item.type == JSON_TYPE_OBJECT
+                                   ? JSONMembers::find(item, "room", JSON_TYPE_STRING)
+                                   : nullptr;
+        const JSONNode* step = item.type == JSON_TYPE_OBJECT
+                                   ? JSONMembers::find(item, "step", JSON_TYPE_NUMBER)
+                                   : nullptr;
+        if (room == nullptr || !JSONMembers::isWhole(step, 0.0, steps->number) ||
+            step->number < previous) {
             refuse(error, "its rooms are not a list of rooms entered in step order");
             return std::nullopt;
         }

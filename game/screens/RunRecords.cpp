@@ -4,32 +4,12 @@
 
 #include "framework/IOUtilities.h"
 #include "serialization/JSONEmitter.h"
+#include "serialization/JSONMembers.h"
 #include "serialization/JSONParser.h"
 
 namespace {
 
 constexpr size_t LIST_LIMIT = 65536;
-
-void addMember(JSONNode& object, const char* name, JSONNode value) {
-    value.key = name;
-    object.subitems.push_back(std::move(value));
-}
-
-const JSONNode* member(const JSONNode& object, const char* name, JSONNodeType type) {
-    if (object.type != JSON_TYPE_OBJECT) {
-        return nullptr;
-    }
-    size_t index = object.subitemIndexForKey(name);
-    if (index == JSON_SUBITEM_NOT_FOUND || object.subitems[index].type != type) {
-        return nullptr;
-    }
-    return &object.subitems[index];
-}
-
-bool count(const JSONNode* node, double highest) {
-    return node != nullptr && node->number >= 0.0 && node->number <= highest &&
-           node->number == std::floor(node->number);
-}
 
 }  // namespace
 
@@ -58,39 +38,40 @@ RunRecords RunRecords::load(const std::string& path) {
 std::optional<RunRecords> RunRecords::fromJSON(const std::string& text) {
     std::unique_ptr<JSONNode> root = JSONParser::loadString(text);
     const JSONNode* version =
-        root != nullptr ? member(*root, "format_version", JSON_TYPE_NUMBER) : nullptr;
-    const JSONNode* list = root != nullptr ? member(*root, "classes", JSON_TYPE_ARRAY) : nullptr;
+        root != nullptr ? JSONMembers::find(*root, "format_version", JSON_TYPE_NUMBER) : nullptr;
+    const JSONNode* list =
+        root != nullptr ? JSONMembers::find(*root, "classes", JSON_TYPE_ARRAY) : nullptr;
     if (version == nullptr || version->number != FORMAT_VERSION || list == nullptr ||
         list->count() > LIST_LIMIT) {
         return std::nullopt;
     }
     RunRecords records;
     for (const JSONNode& item : list->subitems) {
-        const JSONNode* playerClass = member(item, "class", JSON_TYPE_NUMBER);
-        const JSONNode* digest = member(item, "dungeon_digest", JSON_TYPE_STRING);
-        const JSONNode* splits = member(item, "best_splits", JSON_TYPE_ARRAY);
-        if (!count(playerClass, 4) || digest == nullptr || splits == nullptr ||
+        const JSONNode* playerClass = JSONMembers::find(item, "class", JSON_TYPE_NUMBER);
+        const JSONNode* digest = JSONMembers::find(item, "dungeon_digest", JSON_TYPE_STRING);
+        const JSONNode* splits = JSONMembers::find(item, "best_splits", JSON_TYPE_ARRAY);
+        if (!JSONMembers::isWhole(playerClass, 0.0, 4) || digest == nullptr || splits == nullptr ||
             splits->count() > LIST_LIMIT) {
             return std::nullopt;
         }
         ClassBests bests;
         bests.playerClass = static_cast<int32_t>(playerClass->number);
         bests.dungeonDigest = digest->string;
-        if (const JSONNode* best = member(item, "best_run", JSON_TYPE_OBJECT)) {
-            const JSONNode* run = member(*best, "run", JSON_TYPE_STRING);
-            const JSONNode* steps = member(*best, "steps", JSON_TYPE_NUMBER);
-            const JSONNode* date = member(*best, "date", JSON_TYPE_STRING);
+        if (const JSONNode* best = JSONMembers::find(item, "best_run", JSON_TYPE_OBJECT)) {
+            const JSONNode* run = JSONMembers::find(*best, "run", JSON_TYPE_STRING);
+            const JSONNode* steps = JSONMembers::find(*best, "steps", JSON_TYPE_NUMBER);
+            const JSONNode* date = JSONMembers::find(*best, "date", JSON_TYPE_STRING);
             if (run == nullptr || run->string.find('/') != std::string::npos ||
-                !count(steps, UINT32_MAX) || date == nullptr) {
+                !JSONMembers::isWhole(steps, 0.0, UINT32_MAX) || date == nullptr) {
                 return std::nullopt;
             }
             bests.bestRun =
                 BestRun{run->string, static_cast<uint32_t>(steps->number), date->string};
         }
         for (const JSONNode& split : splits->subitems) {
-            const JSONNode* room = member(split, "room", JSON_TYPE_STRING);
-            const JSONNode* steps = member(split, "steps", JSON_TYPE_NUMBER);
-            if (room == nullptr || !count(steps, UINT32_MAX)) {
+            const JSONNode* room = JSONMembers::find(split, "room", JSON_TYPE_STRING);
+            const JSONNode* steps = JSONMembers::find(split, "steps", JSON_TYPE_NUMBER);
+            if (room == nullptr || !JSONMembers::isWhole(steps, 0.0, UINT32_MAX)) {
                 return std::nullopt;
             }
             bests.bestSplits.push_back({room->string, static_cast<uint32_t>(steps->number)});
@@ -102,30 +83,30 @@ std::optional<RunRecords> RunRecords::fromJSON(const std::string& text) {
 
 std::string RunRecords::toJSON() const {
     JSONNode root(JSON_TYPE_OBJECT);
-    addMember(root, "format_version", JSONNode::makeNumber(FORMAT_VERSION));
+    JSONMembers::add(root, "format_version", JSONNode::makeNumber(FORMAT_VERSION));
     JSONNode list(JSON_TYPE_ARRAY);
     for (const ClassBests& bests : classes) {
         JSONNode item(JSON_TYPE_OBJECT);
-        addMember(item, "class", JSONNode::makeNumber(bests.playerClass));
-        addMember(item, "dungeon_digest", JSONNode::makeString(bests.dungeonDigest));
+        JSONMembers::add(item, "class", JSONNode::makeNumber(bests.playerClass));
+        JSONMembers::add(item, "dungeon_digest", JSONNode::makeString(bests.dungeonDigest));
         if (bests.bestRun) {
             JSONNode best(JSON_TYPE_OBJECT);
-            addMember(best, "run", JSONNode::makeString(bests.bestRun->runID));
-            addMember(best, "steps", JSONNode::makeNumber(bests.bestRun->steps));
-            addMember(best, "date", JSONNode::makeString(bests.bestRun->date));
-            addMember(item, "best_run", std::move(best));
+            JSONMembers::add(best, "run", JSONNode::makeString(bests.bestRun->runID));
+            JSONMembers::add(best, "steps", JSONNode::makeNumber(bests.bestRun->steps));
+            JSONMembers::add(best, "date", JSONNode::makeString(bests.bestRun->date));
+            JSONMembers::add(item, "best_run", std::move(best));
         }
         JSONNode splits(JSON_TYPE_ARRAY);
         for (const RunRecord::RoomEntry& split : bests.bestSplits) {
             JSONNode entry(JSON_TYPE_OBJECT);
-            addMember(entry, "room", JSONNode::makeString(split.room));
-            addMember(entry, "steps", JSONNode::makeNumber(split.step));
+            JSONMembers::add(entry, "room", JSONNode::makeString(split.room));
+            JSONMembers::add(entry, "steps", JSONNode::makeNumber(split.step));
             splits.subitems.push_back(std::move(entry));
         }
-        addMember(item, "best_splits", std::move(splits));
+        JSONMembers::add(item, "best_splits", std::move(splits));
         list.subitems.push_back(std::move(item));
     }
-    addMember(root, "classes", std::move(list));
+    JSONMembers::add(root, "classes", std::move(list));
     return JSONEmitter::writeString(root, JSON_EMITTER_FORMAT_MULTI_LINE).value_or("") + "\n";
 }
 
