@@ -33,6 +33,13 @@ class InputRecorder : public BurlObject {
                                                            const std::vector<uint8_t>& session,
                                                            uint32_t frameIndex,
                                                            uint32_t lastEventFrame);
+    // A file recorder that starts its file with `session` and goes on from there, as
+    // continueInMemory does; nothing when the file cannot be written.
+    static std::unique_ptr<InputRecorder> continueInFile(InputController* controller,
+                                                         const std::vector<uint8_t>& session,
+                                                         uint32_t frameIndex,
+                                                         uint32_t lastEventFrame,
+                                                         const std::string& path);
     ~InputRecorder() override;
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;

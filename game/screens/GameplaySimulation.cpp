@@ -116,7 +116,12 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
     const uint8_t startData[4] = {
         static_cast<uint8_t>(playerClass), static_cast<uint8_t>(playerClass >> 8),
         static_cast<uint8_t>(playerClass >> 16), static_cast<uint8_t>(playerClass >> 24)};
-    if (!setup.recordPath.empty()) {
+    if (!setup.recordPath.empty() && setup.runRecording != nullptr) {
+        // A continued game's own recording, too, is the whole run from its first step.
+        inputRecorder_ =
+            InputRecorder::continueInFile(inputController_, *setup.runRecording, frameCount_,
+                                          setup.runRecordingLastEventFrame, setup.recordPath);
+    } else if (!setup.recordPath.empty()) {
         inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startData,
                                                              sizeof startData, setup.recordPath);
     } else if (setup.recordToMemory) {

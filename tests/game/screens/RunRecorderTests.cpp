@@ -130,6 +130,8 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
     resumed.runRecording = &continuation->recording;
     resumed.runRecordingLastEventFrame = continuation->save.lastEventFrame;
     resumed.restoreError = &error;
+    // With -record, the game's own file is the whole run as well.
+    resumed.recordPath = (home_ / "own.session").string();
     auto simulation = GameplaySimulation::create(resumed);
     ASSERT_NE(simulation, nullptr) << error;
     EXPECT_EQ(simulation->gameStateModel()->stateHash(), entryHash);
@@ -154,6 +156,8 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
     simulation.reset();
     std::unique_ptr<InputSession> kept = InputSession::loadFile(archive.recordingPath(runID));
     ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(readFileSimple((home_ / "own.session").string()),
+              readFileSimple(archive.recordingPath(runID)));
     auto replay = GameplaySimulation::create(setup(4, kept.get()));
     while (replay->frameCount() < endStep) {
         replay->step();
