@@ -23,23 +23,16 @@
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
 #include "graphics/PNGImageIO.h"
+#include "input/DefaultBindings.h"
 #include "serialization/DataDeserializationContext.h"
 #include "serialization/DataSerializationContext.h"
 #include "serialization/DataValueSerialization.h"
 #include "serialization/JSONDeserializationContext.h"
 #include "serialization/JSONSerializationContext.h"
+#include "shell/Gamepad.h"
+#include "shell/GamepadDevice.h"
 
 namespace {
-
-// The default keyboard bindings, in the order they are made.
-const struct {
-    const char* action;
-    uint32_t keyCode;
-} DEFAULT_KEY_BINDINGS[] = {
-    {"left", 80},   {"right", 79},   {"down", 81},   {"up", 82},      {"left", 4},
-    {"right", 7},   {"down", 22},    {"up", 26},     {"attack", 44},  {"special", 25},
-    {"attack", 29}, {"special", 27}, {"attack", 56}, {"special", 55}, {"pause", 19},
-};
 
 ResourceManager& managerOf(void* context) {
     return *static_cast<ResourceManager*>(context);
@@ -205,9 +198,36 @@ void GameSession::readStoredBindings() {
 }
 
 void GameSession::makeDefaultBindings() {
-    for (const auto& binding : DEFAULT_KEY_BINDINGS) {
-        inputMap->bindKey(Atom::fromString(binding.action), binding.keyCode);
+    DefaultBindings::bindKeys(*inputMap);
+}
+
+void GameSession::watchGamepads(EventDispatcher& dispatcher) {
+    dispatcher.registerForEvent<&GameSession::gamepadAttached>(Atom::fromString("gamepad_attach"),
+                                                               this);
+}
+
+void GameSession::giveDefaultBindings(const GamepadDevice& device) {
+    DefaultBindings::bindGamepad(*inputMap, device.vendorID, device.productID, device.buttonCodes,
+                                 device.axisCodes);
+}
+
+bool GameSession::gamepadAttached(Atom, void* eventData) {
+    giveDefaultBindings(*static_cast<const GamepadDevice*>(eventData));
+    // Screens that show the pads hear of it too.
+    return false;
+}
+
+void GameSession::restoreDefaultBindings() {
+    inputMap->keyboardBindings.clear();
+    inputMap->keyModifierBindings.clear();
+    inputMap->gamepadMaps.clear();
+    makeDefaultBindings();
+    for (unsigned index = 0; index < Gamepad::numDevices(); index++) {
+        if (const GamepadDevice* device = Gamepad::deviceAtIndex(index)) {
+            giveDefaultBindings(*device);
+        }
     }
+    inputController->reset();
 }
 
 void GameSession::restoreUnboundActions() {
@@ -226,17 +246,7 @@ void GameSession::restoreUnboundActions() {
         if (bound) {
             continue;
         }
-        // Its default keys, unless another action has one of them now.
-        for (const auto& binding : DEFAULT_KEY_BINDINGS) {
-            const bool taken =
-                std::any_of(inputMap->keyboardBindings.begin(), inputMap->keyboardBindings.end(),
-                            [&binding](const InputMap::KeyboardBinding& key) {
-                                return key.keyCode == binding.keyCode;
-                            });
-            if (std::strcmp(binding.action, name) == 0 && !taken) {
-                inputMap->bindKey(action, binding.keyCode);
-            }
-        }
+        DefaultBindings::bindFreeKeysOf(*inputMap, name);
         std::fprintf(stderr,
                      "Warning: The action \"%s\" had no key or button; it has its default keys "
                      "again\n",

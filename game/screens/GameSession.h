@@ -10,11 +10,14 @@
 
 #include "audio/AudioManager.h"
 #include "framework/BurlObject.h"
+#include "framework/EventDispatcher.h"
 #include "framework/ResourceManager.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputSession.h"
 #include "input/Preferences.h"
+
+struct GamepadDevice;
 
 // The one application-wide object every screen receives: the resource manager with the game's
 // resource types, the preferences (defaults, the user's saved values and the stored control
@@ -97,6 +100,15 @@ class GameSession : public BurlObject {
     // warning naming the file and why, and leaves playback off: the game is played live.
     bool loadInputSession(const std::string& path);
 
+    // From now on, every gamepad that attaches ("gamepad_attach" on `dispatcher`, whatever screen
+    // is current) gets the default bindings of its layout when the input map holds none for its
+    // model. They are not stored until the player changes them. The registration stays: the
+    // dispatcher must not dispatch once the session is gone.
+    void watchGamepads(EventDispatcher& dispatcher);
+    // The bindings of a first start: the default keys, and the default layout of every attached
+    // pad. Stored at the next save.
+    void restoreDefaultBindings();
+
     // What the audio manager needs from the session.
     AudioManager::Host audioHost();
 
@@ -157,6 +169,8 @@ class GameSession : public BurlObject {
 
     // The preferences this copy of the game changed since it read the file.
     std::set<std::string> changedPreferences_;
+    void giveDefaultBindings(const GamepadDevice& device);
+    bool gamepadAttached(Atom eventID, void* eventData);
 };
 
 // The resource loaders the session registers (the dungeon and room loaders live with their

@@ -243,6 +243,7 @@ void GameplaySimulation::pause() {
     }
     paused_ = true;
     pauseSelection_ = 0;
+    pauseConfirmation_.disarm();
     eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSED);
 }
 
@@ -251,15 +252,27 @@ void GameplaySimulation::resume() {
         return;
     }
     paused_ = false;
+    pauseConfirmation_.disarm();
     eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_RESUMED);
 }
 
 void GameplaySimulation::choosePauseItem() {
     if (pauseSelection_ == 0) {
         resume();
-    } else {
+    } else if (pauseConfirmation_.confirm(pauseSelection_, true)) {
         endGame();
+    } else {
+        // "End game" asks first.
+        eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED);
     }
+}
+
+void GameplaySimulation::choosePauseItem(int32_t item) {
+    if (item != pauseSelection_) {
+        pauseSelection_ = item;
+        pauseConfirmation_.disarm();
+    }
+    choosePauseItem();
 }
 
 void GameplaySimulation::endGame() {
@@ -295,10 +308,12 @@ bool GameplaySimulation::actionDown(Atom, void* eventData) {
     if (paused_) {
         if (action == UP || action == DOWN) {
             pauseSelection_ = (pauseSelection_ + 1) % 2;
+            pauseConfirmation_.disarm();
             eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED);
         } else if (action == ATTACK) {
             choosePauseItem();
-        } else if (action == PAUSE) {
+        } else if (action == PAUSE || action == SPECIAL) {
+            // "special" goes back, as in the menus: to the game.
             resume();
         }
         return true;

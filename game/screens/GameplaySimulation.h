@@ -9,6 +9,7 @@
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
 #include "framework/EventDispatcher.h"
+#include "game/screens/ItemConfirmation.h"
 
 class DungeonModel;
 class GameStateController;
@@ -138,14 +139,19 @@ class GameplaySimulation : public BurlObject {
     // Times the player died in this game.
     uint32_t deaths() const { return deaths_; }
 
-    // The pause menu: 0 "Resume", 1 "End game".
+    // The pause menu: 0 "Resume", 1 "End game". "End game" asks first: it ends the game only
+    // when chosen twice in a row (see pauseConfirmation).
     bool paused() const { return paused_; }
     int32_t* pauseSelection() { return &pauseSelection_; }
+    const ItemConfirmation* pauseConfirmation() const { return &pauseConfirmation_; }
     // Open the menu with "Resume" selected / close it. Redundant calls do nothing.
     void pause();
     void resume();
     // Acts on the selected item, as Return does.
     void choosePauseItem();
+    // Selects `item` and acts on it, as a click does.
+    void choosePauseItem(int32_t item);
+    // Ends the game at once, without asking.
     void endGame();
 
     // The game; its stateHash() tells whether two runs agree.
@@ -185,6 +191,7 @@ class GameplaySimulation : public BurlObject {
     bool ended_ = false;
     bool paused_ = false;
     int32_t pauseSelection_ = 0;
+    ItemConfirmation pauseConfirmation_;
     uint32_t frameCount_ = 0;
     bool restored_ = false;
     uint32_t deaths_ = 0;

@@ -214,7 +214,8 @@ void GameplayState::activate() {
     lastDrawTime_ = Shell::getCurrentTime();
     createView();
     pauseView_ =
-        PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection());
+        PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection(),
+                                simulation_->pauseConfirmation());
 
     // A game played live runs at the game-speed assist too; a playback at the command line's
     // speed alone.
@@ -473,6 +474,7 @@ bool GameplayState::mouseDown(Atom, void* eventData) {
     if (y > -0.0625f && y <= 0.0625f) {
         pressAction("pause");
     } else if (y > -0.1875f && y <= -0.0625f) {
+        // As choosePauseItem(1) would: "End game" selected, then chosen (it asks first).
         if (*simulation_->pauseSelection() != 1) {
             pressAction("down");
         }
@@ -504,7 +506,10 @@ bool GameplayState::keyDown(Atom, void* eventData) {
     bool handled;
     if (simulation_->paused()) {
         if (key.keyCode == KEY_RETURN) {
-            pressAction("attack");
+            // A held Return chooses once: its repeats must not confirm "End game".
+            if (!key.isRepeat) {
+                pressAction("attack");
+            }
             handled = true;
         } else if (key.keyCode == KEY_ESCAPE) {
             pressAction("pause");

@@ -1,13 +1,9 @@
 #include "game/screens/SplashScreenState.h"
 
 #include <algorithm>
-#include <iterator>
-
-#include "game/screens/RunArchive.h"
-#include "game/screens/RunRecorder.h"
-
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,34 +11,50 @@
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
+#include "game/screens/RunArchive.h"
+#include "game/screens/RunRecorder.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
 
 namespace {
 
-// Where the items stand: the first four as they always have, "Records" below them; with
-// "Continue" on top the items move closer together.
+using Choice = SplashScreenState::Choice;
+
+struct Item {
+    Choice choice;
+    const char* text;
+    // Acts only when chosen twice in a row.
+    bool needsConfirmation;
+};
+// Top to bottom; "Continue" only when there is a game to continue.
+constexpr Item CONTINUE_ITEM = {Choice::CONTINUE, "Continue", false};
+constexpr Item ITEMS[] = {
+    {Choice::START_GAME, "Start game", false},
+    {Choice::INSTRUCTIONS, "Instructions", false},
+    {Choice::PREFERENCES, "Preferences", false},
+    {Choice::RECORDS, "Records", false},
+    {Choice::QUIT, "Quit", true},
+};
+// Baselines of the texts, 0.125 high: the first three and "Quit" where they always were,
+// "Records" between; with "Continue" on top the items move closer together.
 constexpr float ITEM_HEIGHTS[] = {0.1875f, -0.0625f, -0.3125f, -0.5625f, -0.8125f};
 constexpr float ITEM_HEIGHTS_WITH_CONTINUE[] = {0.3125f,   0.09375f, -0.125f,
                                                 -0.34375f, -0.5625f, -0.8125f};
-constexpr float TEXT_SIZE = 0.125f;
+constexpr float ITEM_SIZE = 0.125f;
+// A click chooses the highest item whose text's middle is less than this below it; above the
+// first item's reach it chooses nothing, and the lowest item takes every click below the others.
+constexpr float CLICK_REACH = 0.125f;
 
-const char* itemText(SplashScreenState::Item item) {
-    switch (item) {
-        case SplashScreenState::Item::CONTINUE:
-            return "Continue";
-        case SplashScreenState::Item::START_GAME:
-            return "Start game";
-        case SplashScreenState::Item::INSTRUCTIONS:
-            return "Instructions";
-        case SplashScreenState::Item::PREFERENCES:
-            return "Preferences";
-        case SplashScreenState::Item::RECORDS:
-            return "Records";
-        case SplashScreenState::Item::QUIT:
-            break;
+const Item& itemFor(Choice choice) {
+    if (choice == Choice::CONTINUE) {
+        return CONTINUE_ITEM;
     }
-    return "Quit";
+    for (const Item& item : ITEMS) {
+        if (item.choice == choice) {
+            return item;
+        }
+    }
+    return ITEMS[0];
 }
 
 }  // namespace
@@ -68,42 +80,49 @@ void SplashScreenState::activate() {
 void SplashScreenState::updateItems() {
     const bool canContinue =
         session->inputSession == nullptr && RunRecorder::canContinue(RunArchive::forThisUser());
-    const bool hadContinue = !items_.empty() && items_[0] == Item::CONTINUE;
-    items_.clear();
+    const bool hadContinue = !choices_.empty() && choices_[0] == Choice::CONTINUE;
+    choices_.clear();
     if (canContinue) {
-        items_.push_back(Item::CONTINUE);
+        choices_.push_back(Choice::CONTINUE);
     }
-    for (Item item :
-         {Item::START_GAME, Item::INSTRUCTIONS, Item::PREFERENCES, Item::RECORDS, Item::QUIT}) {
-        items_.push_back(item);
+    for (const Item& item : ITEMS) {
+        choices_.push_back(item.choice);
     }
     if (hadContinue != canContinue) {
         selectedIndex = 0;
     }
-    itemCount = static_cast<int32_t>(items_.size());
+    itemCount = static_cast<int32_t>(choices_.size());
     selectedIndex = std::clamp(selectedIndex, 0, itemCount - 1);
 }
 
-const float* SplashScreenState::itemHeights() const {
-    return items_.size() > std::size(ITEM_HEIGHTS) ? ITEM_HEIGHTS_WITH_CONTINUE : ITEM_HEIGHTS;
+float SplashScreenState::itemHeight(int32_t index) const {
+    const float* heights =
+        choices_.size() > std::size(ITEM_HEIGHTS) ? ITEM_HEIGHTS_WITH_CONTINUE : ITEM_HEIGHTS;
+    return heights[index];
+}
+
+int32_t SplashScreenState::indexOf(Choice choice) const {
+    for (int32_t index = 0; index < itemCount; index++) {
+        if (choices_[static_cast<size_t>(index)] == choice) {
+            return index;
+        }
+    }
+    return -1;
 }
 
 void SplashScreenState::selectItem(int32_t index) {
-    // The start-up's notices are shown until the menu is first left.
-    session->notices.clear();
-    if (index == -1) {
-        std::exit(0);
-    }
-    if (index < 0 || index >= itemCount) {
+    if (index < -1 || index >= itemCount) {
         return;
     }
-    switch (items_[static_cast<size_t>(index)]) {
-        case Item::CONTINUE:
+    // The start-up's notices are shown until the menu is first left.
+    session->notices.clear();
+    switch (index == -1 ? Choice::QUIT : choices_[static_cast<size_t>(index)]) {
+        case Choice::CONTINUE:
             AudioManager::play("menu_ok");
             session->continueRun = true;
             transition("continue_game");
             break;
-        case Item::START_GAME:
+        case Choice::START_GAME:
             session->continueRun = false;
             if (session->inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
@@ -124,32 +143,41 @@ void SplashScreenState::selectItem(int32_t index) {
                 transition("start_game");
             }
             break;
-        case Item::INSTRUCTIONS:
+        case Choice::INSTRUCTIONS:
             AudioManager::play("menu_ok");
             session->instructionsBeforeGame = false;
             transition("instructions");
             break;
-        case Item::PREFERENCES:
+        case Choice::PREFERENCES:
             AudioManager::play("menu_ok");
             transition("preferences");
             break;
-        case Item::RECORDS:
+        case Choice::RECORDS:
             AudioManager::play("menu_ok");
             transition("records");
             break;
-        case Item::QUIT:
+        case Choice::QUIT:
             std::exit(0);
     }
+}
+
+bool SplashScreenState::itemNeedsConfirmation(int32_t index) const {
+    return index >= 0 && index < itemCount &&
+           itemFor(choices_[static_cast<size_t>(index)]).needsConfirmation;
+}
+
+int32_t SplashScreenState::backItem() const {
+    // Escape asks as "Quit" does.
+    return indexOf(Choice::QUIT);
 }
 
 void SplashScreenState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "DRIFTMOOR", 0.25f, 0.625f, MenuText::WHITE);
-    const float* heights = itemHeights();
     for (int32_t index = 0; index < itemCount; index++) {
-        MenuText::drawCentered(font, itemText(items_[static_cast<size_t>(index)]), TEXT_SIZE,
-                               heights[index],
-                               index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
+        MenuText::drawCentered(
+            font, itemLabel(index, itemFor(choices_[static_cast<size_t>(index)]).text), ITEM_SIZE,
+            itemHeight(index), index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
     }
     // What the start-up has to tell (settings that could not be read), small at the bottom, one
     // line per part of each notice (they are joined by "; "), made smaller still to fit the
@@ -177,25 +205,17 @@ void SplashScreenState::draw() {
 }
 
 int32_t SplashScreenState::itemAtHeight(float y) const {
-    // Each item owns the band from halfway to the one above to halfway to the one below, around
-    // the middle of its text; the first band reaches as far above its text as below it, and the
-    // last (Quit) reaches the bottom of the window.
-    const float* heights = itemHeights();
-    for (int32_t index = 0; index < itemCount; index++) {
-        const float middle = heights[index] + TEXT_SIZE / 2.0f;
-        if (index == 0) {
-            const float half = (heights[0] - heights[1]) / 2.0f;
-            if (y > middle + half) {
-                return NO_ITEM;
-            }
-        }
-        if (index == itemCount - 1) {
-            return index;
-        }
-        const float nextMiddle = heights[index + 1] + TEXT_SIZE / 2.0f;
-        if (y > (middle + nextMiddle) / 2.0f) {
+    if (itemCount == 0 || y > itemHeight(0) + ITEM_SIZE / 2.0f + CLICK_REACH) {
+        return NO_ITEM;
+    }
+    // With "Continue" the items stand closer: each reaches halfway to the next.
+    const float reach = choices_.size() > std::size(ITEM_HEIGHTS)
+                            ? (itemHeight(0) - itemHeight(1)) / 2.0f
+                            : CLICK_REACH;
+    for (int32_t index = 0; index < itemCount - 1; index++) {
+        if (y > itemHeight(index) + ITEM_SIZE / 2.0f - reach) {
             return index;
         }
     }
-    return NO_ITEM;
+    return itemCount - 1;
 }

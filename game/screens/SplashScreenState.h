@@ -11,26 +11,30 @@
 // loaded, where "Start game" plays it back with the class it was recorded with).
 class SplashScreenState : public MenuScreenState {
   public:
-    enum class Item { CONTINUE, START_GAME, INSTRUCTIONS, PREFERENCES, RECORDS, QUIT };
+    enum class Choice { CONTINUE, START_GAME, INSTRUCTIONS, PREFERENCES, RECORDS, QUIT };
 
     static std::unique_ptr<SplashScreenState> create(GameSession* session);
     explicit SplashScreenState(GameSession* session);
 
     void activate() override;
     // "Continue" transitions "continue_game", "Start game" "start_game" (or "start_playback"
-    // with an input session loaded), the others "instructions", "preferences" and "records"; "Quit"
-    // and -1 end the process with status 0.
+    // with an input session loaded), the others "instructions", "preferences" and "records".
+    // "Quit" asks first: it ends the process with status 0 only when chosen twice in a row, and
+    // so does Escape (-1).
     void selectItem(int32_t index) override;
 
-    const std::vector<Item>& items() const { return items_; }
+    const std::vector<Choice>& choices() const { return choices_; }
 
   protected:
+    bool itemNeedsConfirmation(int32_t index) const override;
+    int32_t backItem() const override;
     void draw() override;
     int32_t itemAtHeight(float y) const override;
 
   private:
     void updateItems();
-    const float* itemHeights() const;
+    float itemHeight(int32_t index) const;
+    int32_t indexOf(Choice choice) const;
 
-    std::vector<Item> items_;
+    std::vector<Choice> choices_;
 };

@@ -69,7 +69,7 @@ void loadWhatTheMenuDoesNotShow() {
     }
     AudioManager::globalInit(startingSession->audioHost());
     std::atexit(shutdownAudio);
-    Target::startGamepads();
+    Target::startGamepads(Target::gamepadDeviceAccess);
 }
 
 // The window's frame: the current screen, with screenshots and their message around it. The first
@@ -204,6 +204,7 @@ void Target::init(int, char**) {
     game.screenManager = ScreenManager::create();
     ScreenManager& manager = *game.screenManager;
     Target::screenManager = &manager;
+    session.watchGamepads(manager.eventDispatcher);
     game.splash = SplashScreenState::create(&session);
     game.chooseClass = ChooseClassState::create(&session);
     game.instructions = InstructionsState::create(&session);

@@ -39,11 +39,12 @@ class GameEndToEndTest : public ::testing::Test {
             << game.errors();
     }
 
-    // Pause menu, "End game", back on the splash menu, and "Quit" by Escape.
+    // Pause menu, "End game" (asking first), back on the splash menu, and "Quit" by Escape
+    // (twice: it asks too).
     void endGameAndQuit(GameProcess& game) {
-        ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return", "Return"}));
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "not back on the splash menu";
-        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
         EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
 };
@@ -148,9 +149,9 @@ TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
         usleep(400000);
         ASSERT_TRUE(game.pressKeys({"space", "Up"}));
         ASSERT_TRUE(game.holdKey("Right", false));
-        ASSERT_TRUE(game.pressKeys({"p", "Down", "space"}));
+        ASSERT_TRUE(game.pressKeys({"p", "Down", "space", "space"}));
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
         EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
         recorded = finalState(game.output());
         ASSERT_FALSE(recorded.empty()) << game.output();
@@ -168,7 +169,7 @@ TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
             << game.output();
         EXPECT_EQ(finalState(game.output()), recorded);
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
         EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
     std::filesystem::remove(recordPath);
@@ -387,7 +388,7 @@ TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFail
     }
     EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
         << errors;
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
@@ -398,7 +399,7 @@ TEST_F(GameEndToEndTest, StartsWithoutAnAudioDeviceInAtMostThreeLinesOfErrors) {
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
     ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << game.errors();
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     const std::string errors = game.errors();
     EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)

@@ -156,10 +156,26 @@ TEST_F(GameplayStateTest, EndGameLeavesForTheSplashMenuByKeysOrMouse) {
             click(0.5f);      // above the items: nothing
             click(-0.1f, 1);  // not the first button: nothing
             EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
-            click(-0.1f);  // "End game"
+            click(-0.1f);  // "End game": it asks
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+            EXPECT_TRUE(gameplay_->simulation()->pauseConfirmation()->isArmed(1));
+            click(-0.1f);  // and a second click ends the game
         } else {
             key(KEY_DOWN);
             EXPECT_EQ(*gameplay_->simulation()->pauseSelection(), 1);
+            key(KEY_RETURN);
+            // Asking, and a held Return does not answer.
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+            KeyEventData repeat;
+            repeat.keyCode = KEY_RETURN;
+            repeat.isRepeat = true;
+            manager_->eventDispatcher.dispatchEvent(Atom::fromString("key_down"), &repeat);
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+            // Moving away and back asks again.
+            key(KEY_DOWN);
+            key(KEY_DOWN);
+            key(KEY_RETURN);
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
             key(KEY_RETURN);
         }
         EXPECT_EQ(manager_->currentScreen(), &splash_);
@@ -381,8 +397,8 @@ TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
 }
 
 TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep) {
-    // As a player records it: at step `end`, "pause", "down" to "End game" and "attack" to
-    // choose it, all while the game stands still. The attack's release comes later, so the
+    // As a player records it: at step `end`, "pause", "down" to "End game" and "attack" twice
+    // to choose it, all while the game stands still. The attack's release comes later, so the
     // game's end, not the session's, stops the export.
     struct Case {
         uint32_t end;
@@ -393,7 +409,7 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
     for (const Case& ending : {Case{7, 4}, Case{6, 3}}) {
         SCOPED_TRACE("ended at step " + std::to_string(ending.end));
         auto session = walkingSession(0);
-        session->events = {{ending.end, 6}, {0, 6}, {0, 2}, {0, 2}, {0, 4}, {3, 4}};
+        session->events = {{ending.end, 6}, {0, 6}, {0, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 4}, {3, 4}};
         session_->inputSession = std::move(session);
         const std::filesystem::path folder = home_ / ("ended" + std::to_string(ending.end));
         session_->exportPlaybackToDirectory = folder.string();

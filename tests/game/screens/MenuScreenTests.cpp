@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ScreenTestFixture.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/InstructionsState.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr uint32_t KEY_RETURN = 40;
 constexpr uint32_t KEY_ESCAPE = 41;
 constexpr uint32_t KEY_SPACE = 44;
+constexpr uint32_t KEY_X = 27;
 constexpr uint32_t KEY_DOWN_ARROW = 81;
 constexpr uint32_t KEY_UP_ARROW = 82;
 
@@ -95,12 +98,35 @@ TEST_F(MenuTest, SplashClicksChooseByHeight) {
     EXPECT_EQ(transitionTaken(), "");
 }
 
-TEST_F(MenuTest, SplashQuitEndsTheProgramCleanly) {
+TEST_F(MenuTest, SplashQuitAsksThenEndsTheProgramCleanly) {
     auto* splash = show(SplashScreenState::create(session.get()), {});
-    EXPECT_EXIT(pressKey(KEY_ESCAPE), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(clickAtHeight(-0.9f), testing::ExitedWithCode(0), "");
-    splash->selectedIndex = 4;
-    EXPECT_EXIT(pressKey(KEY_RETURN), testing::ExitedWithCode(0), "");
+    // Each way asks first, selecting "Quit", and ends the program when used again.
+    const std::vector<std::function<void()>> ways = {
+        [&] { pressKey(KEY_ESCAPE); }, [&] { clickAtHeight(-0.9f); }, [&] { pressKey(KEY_RETURN); },
+        [&] { pressKey(KEY_X); },  // "special" goes back, as Escape does
+    };
+    for (size_t way = 0; way < ways.size(); way++) {
+        SCOPED_TRACE(way);
+        splash->selectedIndex = 4;
+        EXPECT_EQ(soundsDuring(ways[way]), Sounds{"menu_select"});
+        EXPECT_EQ(splash->selectedIndex, 4);
+        EXPECT_EQ(transitionTaken(), "");
+        EXPECT_EXIT(ways[way](), testing::ExitedWithCode(0), "");
+        // Moving away takes the question back.
+        pressKey(KEY_UP_ARROW);
+        pressKey(KEY_DOWN_ARROW);
+        pressKey(KEY_RETURN);
+        EXPECT_EQ(transitionTaken(), "");
+        pressKey(KEY_UP_ARROW);
+    }
+    // Asking shows on the item.
+    pressKey(KEY_ESCAPE);
+    draw();
+    const int asking = countInLine(-0.8125f, 0.125f, ORANGE_PIXEL);
+    pressKey(KEY_UP_ARROW);
+    pressKey(KEY_DOWN_ARROW);
+    draw();
+    EXPECT_GT(asking, countInLine(-0.8125f, 0.125f, ORANGE_PIXEL) * 2);
 }
 
 TEST_F(MenuTest, StartGamePlaysBackARecordingWithItsClass) {
