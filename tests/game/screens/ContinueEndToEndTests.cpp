@@ -74,10 +74,11 @@ TEST(ContinueEndToEndTest, AGameKilledInItsSecondRoomContinuesThere) {
         << picture.blackShare << " " << picture.meanBrightness << game.errors();
     EXPECT_EQ(game.errors().find("Couldn't continue"), std::string::npos) << game.errors();
     usleep(500000);
-    ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return"}));
+    // "End game" and "Quit" ask first.
+    ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return", "Return"}));
     ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "not back on the splash menu";
     ASSERT_TRUE(game.waitForOutput("Game ended after ", 30.0));
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 
     // One run, from its first step: its record ends in the corridor, and its replay says so.
