@@ -305,6 +305,11 @@ void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
 
 void GameplayState::loadGhost() {
     ghost_.reset();
+    // Both are set on the preferences page, which a game in progress never shows.
+    showTimer_ = session_->preferenceIsTrue("show_timer");
+    if (!session_->preferenceIsTrue("show_ghost")) {
+        return;
+    }
     const RunArchive archive = RunArchive::forThisUser();
     const RunRecords records = RunRecords::load(archive.recordsPath());
     if (const RunRecords::ClassBests* bests =
@@ -693,7 +698,7 @@ bool GameplayState::draw(Atom, void*) {
 void GameplayState::drawFrame(double interval) {
     view_->draw(interval);
     drawGhost();
-    if (session_->preferenceIsTrue("show_timer")) {
+    if (showTimer_) {
         if (timerView_ == nullptr) {
             timerView_ = std::make_unique<RunTimerView>(font_);
         }
@@ -713,7 +718,7 @@ void GameplayState::drawFrame(double interval) {
 void GameplayState::drawGhost() {
     const RunTrace* ghost = ghost_ ? &*ghost_ : nullptr;
     const DungeonRoomStateModel* room = simulation_->gameStateModel()->currentRoomState;
-    if (ghost == nullptr || room == nullptr || !session_->preferenceIsTrue("show_ghost")) {
+    if (ghost == nullptr || room == nullptr) {
         return;
     }
     if (std::optional<RunTrace::Place> place =

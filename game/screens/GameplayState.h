@@ -124,6 +124,7 @@ class GameplayState : public Screen {
     std::unique_ptr<RunRecorder::Continuation> continuation_;
     std::unique_ptr<RunTimerView> timerView_;
     std::optional<RunTrace> ghost_;
+    bool showTimer_ = false;
     double lastDrawTime_ = 0.0;
     // The speed factor of the game in progress.
     float speed_ = 1.0f;

@@ -652,16 +652,18 @@ TEST_F(GameplayStateTest, TheTimerAndTheGhostShowWhenTheirPreferencesAreOn) {
         Pixel ghost;
         int timerWhite;
     };
+    // The preferences are set on the preferences page, between games.
     auto look = [&](bool timer, bool ghost) {
+        manager_->setScreen(&splash_);
         session_->setBooleanPreference("show_timer", timer);
         session_->setBooleanPreference("show_ghost", ghost);
+        manager_->setScreen(gameplay_.get());
         for (int frame = 0; frame < 3; frame++) {
             draw();
         }
         return Seen{pixelAt(ghostX, ghostY), whiteInTopRight(g_windowWidth, g_windowHeight)};
     };
     session_->playerClass = 0;
-    manager_->setScreen(gameplay_.get());
     const Seen neither = look(false, false);
     const Seen both = look(true, true);
     EXPECT_EQ(neither.timerWhite, 0);
