@@ -2,10 +2,17 @@
 
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyChargerModel.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/EnemySecondBossModel.h"
+#include "game/model/EnemySentryModel.h"
+#include "game/model/EnemyShieldbearerModel.h"
+#include "game/model/EnemyThirdBossModel.h"
+#include "game/model/GameStateModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerDuelistModel.h"
@@ -84,7 +91,7 @@ void visitPlayer(PlayerModel& player, StateFieldVisitor& visitor) {
 void visitEnemy(EnemyModel& enemy, StateFieldVisitor& visitor) {
     visitor.field("start_position", enemy.startPosition);
     visitor.enumeration("start_facing", enemy.startFacing, LAST_DIRECTION);
-    visitor.enumeration("enemy_type", enemy.enemyType, ENEMY_TYPE_FIRST_BOSS);
+    visitor.enumeration("enemy_type", enemy.enemyType, ENEMY_TYPE_THIRD_BOSS);
     visitor.field("rank", enemy.rank);
     visitor.field("inventory", enemy.inventory);
     visitor.field("patrol_route", enemy.patrolRoute);
@@ -121,6 +128,36 @@ void visitEnemy(EnemyModel& enemy, StateFieldVisitor& visitor) {
         visitor.field("shoot_timer", boss->shootTimer);
         visitor.enumeration("attack_facing", boss->attackFacing, LAST_DIRECTION);
         visitor.field("swing_timer", boss->swingTimer);
+    }
+    if (auto* charger = dynamic_cast<EnemyChargerModel*>(&enemy)) {
+        visitor.enumeration("phase", charger->phase, EnemyChargerModel::PHASE_RECOVER);
+        visitor.field("phase_timer", charger->phaseTimer);
+        visitor.field("rush_direction", charger->rushDirection);
+    }
+    if (auto* shieldbearer = dynamic_cast<EnemyShieldbearerModel*>(&enemy)) {
+        visitor.field("attack_timer", shieldbearer->attackTimer);
+        visitor.enumeration("attack_facing", shieldbearer->attackFacing, LAST_DIRECTION);
+        visitor.field("guard_timer", shieldbearer->guardTimer);
+        visitor.field("turn_timer", shieldbearer->turnTimer);
+    }
+    if (auto* sentry = dynamic_cast<EnemySentryModel*>(&enemy)) {
+        visitor.field("turn_timer", sentry->turnTimer);
+        visitor.field("shoot_timer", sentry->shootTimer);
+    }
+    if (auto* bulwark = dynamic_cast<EnemySecondBossModel*>(&enemy)) {
+        visitor.field("roused", bulwark->roused);
+        visitor.field("turn_timer", bulwark->turnTimer);
+        visitor.field("attack_timer", bulwark->attackTimer);
+        visitor.field("swing_timer", bulwark->swingTimer);
+        visitor.enumeration("attack_facing", bulwark->attackFacing, LAST_DIRECTION);
+        visitor.field("guard_timer", bulwark->guardTimer);
+    }
+    if (auto* gyre = dynamic_cast<EnemyThirdBossModel*>(&enemy)) {
+        visitor.field("roused", gyre->roused);
+        visitor.field("turn_timer", gyre->turnTimer);
+        visitor.field("shoot_timer", gyre->shootTimer);
+        visitor.field("volleys_left", gyre->volleysLeft);
+        visitor.field("overheat_timer", gyre->overheatTimer);
     }
 }
 
@@ -214,17 +251,12 @@ std::unique_ptr<GameObjectModel> createBlank(GameObjectType type, int32_t subtyp
                 default:
                     return nullptr;
             }
-        case GAME_OBJECT_TYPE_ENEMY:
-            switch (subtype) {
-                case ENEMY_TYPE_BERSERKER:
-                    return EnemyBerserkerModel::create(room, 0, north, origin, {}, {});
-                case ENEMY_TYPE_RANGER:
-                    return EnemyRangerModel::create(room, 0, north, origin, {}, {});
-                case ENEMY_TYPE_FIRST_BOSS:
-                    return EnemyFirstBossModel::create(room, 0, north, origin, {}, {});
-                default:
-                    return nullptr;
-            }
+        case GAME_OBJECT_TYPE_ENEMY: {
+            // Every kind of enemy as a room file would place it; its fields are read after.
+            EnemySpawn spawn;
+            spawn.type = subtype;
+            return GameStateModel::createEnemy(spawn, room);
+        }
         case GAME_OBJECT_TYPE_PROJECTILE:
             return ProjectileModel::create(room, false, 0, origin, origin, 0.0f, 0.0f, 0.0f);
         case GAME_OBJECT_TYPE_DUNGEON_DOOR:

@@ -13,6 +13,7 @@
 
 class DungeonModel;
 class DungeonRoomModel;
+struct EnemySpawn;
 class ResourceManager;
 
 // Dispatched (no data) in the step in which the player dies.
@@ -85,6 +86,9 @@ class GameStateModel : public BurlObject {
     // Makes `restored`, an object of the current room, the player and listens to its death and
     // exits (after the rooms were read back from a save, see GameStateSnapshot).
     void adoptPlayer(PlayerModel* restored);
+    // The enemy a room file's spawn describes, in `room`; null for a type no kind has.
+    static std::unique_ptr<GameObjectModel> createEnemy(const EnemySpawn& spawn,
+                                                        DungeonRoomStateModel* room);
 
   private:
     bool playerDeath(Atom eventID, void* eventData);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -101,6 +102,33 @@ TEST_P(ContinueTest, EveryRoomEntryRestoresExactlyAndPlaysOnToTheSameEnd) {
         // Saved again at once, it is the same save.
         EXPECT_EQ(snapshotText(*restored->gameStateModel()), entry.text);
 
+        // Played on from there, it reaches the next room entry in the run's state at that step
+        // and, from the last one, the run's own end; by the chain of entries, every restored
+        // game goes on to the run's end.
+        const size_t index = static_cast<size_t>(&entry - entries.data());
+        if (index + 1 < entries.size()) {
+            const Entry& next = entries[index + 1];
+            while (restored->frameCount() < next.step && !restored->dungeonComplete()) {
+                restored->step();
+            }
+            EXPECT_EQ(restored->frameCount(), next.step);
+            EXPECT_EQ(restored->gameStateModel()->stateHash(), next.hash);
+        } else {
+            const SessionReplay::Result resumed = SessionReplay::finish(*restored, playerClass);
+            EXPECT_EQ(resumed.outcome, end.outcome);
+            EXPECT_EQ(resumed.steps, end.steps);
+            EXPECT_EQ(resumed.stateHash, end.stateHash);
+        }
+    }
+    // The first entries also play on to the very end themselves.
+    for (size_t index = 0; index < std::min<size_t>(2, entries.size()); index++) {
+        std::unique_ptr<JSONNode> snapshot = JSONParser::loadString(entries[index].text);
+        ASSERT_NE(snapshot, nullptr);
+        GameplaySimulation::Setup setup = game_->setup(playerClass, session.get());
+        setup.restoredSnapshot = snapshot.get();
+        setup.restoredStep = entries[index].step;
+        std::unique_ptr<GameplaySimulation> restored = GameplaySimulation::create(setup);
+        ASSERT_NE(restored, nullptr);
         const SessionReplay::Result resumed = SessionReplay::finish(*restored, playerClass);
         EXPECT_EQ(resumed.outcome, end.outcome);
         EXPECT_EQ(resumed.steps, end.steps);
