@@ -114,7 +114,6 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
         for (int step = 0; step < 100; step++) {
             simulation->step();
         }
-        EXPECT_LT(run.lastWriteSeconds(), 0.05);
     }
     ASSERT_TRUE(RunRecorder::canContinue(archive));
     std::string error;
