@@ -201,9 +201,9 @@ void SplashScreenState::draw() {
     // The lines stack up from the bottom of the window and stay below the lowest item's text and
     // its descenders (where "Quit? Press again" is asked); more lines than fit there are drawn
     // smaller.
-    float lowestItem = ITEMS[0].y;
-    for (const Item& item : ITEMS) {
-        lowestItem = std::min(lowestItem, item.y);
+    float lowestItem = 1.0f;
+    for (int32_t index = 0; index < itemCount; index++) {
+        lowestItem = std::min(lowestItem, itemHeight(index));
     }
     const float top = lowestItem - NOTICE_ITEM_GAP;
     const float needed =
