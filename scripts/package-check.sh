@@ -11,7 +11,8 @@
 #   scripts/package-check.sh build     only build the release programs and the package
 #   scripts/package-check.sh check     only check what the build step made
 #
-# The release build for this lives in build/package (no tests, no benchmarks).
+# The release build for this lives in build/package (no tests, no benchmarks). It is configured
+# as a distribution would build the package: warnings are not errors there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -19,7 +20,8 @@ build=build/package
 step=${1:-all}
 
 if [ "$step" != check ]; then
-  cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_TESTS=OFF -DDRIFTMOOR_BENCH=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_TESTS=OFF -DDRIFTMOOR_BENCH=OFF \
+    -DDRIFTMOOR_WERROR=OFF >/dev/null
   cmake --build "$build"
   (cd "$build" && cpack -G DEB >/dev/null)
 fi
@@ -35,7 +37,7 @@ fail() {
   echo "package check: $*" >&2
   exit 1
 }
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX")
+xvfb=(bash "$source/scripts/with-xvfb.sh")
 # The installed programs run from a folder without content, with a home of their own so that
 # the user's preferences are neither read nor written.
 mkdir -p "$scratch/elsewhere" "$scratch/home"
