@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OffscreenSurface.h"
+#include "RequireGL.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
@@ -20,10 +20,7 @@ namespace {
 class GLRendering : public testing::Test {
   protected:
     void SetUp() override {
-        context = OffscreenSurface::shared();
-        if (context == nullptr) {
-            GTEST_SKIP() << "no OpenGL context (no X display?)";
-        }
+        REQUIRE_GL_SURFACE(context);
         context->resize(64, 64, {0, 0, 0, 0});
         Matrix projection;
         projection.applyOrtho(0, 64, 0, 64, -1, 1);

@@ -4,14 +4,40 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "graphics/GLFramebufferImage.h"
 #include "graphics/GLGraphics.h"
 
+namespace {
+
+std::string& failure() {
+    static std::string reason;
+    return reason;
+}
+
+OffscreenSurface* fail(const std::string& reason) {
+    failure() = "no OpenGL context: " + reason;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::string& OffscreenSurface::unavailableReason() {
+    shared();
+    return failure();
+}
+
 OffscreenSurface* OffscreenSurface::shared() {
     static OffscreenSurface* surface = []() -> OffscreenSurface* {
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || *name == '\0') {
+            return fail("DISPLAY is not set (run under scripts/with-xvfb.sh)");
+        }
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) {
-            return nullptr;
+            return fail(std::string("cannot open the X display ") + name);
         }
         int attributes[] = {GLX_RGBA,
                             GLX_DOUBLEBUFFER,
@@ -26,7 +52,8 @@ OffscreenSurface* OffscreenSurface::shared() {
                             None};
         XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
         if (visual == nullptr) {
-            return nullptr;
+            return fail(std::string("the X display ") + name +
+                        " has no double-buffered RGBA visual with GLX");
         }
         Window root = RootWindow(display, visual->screen);
         XSetWindowAttributes windowAttributes = {};
@@ -37,9 +64,11 @@ OffscreenSurface* OffscreenSurface::shared() {
         GLXContext context = glXCreateContext(display, visual, nullptr, True);
         XFree(visual);
         if (context == nullptr) {
-            return nullptr;
+            return fail(std::string("glXCreateContext failed on the X display ") + name);
         }
-        glXMakeCurrent(display, window, context);
+        if (!glXMakeCurrent(display, window, context)) {
+            return fail(std::string("glXMakeCurrent failed on the X display ") + name);
+        }
         GLGraphics::init(0);
         // The GL driver stays loaded to the end of the process, as it does in the game: a driver
         // unloaded before LeakSanitizer's exit scan crashes the scan.

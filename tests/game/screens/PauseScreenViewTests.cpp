@@ -10,7 +10,7 @@ class PauseScreenViewTest : public ViewTest {
   protected:
     void SetUp() override {
         ViewTest::SetUp();
-        if (surface == nullptr) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         surface->resize(640, 360);

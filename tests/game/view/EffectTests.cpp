@@ -24,6 +24,9 @@ class EffectTest : public ViewTest {
   protected:
     void SetUp() override {
         ViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         std::vector<DungeonTile> tiles(64, DungeonTile{TILE_TYPE_FLOOR, Atom::fromString("f")});
         room = DungeonRoomStateModel::create(Atom::fromString("room"), 8, 8, tiles, "none");
         player = PlayerSpeedsterModel::create(room.get(), CompassDirection::EAST, {4, 4});

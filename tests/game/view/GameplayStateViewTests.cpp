@@ -27,6 +27,9 @@ class GameplayViewTest : public ViewTest {
   protected:
     void SetUp() override {
         ViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         // A game of an empty dungeon (which reports its missing start room) gets its current
         // room from the test.
         dungeon = DungeonModel::create();

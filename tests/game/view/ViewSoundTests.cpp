@@ -41,6 +41,9 @@ class ViewSoundTest : public ViewTest {
   protected:
     void SetUp() override {
         ViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         previousFolder_ = std::filesystem::current_path();
         folder_ =
             std::filesystem::temp_directory_path() / ("view-sounds-" + std::to_string(getpid()));
@@ -58,9 +61,11 @@ class ViewSoundTest : public ViewTest {
     }
 
     void TearDown() override {
-        AudioManager::globalShutdown();
-        std::filesystem::current_path(previousFolder_);
-        std::filesystem::remove_all(folder_);
+        if (!previousFolder_.empty()) {
+            AudioManager::globalShutdown();
+            std::filesystem::current_path(previousFolder_);
+            std::filesystem::remove_all(folder_);
+        }
         ViewTest::TearDown();
     }
 

@@ -90,10 +90,7 @@ void unloadFont(void* resource, void* context) {
 }  // namespace
 
 void ViewTest::SetUp() {
-    surface = OffscreenSurface::shared();
-    if (surface == nullptr) {
-        GTEST_SKIP() << "no OpenGL context (no X display?)";
-    }
+    REQUIRE_GL_SURFACE(surface);
     resources = ResourceManager::create();
     resources->addTypeHandler("texture", loadTexture, unloadTexture, nullptr);
     resources->addTypeHandler("texture_atlas", loadAtlas, unloadAtlas, resources.get());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OffscreenSurface.h"
+#include "RequireGL.h"
 #include "framework/ResourceManager.h"
 #include "graphics/GLTexture.h"
 #include "graphics/Matrix.h"
