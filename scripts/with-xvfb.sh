@@ -32,9 +32,11 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # The server writes its number into the pipe when it is ready; reading blocks until then, and
-# ends empty if the server dies first.
+# ends empty if the server dies first. -noreset: by default an X server resets itself whenever
+# its last client leaves, and refuses the connections that come meanwhile; test programs that
+# start and end one after another would then now and then find no display.
 mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1920x1080x24}" +extension GLX -nolisten tcp \
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1920x1080x24}" +extension GLX -nolisten tcp -noreset \
   3> "$scratch/display" 2> "$scratch/server.log" < /dev/null &
 serverPid=$!
 number=""
