@@ -1,8 +1,9 @@
 // Frames per second of drawing a busy room at 1920 × 1080: a 40 × 30 room of the shipped
 // cavern tiles with walls and pillars, 30 creatures (the player and 29 enemies), shots, sword
-// swings, doors, keys, apples, gems and a staircase, and a steady stream of effects (damage
+// swings, doors, keys, apples, gems and a staircase, a steady stream of effects (damage
 // numbers, death puffs, shattering doors, heal flashes, key stars, rainbow ribbons and
-// sparkles), each frame finished before the next starts. Every benchmark runs twice: into an
+// sparkles) and the status bar (the player's panel with two keys, the room's name and a boss's
+// bar), each frame finished before the next starts. Every benchmark runs twice: into an
 // off-screen picture (target 0, as the export of a session draws) and into the back buffer of
 // a hidden window (target 1, as the game draws); a software renderer treats the two
 // differently.
@@ -17,6 +18,8 @@
 
 #include <GL/glew.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -27,9 +30,12 @@
 #include "framework/ResourceManager.h"
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
+#include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/GameStateModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerSpeedsterModel.h"
 #include "game/model/ProjectileModel.h"
@@ -54,6 +60,7 @@
 #include "game/view/RankUpPowerupView.h"
 #include "game/view/SparkleEffect.h"
 #include "game/view/StaircaseView.h"
+#include "game/view/StatusBar.h"
 #include "game/view/SwordSwingView.h"
 #include "graphics/GLTexture.h"
 #include "graphics/PNGImageIO.h"
@@ -160,10 +167,31 @@ class Scene {
         objects_.push_back(RankUpPowerupModel::create(room, {26.5f, 19.5f}));
         objects_.push_back(StaircaseModel::create(room, true, {30.5f, 19.5f}));
 
+        player_->inventory->addItem(INVENTORY_ITEM_KEY, 0);
+        player_->inventory->addItem(INVENTORY_ITEM_KEY, 7);
+
+        // A game around the room for the status bar. The empty dungeon's missing start room is
+        // reported on standard error, which is not this benchmark's news.
+        dungeon_ = DungeonModel::create();
+        const int savedError = dup(STDERR_FILENO);
+        std::freopen("/dev/null", "w", stderr);
+        game_ = GameStateModel::create(*dungeon_, PLAYER_CLASS_SPEEDSTER, resources_);
+        std::fflush(stderr);
+        dup2(savedError, STDERR_FILENO);
+        close(savedError);
+        game_->currentRoomState = room;
+        game_->player = player_;
+        statusBar_ = std::make_unique<StatusBar>(game_.get(), &resources_);
+
         roomView_ = DungeonRoomView::create(room, &resources_);
         for (const auto& object : objects_) {
             views_.push_back(viewFor(object.get()));
         }
+        // The boss lives in the room, where the status bar looks for it.
+        auto boss =
+            EnemyFirstBossModel::create(room, 1, CompassDirection::SOUTH, {20.0f, 19.0f}, {}, {});
+        views_.push_back(viewFor(boss.get()));
+        room->addObject(std::move(boss));
         camera_ = GameplayCamera::create(player_);
     }
 
@@ -171,8 +199,9 @@ class Scene {
     static constexpr int kTiles = 1;
     static constexpr int kObjects = 2;
     static constexpr int kEffects = 4;
+    static constexpr int kStatusBar = 8;
 
-    void drawFrame(int parts = kTiles | kObjects | kEffects) {
+    void drawFrame(int parts = kTiles | kObjects | kEffects | kStatusBar) {
         replaceFinishedEffects();
         // Keep the player moving so ribbons grow.
         player_->position.x = 20.0f + 2.0f * static_cast<float>((frame_ % 60)) / 60.0f;
@@ -197,6 +226,10 @@ class Scene {
             for (const auto& effect : effects_) {
                 effect->draw(kFrameInterval, viewMatrix);
             }
+        }
+        if (parts & kStatusBar) {
+            // Within the room name's two seconds.
+            statusBar_->draw(0.5, aspect);
         }
         glFinish();
     }
@@ -271,6 +304,9 @@ class Scene {
     std::vector<std::unique_ptr<GameObjectView>> views_;
     std::vector<std::unique_ptr<VisualEffect>> effects_;
     std::unique_ptr<GameplayCamera> camera_;
+    std::unique_ptr<DungeonModel> dungeon_;
+    std::unique_ptr<GameStateModel> game_;
+    std::unique_ptr<StatusBar> statusBar_;
     int frame_ = 0;
     int next_ = 0;
 };
@@ -347,11 +383,11 @@ void BM_BusyRoom(benchmark::State& state) {
     }
     reportFramesPerSecond(state);
 }
-// Off-screen and in the window: the whole scene, then the tiles, the objects and the effects
-// alone.
+// Off-screen and in the window: the whole scene, the scene without the status bar, then the
+// tiles, the objects, the effects and the status bar alone.
 BENCHMARK(BM_BusyRoom)
     ->ArgNames({"target", "parts"})
-    ->ArgsProduct({{OFFSCREEN, WINDOW}, {7, 1, 2, 4}})
+    ->ArgsProduct({{OFFSCREEN, WINDOW}, {15, 7, 1, 2, 4, 8}})
     ->UseRealTime();
 
 }  // namespace

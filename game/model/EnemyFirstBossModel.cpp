@@ -116,9 +116,10 @@ void EnemyFirstBossModel::fireVolley() {
     const float spread = SHOT_ANGLES[index] * std::numbers::pi_v<float>;
     const Vector2f start = position + aim * (radius - ProjectileModel::RADIUS);
     for (const Vector2f direction : {aim, aim.rotate(spread), aim.rotate(-spread)}) {
-        roomState->addObject(ProjectileModel::create(roomState, true, DAMAGES[index], start,
-                                                     direction, SHOT_SPEEDS[index], SHOT_RANGE,
-                                                     KNOCKBACKS[index]));
+        auto shot = ProjectileModel::create(roomState, true, DAMAGES[index], start, direction,
+                                            SHOT_SPEEDS[index], SHOT_RANGE, KNOCKBACKS[index]);
+        shot->shooter = {enemyType, rank, true};
+        roomState->addObject(std::move(shot));
     }
     eventDispatcher.dispatchEvent(ENEMY_EVENT_SHOOT);
     shotsBeforeBreak--;

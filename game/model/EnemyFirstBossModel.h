@@ -38,6 +38,8 @@ class EnemyFirstBossModel : public EnemyModel {
     void attack() override;
     // Ignores the blow's own damage: 1 during the break (which then ends), else 0.
     void takeDamage(int32_t damage, CompassDirection from) override;
+    // During the break only.
+    bool vulnerable() const override { return shotsBeforeBreak == 0; }
 
   protected:
     EnemyFirstBossModel(const EnemyFirstBossModel& source) = default;

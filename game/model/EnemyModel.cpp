@@ -16,6 +16,24 @@
 
 namespace {
 
+constexpr EnemyTypeDescription ENEMY_TYPE_DESCRIPTIONS[] = {
+    {"berserker", false},  // ENEMY_TYPE_BERSERKER
+    {"ranger", false},     // ENEMY_TYPE_RANGER
+    {"the Warden", true},  // ENEMY_TYPE_FIRST_BOSS
+};
+constexpr EnemyTypeDescription UNKNOWN_ENEMY_TYPE = {"enemy", false};
+
+}  // namespace
+
+const EnemyTypeDescription& describeEnemyType(int32_t type) {
+    if (type < 0 || static_cast<size_t>(type) >= std::size(ENEMY_TYPE_DESCRIPTIONS)) {
+        return UNKNOWN_ENEMY_TYPE;
+    }
+    return ENEMY_TYPE_DESCRIPTIONS[type];
+}
+
+namespace {
+
 // Distance within which a path tile counts as reached.
 constexpr float PATH_TOLERANCE = 0.0625f;
 // Distance within which a waypoint or the spot where the player was last seen counts as reached.

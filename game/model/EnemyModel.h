@@ -32,6 +32,16 @@ enum AIState : int32_t {
     AI_STATE_SEARCH = 4,
 };
 
+// How the views speak of an enemy kind, and whether it is a boss: a boss is shown with its name
+// and a wide health bar while it is in the room.
+struct EnemyTypeDescription {
+    // As in "defeated by a rank-1 berserker"; a boss's is its title ("the Warden").
+    const char* name;
+    bool boss;
+};
+// The description of an EnemyType; a neutral "enemy" for a number no kind has.
+const EnemyTypeDescription& describeEnemyType(int32_t type);
+
 class EnemyModel;
 
 // Event data of the enemy's hit and death events.
@@ -126,6 +136,9 @@ class EnemyModel : public MovingEntityModel {
     virtual void attack() {}
     // Takes `damage` coming from the direction `from` and turns towards it.
     virtual void takeDamage(int32_t damage, CompassDirection from);
+    // Whether a blow would hurt it now (the invulnerability after a hit aside): always, except
+    // for kinds that must first be caught off guard.
+    virtual bool vulnerable() const { return true; }
     // Steers towards `target` on each axis until within `tolerance` of it.
     virtual void moveTowardPoint(Vector2f target, float tolerance);
 

@@ -121,7 +121,9 @@ void EnemyRangerModel::attack() {
         rankIndex() == 2 && shotsLeft % 3 == 0 ? RANK_2_STRONG_SHOT_DAMAGE : shot.damage;
     const Vector2f direction = compassDirectionVector(facing);
     const Vector2f start = position + direction * (radius - ProjectileModel::RADIUS);
-    roomState->addObject(ProjectileModel::create(roomState, true, damage, start, direction,
-                                                 shot.speed, shot.range, shot.knockback));
+    auto projectile = ProjectileModel::create(roomState, true, damage, start, direction, shot.speed,
+                                              shot.range, shot.knockback);
+    projectile->shooter = {enemyType, rank, true};
+    roomState->addObject(std::move(projectile));
     eventDispatcher.dispatchEvent(ENEMY_EVENT_SHOOT);
 }

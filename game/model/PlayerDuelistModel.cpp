@@ -98,3 +98,7 @@ void PlayerDuelistModel::takeDamage(int32_t damage, CompassDirection from) {
         riposteTimer = 0;
     }
 }
+
+PlayerModel::SpecialStatus PlayerDuelistModel::specialStatus() const {
+    return {blocking ? SpecialState::ACTIVE : SpecialState::READY, 1.0f};
+}

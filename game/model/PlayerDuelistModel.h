@@ -45,6 +45,7 @@ class PlayerDuelistModel : public PlayerModel {
     // Raises the block: slower, facing held.
     void startSpecialAction() override;
     void stopSpecialAction() override;
+    SpecialStatus specialStatus() const override;
     void knockedBack(Vector2f impulse) override;
     // A blow from the front half-plane (sides included) while blocking and not swinging is
     // blocked: reduced damage, a shorter invulnerability, and a riposte becomes ready. Any other

@@ -5,6 +5,7 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RoomExitModel.h"
@@ -98,13 +99,19 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
             // The blade's normal is the swinger's facing: the player flies along it.
             const auto& swing = static_cast<const SwordSwingModel&>(*other);
             knockedBack(normal * swing.knockback - velocity);
+            if (const auto* enemy = dynamic_cast<const EnemyModel*>(swing.owner)) {
+                currentAttacker_ = {enemy->enemyType, enemy->rank, false};
+            }
             takeDamage(swing.damage, compassDirectionFromVector(-normal));
+            currentAttacker_ = {};
             break;
         }
         case GAME_OBJECT_TYPE_PROJECTILE: {
             const auto& shot = static_cast<const ProjectileModel&>(*other);
             knockedBack(shot.direction * shot.knockback - velocity);
+            currentAttacker_ = shot.shooter;
             takeDamage(shot.damage, opposite(compassDirectionFromVector(shot.direction)));
+            currentAttacker_ = {};
             break;
         }
         case GAME_OBJECT_TYPE_DUNGEON_DOOR:
@@ -155,7 +162,7 @@ void PlayerModel::knockedBack(Vector2f impulse) {
 void PlayerModel::takeDamage(int32_t damage, CompassDirection) {
     health -= damage;
     invulnerableTimer = INVULNERABLE_STEPS;
-    PlayerEventData data{this, damage};
+    PlayerEventData data{this, damage, currentAttacker_};
     if (health <= 0) {
         markedForRemoval = true;
         eventDispatcher.dispatchEvent(PLAYER_EVENT_DEATH, &data);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/Atom.h"
+#include "game/model/AttackSource.h"
 #include "game/model/CompassDirection.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/MovingEntityModel.h"
@@ -37,8 +38,14 @@ struct PlayerSwing {
 
 // The data of the hit, death, healed and got-key events.
 struct PlayerEventData {
-    PlayerModel* player = nullptr;
-    int32_t value = 0;
+    PlayerEventData(PlayerModel* player = nullptr, int32_t value = 0, AttackSource attacker = {})
+        : player(player), value(value), attacker(attacker) {}
+
+    PlayerModel* player;
+    int32_t value;
+    // Hit and death: who dealt the blow (no enemy for a blow that did not come from a swing or a
+    // shot).
+    AttackSource attacker;
 };
 
 // Damage taken, health still above 0; PlayerEventData with the damage.
@@ -117,8 +124,22 @@ class PlayerModel : public MovingEntityModel {
     // from. Reports the hit, or the death (marking the player for removal) at 0 health or below.
     virtual void takeDamage(int32_t damage, CompassDirection from);
 
+    // What the class's special action is doing, for the status bar.
+    enum class SpecialState : int32_t { NONE, READY, ACTIVE, RECOVERING };
+    struct SpecialStatus {
+        SpecialState state = SpecialState::NONE;
+        // While recovering: the share of the recovery already done, 0 to 1.
+        float recovered = 1.0f;
+    };
+    // NONE for a class without a special action.
+    virtual SpecialStatus specialStatus() const { return {}; }
+
   protected:
     PlayerModel(const PlayerModel& source);
+
+    // The source of the blow being dealt while collisionInternal calls takeDamage; empty
+    // otherwise. Only the event data carry it on.
+    AttackSource currentAttacker_;
 
     // The rank as an index into the classes' rank tables.
     size_t rankIndex() const { return static_cast<size_t>(std::clamp(rank, 0, MAX_RANK)); }

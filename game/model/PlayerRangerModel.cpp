@@ -104,3 +104,8 @@ void PlayerRangerModel::startSpecialAction() {
         eventDispatcher.dispatchEvent(PLAYER_EVENT_RANGER_LOCK);
     }
 }
+
+PlayerModel::SpecialStatus PlayerRangerModel::specialStatus() const {
+    // The aim lock is on or off; it needs no rest.
+    return {aimLocked ? SpecialState::ACTIVE : SpecialState::READY, 1.0f};
+}

@@ -31,6 +31,7 @@ class PlayerRangerModel : public PlayerModel {
     void startAttack() override;
     // Toggles the aim lock.
     void startSpecialAction() override;
+    SpecialStatus specialStatus() const override;
 
   protected:
     PlayerRangerModel(const PlayerRangerModel& source);

@@ -75,3 +75,15 @@ bool PlayerSpeedsterModel::rankUp(Atom, void*) {
     dashPush = DASH_PUSHES[rankIndex()];
     return false;
 }
+
+PlayerModel::SpecialStatus PlayerSpeedsterModel::specialStatus() const {
+    // The dash is the speedster's own move, though it is started by "attack".
+    if (attackTimer == 0) {
+        return {SpecialState::READY, 1.0f};
+    }
+    if (dashDamage > 0) {
+        return {SpecialState::ACTIVE, 1.0f};
+    }
+    const float cooldown = static_cast<float>(DASH_COOLDOWNS[rankIndex()]);
+    return {SpecialState::RECOVERING, 1.0f - static_cast<float>(attackTimer) / cooldown};
+}

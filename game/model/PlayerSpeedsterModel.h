@@ -44,6 +44,7 @@ class PlayerSpeedsterModel : public PlayerModel {
                            float timeslice) override;
     // Dashes unless the cooldown or the invulnerability after a hit is still running.
     void startAttack() override;
+    SpecialStatus specialStatus() const override;
     void knockedBack(Vector2f impulse) override;
 
   protected:

@@ -1,5 +1,7 @@
 #include "game/model/PlayerSpyModel.h"
 
+#include <algorithm>
+
 namespace {
 
 // By rank; the stab is shorter to repeat than the swing lasts.
@@ -109,4 +111,18 @@ void PlayerSpyModel::exitStealth() {
 bool PlayerSpyModel::rankUp(Atom, void*) {
     maxSpeed = currentMaxSpeed();
     return false;
+}
+
+PlayerModel::SpecialStatus PlayerSpyModel::specialStatus() const {
+    if (stealthed) {
+        return {SpecialState::ACTIVE, 1.0f};
+    }
+    // Stealth waits for the exposure to pass and the knife to be put away.
+    if (exposedTimer != 0 || attackTimer != 0) {
+        const float exposure = static_cast<float>(exposedTimer) / static_cast<float>(EXPOSED_STEPS);
+        const float knife =
+            static_cast<float>(attackTimer) / static_cast<float>(ATTACK_TIMERS[rankIndex()]);
+        return {SpecialState::RECOVERING, 1.0f - std::max(exposure, knife)};
+    }
+    return {SpecialState::READY, 1.0f};
 }

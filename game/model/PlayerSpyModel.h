@@ -37,6 +37,7 @@ class PlayerSpyModel : public PlayerModel {
     void startAttack() override;
     // Toggles stealth.
     void startSpecialAction() override;
+    SpecialStatus specialStatus() const override;
     // Seen by an enemy: stealth ends and cannot be entered again for a while.
     void spotted(EnemyModel* enemy) override;
     void takeDamage(int32_t damage, CompassDirection from) override;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/model/AttackSource.h"
 #include "game/model/GameObjectModel.h"
 #include "graphics/Vector2f.h"
 
@@ -35,6 +36,9 @@ class ProjectileModel : public GameObjectModel {
     int32_t damage = 0;
     // The creature hit gets the velocity direction × knockback.
     float knockback = 0.0f;
+    // The enemy that fired it, for the views; none for the player's shots. Not part of the
+    // state hash: nothing in the simulation depends on it.
+    AttackSource shooter;
 
     ProjectileModel(DungeonRoomStateModel* roomState, bool hurtsPlayer, int32_t damage,
                     Vector2f position, Vector2f direction, float speed, float range,

@@ -68,6 +68,8 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
+    // How often the player died in the game last won, for the win screen.
+    uint32_t deathsInLastWin = 0;
 
   private:
     void readPreferencesFile();

@@ -153,6 +153,7 @@ void GameplaySimulation::endGame() {
 }
 
 bool GameplaySimulation::playerDied(Atom, void*) {
+    deaths_++;
     deathPending_ = true;
     deathCounter_ = 0;
     return true;

@@ -92,6 +92,8 @@ class GameplaySimulation : public BurlObject {
     bool playbackComplete() const;
     // Steps taken so far.
     uint32_t frameCount() const { return frameCount_; }
+    // Times the player died in this game.
+    uint32_t deaths() const { return deaths_; }
 
     // The pause menu: 0 "Resume", 1 "End game".
     bool paused() const { return paused_; }
@@ -131,4 +133,5 @@ class GameplaySimulation : public BurlObject {
     bool paused_ = false;
     int32_t pauseSelection_ = 0;
     uint32_t frameCount_ = 0;
+    uint32_t deaths_ = 0;
 };

@@ -271,6 +271,7 @@ bool GameplayState::roomChanged(Atom, void*) {
 }
 
 bool GameplayState::dungeonCompleted(Atom, void*) {
+    session_->deathsInLastWin = simulation_->deaths();
     AudioManager::play("level_complete");
     AudioManager::stopMusic();
     winFadeStarted_ = false;
@@ -280,6 +281,7 @@ bool GameplayState::dungeonCompleted(Atom, void*) {
 }
 
 bool GameplayState::roomRestarted(Atom, void*) {
+    view_->statusBar->hideRoomName();
     view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
     AudioManager::startMusic(MUSIC_NAME);
     return true;

@@ -32,9 +32,9 @@ namespace {
 
 // Textures every room and menu shares, loaded once for the whole run.
 const char* const PRELOADED_TEXTURES[] = {
-    "textures/apple.json",        "textures/cloud.json", "textures/door.json",
-    "textures/door_crystal.json", "textures/gem.json",   "textures/rainbow.json",
-    "textures/staircase.json",
+    "textures/apple.json",        "textures/cloud.json",       "textures/door.json",
+    "textures/door_crystal.json", "textures/gem.json",         "textures/rainbow.json",
+    "textures/staircase.json",    "textures/key_symbols.json",
 };
 
 // `path` made absolute against the current directory; empty for none.

@@ -1,7 +1,19 @@
 #include "game/screens/WinGameState.h"
 
 #include "audio/AudioManager.h"
+#include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
+
+std::string WinGameState::deathsLine(uint32_t deaths) {
+    switch (deaths) {
+        case 0:
+            return "Won without a single death";
+        case 1:
+            return "1 death on the way";
+        default:
+            return std::to_string(deaths) + " deaths on the way";
+    }
+}
 
 std::unique_ptr<WinGameState> WinGameState::create(GameSession* session) {
     return std::make_unique<WinGameState>(session);
@@ -19,6 +31,8 @@ void WinGameState::selectItem(int32_t) {
 void WinGameState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "You win!", 0.25f, -0.125f, MenuText::WHITE);
+    MenuText::drawCentered(font, deathsLine(session->deathsInLastWin), 0.0625f, -0.3125f,
+                           MenuText::WHITE);
     MenuText::drawCentered(font, "Done", 0.125f, -0.8125f, MenuText::ORANGE);
 }
 

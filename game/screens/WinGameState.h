@@ -1,14 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "game/screens/MenuScreenState.h"
 
-// Shown when the dungeon is complete: "You win!" and "Done", which returns to the splash menu.
+// Shown when the dungeon is complete: "You win!", how often the player died on the way, and
+// "Done", which returns to the splash menu.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);
     explicit WinGameState(GameSession* session);
+
+    // The line under "You win!" for a game won after `deaths` deaths.
+    static std::string deathsLine(uint32_t deaths);
 
     // Any item: "done".
     void selectItem(int32_t index) override;

@@ -1,9 +1,10 @@
 #include "game/view/EnemyView.h"
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "audio/AudioManager.h"
-#include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
 
 namespace {
@@ -19,7 +20,6 @@ constexpr DiscColors RANK_COLORS[3][3] = {
     {{0x006F00FF, 0x005F00FF}, {0x1B5E3FFF, 0x164D3FFF}, {0x0E3860FF, 0x0B2E4EFF}},
     {{0xB1CA28FF, 0x789E00FF}, {0xB7BE92FF, 0x9AA26FFF}, {0x3F3F3FFF, 0x000000FF}},
 };
-constexpr DiscColors BOSS_BREAK_COLORS = {0xDFDF8FFF, 0xEFEFAFFF};
 constexpr DiscColors HURT_COLORS = {0xDFCF7FFF, 0xFFFFFFFF};
 
 }  // namespace
@@ -30,6 +30,8 @@ EnemyView::EnemyView(EnemyModel* enemy) : MovingEntityView(enemy) {
     events.registerForEvent(ENEMY_EVENT_SHOOT, &EnemyView::shot, this);
     events.registerForEvent(ENEMY_EVENT_HIT, &EnemyView::hit, this);
     events.registerForEvent(ENEMY_EVENT_DEATH, &EnemyView::died, this);
+    // A boss already open to blows when the view is made shows it, without the call.
+    wasOpen_ = openToBlows();
     updateColors();
 }
 
@@ -56,9 +58,9 @@ void EnemyView::updateColors() {
         const int rank = current->rank == 1 || current->rank == 2 ? current->rank : 0;
         colors = RANK_COLORS[kind][rank];
     }
-    if (const auto* boss = dynamic_cast<const EnemyFirstBossModel*>(current);
-        boss != nullptr && boss->shotsBeforeBreak <= 0) {
-        colors = BOSS_BREAK_COLORS;
+    if (openToBlows()) {
+        // Its own colours with the cue's rim: still the same creature, now open to blows.
+        colors.outline = OPEN_COLOR;
     }
     if (current->invulnerableTimer >= 1 && !current->lastHitHarmless) {
         colors = HURT_COLORS;
@@ -67,12 +69,35 @@ void EnemyView::updateColors() {
     outlineColor = colors.outline;
 }
 
-void EnemyView::draw(double, const Matrix& viewMatrix) {
+bool EnemyView::openToBlows() const {
+    const EnemyModel* current = enemy();
+    return describeEnemyType(current->enemyType).boss && current->vulnerable();
+}
+
+void EnemyView::draw(double interval, const Matrix& viewMatrix) {
     if (model == nullptr) {
         return;
     }
+    time_ += interval;
+    const bool open = openToBlows();
+    if (open && !wasOpen_) {
+        AudioManager::playRelative("boss_vulnerable", enemy()->position);
+        openSince_ = time_;
+    }
+    wasOpen_ = open;
     updateColors();
-    drawDisc(entityMatrix(viewMatrix));
+    const Matrix matrix = entityMatrix(viewMatrix);
+    if (open) {
+        // A ring that beats three times a second around the boss while blows hurt it.
+        const double beat = 0.5 + 0.5 * std::cos((time_ - openSince_) * 6.0 * std::numbers::pi);
+        const auto alpha = static_cast<uint32_t>(96.0 + 159.0 * beat);
+        const float r = enemy()->radius;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawRing(matrix, r + 0.0625f, r + 0.1875f, (OPEN_COLOR & 0xFFFFFF00u) | alpha);
+        glDisable(GL_BLEND);
+    }
+    drawDisc(matrix);
     const EnemyModel* current = enemy();
     healthBar.draw(viewMatrix, current->position, current->health, current->maxHealth);
 }

@@ -63,6 +63,7 @@ GameplayStateView::GameplayStateView(GameStateModel* gameStateModel,
             addObjectView(object.get());
         }
     }
+    statusBar = std::make_unique<StatusBar>(gameStateModel, resourceManager);
     const float corners[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
     const uint8_t indexes[4] = {0, 1, 2, 3};
     fadeVertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
@@ -81,6 +82,7 @@ GameplayStateView::~GameplayStateView() {
     }
     camera.reset();
     roomView.reset();
+    statusBar.reset();
     for (std::unique_ptr<GameObjectView>& view : views) {
         if (view->model != nullptr) {
             unwatchObject(view->model);
@@ -228,6 +230,7 @@ bool GameplayStateView::playerDashed(Atom, void* eventData) {
 bool GameplayStateView::playerRankedUp(Atom, void* eventData) {
     auto* player = static_cast<PlayerModel*>(eventData);
     insertView(SparkleEffect::create(player, player->position, 2.0f));
+    statusBar->playerRankedUp(*player, time);
     return false;
 }
 
@@ -254,6 +257,7 @@ bool GameplayStateView::playerHealed(Atom, void* eventData) {
 
 bool GameplayStateView::playerDied(Atom, void* eventData) {
     const auto* data = static_cast<PlayerEventData*>(eventData);
+    statusBar->playerDied(*data, time);
     insertView(DeathEffect::create(resourceManager, data->player->position));
     insertView(
         DamageNumberEffect::create(-data->value, true, resourceManager, data->player->position));
@@ -360,9 +364,11 @@ void GameplayStateView::draw(double interval) {
     for (const std::unique_ptr<GameObjectView>& view : views) {
         view->draw(interval, viewMatrix);
     }
+    statusBar->draw(time, aspect);
     if (fading) {
         drawFade(aspect);
     }
+    statusBar->drawDeathLine(time, aspect);
 }
 
 void GameplayStateView::drawFade(float aspect) const {

@@ -10,6 +10,7 @@
 #include "game/view/GLBufferObject.h"
 #include "game/view/GameObjectView.h"
 #include "game/view/GameplayCamera.h"
+#include "game/view/StatusBar.h"
 
 class DungeonRoomStateModel;
 class GameObjectModel;
@@ -17,9 +18,9 @@ class GameStateModel;
 class ResourceManager;
 
 // Draws the room the player is in: its tiles, a view for every object in it, the effects of what
-// happens there, a full-screen colour fade and, once the dungeon is complete, a shower of
-// sparkles. It watches the room for objects coming and going and the player, the enemies and
-// the doors for the moments that deserve an effect.
+// happens there, the status bar, a full-screen colour fade and, once the dungeon is complete, a
+// shower of sparkles. It watches the room for objects coming and going and the player, the enemies
+// and the doors for the moments that deserve an effect.
 //
 // The gameplay screen makes one per room (a room change means a new view) and disposes it before
 // the game state it shows. Drawing needs the OpenGL context current; the projection follows the
@@ -51,6 +52,9 @@ class GameplayStateView : public BurlObject {
     bool celebrating = false;
     double nextSparkleTime = 0.0;
     uint32_t sparkleCount = 0;
+    // Health, rank, keys, the special, the room's name and what killed the player, over the
+    // room.
+    std::unique_ptr<StatusBar> statusBar;
 
     GameplayStateView(GameStateModel* gameStateModel, std::unique_ptr<GameplayCamera> camera,
                       ResourceManager* resourceManager);

@@ -81,3 +81,41 @@ void MovingEntityView::drawDisc(const Matrix& matrix) const {
     indexBuffer.unbind();
     vertexBuffer.unbind();
 }
+
+void MovingEntityView::drawRing(const Matrix& matrix, float inner, float outer, uint32_t color) {
+    // The unit circle's points, once; each ring scales them.
+    static const std::array<float, 2 * SEGMENTS> circle = [] {
+        std::array<float, 2 * SEGMENTS> points;
+        for (int i = 0; i < SEGMENTS; i++) {
+            float angle = (static_cast<float>(i) + 0.5f) * 2.0f * std::numbers::pi_v<float> /
+                          static_cast<float>(SEGMENTS);
+            points[2 * i] = std::cos(angle);
+            points[2 * i + 1] = std::sin(angle);
+        }
+        return points;
+    }();
+    std::array<float, 4 * SEGMENTS + 4> vertices;
+    for (int i = 0; i <= SEGMENTS; i++) {
+        const int k = i % SEGMENTS;
+        vertices[4 * i] = circle[2 * k] * inner;
+        vertices[4 * i + 1] = circle[2 * k + 1] * inner;
+        vertices[4 * i + 2] = circle[2 * k] * outer;
+        vertices[4 * i + 3] = circle[2 * k + 1] * outer;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(matrix.m);
+    static const std::array<uint8_t, 2 * SEGMENTS + 2> strip = [] {
+        std::array<uint8_t, 2 * SEGMENTS + 2> indexes;
+        for (size_t i = 0; i < indexes.size(); i++) {
+            indexes[i] = static_cast<uint8_t>(i);
+        }
+        return indexes;
+    }();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    drawElementsInColor(color, 2 * SEGMENTS + 2, GL_TRIANGLE_STRIP, 2 * SEGMENTS + 2,
+                        GL_UNSIGNED_BYTE, strip.data());
+    glDisableClientState(GL_VERTEX_ARRAY);
+}

@@ -35,4 +35,7 @@ class MovingEntityView : public GameObjectView {
     Matrix entityMatrix(const Matrix& viewMatrix) const;
     // The disc in the fill and outline colours, with whatever blending is in force.
     void drawDisc(const Matrix& entityMatrix) const;
+    // A ring around the centre from radius `inner` to `outer` in one colour (0xRRGGBBAA), with
+    // whatever blending is in force.
+    static void drawRing(const Matrix& entityMatrix, float inner, float outer, uint32_t color);
 };

@@ -201,8 +201,19 @@ void PlayerView::draw(double, const Matrix& viewMatrix) {
         return;
     }
     const Matrix matrix = entityMatrix(viewMatrix);
-    drawOverlay(matrix);
     updateColors();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // A white ring with a dark edge, which no enemy has, tells the player's disc from theirs
+    // whatever the class's colour; it is as faint as the disc while the spy hides.
+    const float r = player()->radius;
+    const uint32_t alpha = fillColor & 0xFF;
+    const uint32_t edgeAlpha = 0xBF * alpha / 0xFF;
+    drawRing(matrix, r + RING_WIDTH, r + RING_WIDTH + RING_EDGE, edgeAlpha);
+    drawRing(matrix, r, r + RING_WIDTH, 0xFFFFFF00u | alpha);
+    glDisable(GL_BLEND);
+    // The class's marker lies over the ring.
+    drawOverlay(matrix);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawDisc(matrix);

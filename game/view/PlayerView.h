@@ -11,11 +11,15 @@
 
 class PlayerModel;
 
-// The player: a disc in the colours of its class and state, the class's own marker (the
-// duelist's raised shield, the spy's alert marks, the ranger's lock), a health bar above it,
-// and the sounds of everything the player does.
+// The player: a disc in the colours of its class and state inside a white ring that no enemy
+// has, the class's own marker (the duelist's raised shield, the spy's alert marks, the ranger's
+// lock), a health bar above it, and the sounds of everything the player does.
 class PlayerView : public MovingEntityView {
   public:
+    // The white ring around the player's disc and its dark outer edge, in tiles.
+    static constexpr float RING_WIDTH = 0.0625f;
+    static constexpr float RING_EDGE = 0.03125f;
+
     HealthBar healthBar;
     // The marker of the player's class, when it has one.
     GLBufferObject classOverlayVertexBuffer;

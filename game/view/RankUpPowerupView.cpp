@@ -3,9 +3,8 @@
 #include "game/model/RankUpPowerupModel.h"
 
 RankUpPowerupView::RankUpPowerupView(RankUpPowerupModel* powerup, ResourceManager* resourceManager)
-    : TexturedQuadView(powerup, resourceManager, "textures/gem.json",
-                       centredQuad(0.28431374f, 0.5f, 0.53125f, 0.984375f, 0.109375f, 0.90625f),
-                       0xFFFFFFFF) {
+    : TexturedQuadView(powerup, resourceManager, TEXTURE_NAME,
+                       centredQuad(HALF_SIZE, HALF_SIZE, S0, S1, T0, T1), 0xFFFFFFFF) {
     drawOrder = -1;
 }
 

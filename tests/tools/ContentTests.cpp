@@ -128,12 +128,12 @@ uint8_t alphaAt(const BitmapImage& image, uint32_t x, uint32_t yFromTop) {
 
 TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
     const char* const names[] = {
-        "menu_ok",       "menu_back", "menu_select",    "pause",        "level_complete",
-        "sword_swing",   "knife",     "duelist_sword",  "player_shoot", "sneak",
-        "ranger_lock",   "dash",      "player_hit",     "player_block", "player_death",
-        "player_healed", "got_key",   "player_rank_up", "enemy_sword",  "boss_sword",
-        "shoot",         "enemy_hit", "enemy_block",    "enemy_death",  "plunk",
-        "door_unlocked"};
+        "menu_ok",       "menu_back",      "menu_select",    "pause",        "level_complete",
+        "sword_swing",   "knife",          "duelist_sword",  "player_shoot", "sneak",
+        "ranger_lock",   "dash",           "player_hit",     "player_block", "player_death",
+        "player_healed", "got_key",        "player_rank_up", "enemy_sword",  "boss_sword",
+        "shoot",         "enemy_hit",      "enemy_block",    "enemy_death",  "plunk",
+        "door_unlocked", "boss_vulnerable"};
     auto list = loadJSON("sounds.json");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->type, JSON_TYPE_OBJECT);
@@ -174,9 +174,10 @@ TEST(Content, MusicIsAStereoLoopOfAtLeastAMinuteThatJoinsWithoutAClick) {
 }
 
 TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
-    for (const char* name : {"textures/apple.json", "textures/cloud.json", "textures/door.json",
-                             "textures/door_crystal.json", "textures/gem.json",
-                             "textures/rainbow.json", "textures/staircase.json"}) {
+    for (const char* name :
+         {"textures/apple.json", "textures/cloud.json", "textures/door.json",
+          "textures/door_crystal.json", "textures/gem.json", "textures/rainbow.json",
+          "textures/staircase.json", "textures/key_symbols.json"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(loadTexture(name).image, nullptr);
     }
@@ -191,7 +192,24 @@ TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
         return alphaAt(*gems, x, y);
     };
     EXPECT_EQ(centreAlpha(0.015625f, 0.5f, 0.03125f, 0.984375f), 255);
-    EXPECT_EQ(centreAlpha(0.53125f, 0.984375f, 0.109375f, 0.90625f), 255);
+    EXPECT_EQ(centreAlpha(0.5f, 1.0f, 0.25f, 0.75f), 255);
+    // The key symbols: one opaque symbol in the middle of each of the eight cells, with clear
+    // margins between them.
+    auto symbols = loadTexture("textures/key_symbols.json").image;
+    ASSERT_NE(symbols, nullptr);
+    ASSERT_EQ(symbols->width, 8 * symbols->height);
+    for (uint32_t cell = 0; cell < 8; ++cell) {
+        SCOPED_TRACE(cell);
+        const uint32_t left = cell * symbols->height;
+        EXPECT_EQ(alphaAt(*symbols, left, symbols->height / 2), 0);
+        uint32_t opaque = 0;
+        for (uint32_t y = 0; y < symbols->height; ++y) {
+            for (uint32_t x = left; x < left + symbols->height; ++x) {
+                opaque += alphaAt(*symbols, x, y) == 255 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(opaque, symbols->height * symbols->height / 6);
+    }
     // The door shard is a 33 x 49 picture in the top-left corner with nothing outside it.
     auto crystal = loadTexture("textures/door_crystal.json").image;
     ASSERT_NE(crystal, nullptr);

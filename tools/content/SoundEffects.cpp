@@ -192,6 +192,16 @@ const std::vector<Recipe>& recipes() {
              }
              s.bell(0.05, note(79), 0.3f, 0.3);
          }},
+        // The boss lowers its guard: a bright rising call, unlike any hit or block.
+        {"boss_vulnerable", 0.7, 0.6f,
+         [](SoundSynth& s) {
+             const int call[] = {79, 86, 91};
+             for (int i = 0; i < 3; ++i) {
+                 s.tone(i * 0.09, 0.25, note(call[i]), note(call[i]), Wave::Triangle, 0.45f, 0.003,
+                        0.1);
+             }
+             s.bell(0.27, note(98), 0.35f, 0.3);
+         }},
     };
     return list;
 }

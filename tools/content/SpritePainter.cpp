@@ -66,6 +66,79 @@ void paintGem(RgbaCanvas& canvas, const std::vector<Point>& outline, Point centr
         });
 }
 
+// Whether (x, y) lies inside the polygon (any shape, either winding), by the even-odd rule.
+bool insidePolygon(const std::vector<Point>& polygon, float x, float y) {
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point& a = polygon[i];
+        const Point& b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// The corners of a five-pointed star around `centre`, the first point straight up.
+std::vector<Point> starOutline(Point centre, float outer, float inner) {
+    std::vector<Point> corners;
+    for (int i = 0; i < 10; ++i) {
+        float angle = static_cast<float>(i) * 3.14159265f / 5.0f;
+        float radius = (i % 2 == 0) ? outer : inner;
+        corners.push_back(
+            {centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle)});
+    }
+    return corners;
+}
+
+// Signed distances (negative inside) of the key symbols, in units of the symbol's radius, with
+// y up.
+float lengthOf(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
+float boxDistance(float x, float y, float halfWidth, float halfHeight) {
+    float qx = std::fabs(x) - halfWidth, qy = std::fabs(y) - halfHeight;
+    return lengthOf(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
+}
+float triangleDistance(float x, float y, float r) {
+    // An upright equilateral triangle whose incircle has radius r / 2.
+    const float k = std::sqrt(3.0f);
+    x = std::fabs(x) - r;
+    y = y + r / k;
+    if (x + k * y > 0.0f) {
+        float nx = (x - k * y) / 2.0f, ny = (-k * x - y) / 2.0f;
+        x = nx;
+        y = ny;
+    }
+    x -= std::clamp(x, -2.0f * r, 0.0f);
+    return -lengthOf(x, y) * (y < 0.0f ? -1.0f : 1.0f);
+}
+float plusDistance(float x, float y) {
+    return std::min(boxDistance(x, y, 0.9f, 0.3f), boxDistance(x, y, 0.3f, 0.9f));
+}
+float keySymbolDistance(int keyId, float x, float y) {
+    const float diagonalX = (x + y) * 0.70710678f, diagonalY = (y - x) * 0.70710678f;
+    switch (keyId) {
+        case 0:  // circle
+            return lengthOf(x, y) - 0.82f;
+        case 1:  // triangle
+            return triangleDistance(x, y + 0.12f, 0.95f);
+        case 2:  // plus
+            return plusDistance(x, y);
+        case 3:  // hourglass: two triangles tip to tip
+            return std::min(triangleDistance(x, y + 0.58f, 0.5f),
+                            triangleDistance(x, 0.58f - y, 0.5f));
+        case 4:  // square
+            return boxDistance(x, y, 0.7f, 0.7f);
+        case 5:  // crescent
+            return std::max(lengthOf(x, y) - 0.85f, -(lengthOf(x - 0.42f, y + 0.12f) - 0.62f));
+        case 6:  // saltire
+            return plusDistance(diagonalX, diagonalY);
+        default:  // 7: diamond
+            return boxDistance(diagonalX, diagonalY, 0.64f, 0.64f);
+    }
+}
+
 void writeApple(ResourceWriter& writer) {
     RgbaCanvas canvas(64, 64);
     auto inBody = [](float x, float y) {
@@ -196,22 +269,62 @@ void writeGems(ResourceWriter& writer) {
             return Rgba{v, v, v, 1};
         },
         Rgba{1, 1, 1, 1});
-    // Rank-up gem: pixels 68 to 126 across, rows 12 to 114; a gold-set violet jewel.
-    std::vector<Point> rank{{97.0f, 13.0f},  {124.0f, 40.0f}, {124.0f, 86.0f},
-                            {97.0f, 113.0f}, {70.0f, 86.0f},  {70.0f, 40.0f}};
-    paintGem(
-        canvas, rank, {97.0f, 63.0f},
-        [](size_t facet, float light) {
-            Rgba base = (facet % 2) ? rgbaFromHex(0xD04CF0) : rgbaFromHex(0x7A3CE8);
-            if (facet == 6) {
-                base = rgbaFromHex(0xF4B8FF);
-            }
-            float k = std::clamp(0.55f + 0.55f * light, 0.0f, 1.3f);
-            return Rgba{std::min(base.r * k, 1.0f), std::min(base.g * k, 1.0f),
-                        std::min(base.b * k, 1.0f), 1};
+    // Rank-up gem: a faceted gold star in the square of pixels 64 to 128 across, rows 32 to 96,
+    // a shape no key gem has. Each point has a lit and a shaded half; a dark rim keeps it clear
+    // on any floor.
+    const Point centre{96.0f, 66.0f};
+    const std::vector<Point> rim = starOutline(centre, 31.5f, 14.5f);
+    fillShape(
+        canvas, [&](float x, float y) { return insidePolygon(rim, x, y); },
+        [](float, float) { return rgbaFromHex(0x4A2E00); });
+    const std::vector<Point> star = starOutline(centre, 28.0f, 12.5f);
+    for (size_t i = 0; i < star.size(); ++i) {
+        const Point& a = star[i];
+        const Point& b = star[(i + 1) % star.size()];
+        // The halves facing the upper left catch the light.
+        float mx = (a.x + b.x) / 2 - centre.x, my = (a.y + b.y) / 2 - centre.y;
+        float light = 0.5f + 0.5f * (-(mx * 0.6f + my * 0.8f) / std::hypot(mx, my));
+        std::vector<Point> facet{centre, a, b};
+        Rgba color = mixColor(rgbaFromHex(0xC77E12), rgbaFromHex(0xFFE68A), light);
+        fillShape(
+            canvas, [&](float x, float y) { return insideConvex(facet, x, y); },
+            [&](float, float) { return color; });
+    }
+    fillShape(
+        canvas,
+        [&](float x, float y) {
+            return std::hypot(x - centre.x + 5.0f, y - centre.y + 6.0f) < 3.0f;
         },
-        rgbaFromHex(0xFFD24A));
+        [](float, float) {
+            return Rgba{1, 1, 1, 0.9f};
+        });
     writer.writeTexture("textures/gem.json", "textures/gem.png", canvas, TextureSettings{});
+}
+
+void writeKeySymbols(ResourceWriter& writer) {
+    // One white symbol with a dark rim per key id, in cells of 64 x 64 pixels from left to
+    // right, so that a key's colour is never the only thing that tells it apart.
+    constexpr int CELL = 64;
+    constexpr float RADIUS = 24.0f;
+    constexpr float RIM = 4.5f / RADIUS;
+    RgbaCanvas canvas(CELL * 8, CELL);
+    for (int keyId = 0; keyId < 8; ++keyId) {
+        const float cx = static_cast<float>(keyId * CELL + CELL / 2);
+        const float cy = static_cast<float>(CELL / 2);
+        auto distance = [&](float x, float y) {
+            return keySymbolDistance(keyId, (x - cx) / RADIUS, (cy - y) / RADIUS);
+        };
+        fillShape(
+            canvas, [&](float x, float y) { return distance(x, y) < RIM; },
+            [](float, float) { return rgbaFromHex(0x141414); });
+        fillShape(
+            canvas, [&](float x, float y) { return distance(x, y) < 0.0f; },
+            [](float, float) {
+                return Rgba{1, 1, 1, 1};
+            });
+    }
+    writer.writeTexture("textures/key_symbols.json", "textures/key_symbols.png", canvas,
+                        TextureSettings{});
 }
 
 void writeRainbow(ResourceWriter& writer) {
@@ -300,6 +413,7 @@ void writeSpriteTextures(ResourceWriter& writer) {
     writeDoor(writer);
     writeDoorCrystal(writer);
     writeGems(writer);
+    writeKeySymbols(writer);
     writeRainbow(writer);
     writeStaircase(writer);
 }

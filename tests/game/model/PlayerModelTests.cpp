@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
+#include "game/model/EnemyBerserkerModel.h"
+#include "game/model/GameStateHasher.h"
 #include "game/model/HealPowerupModel.h"
+#include "game/model/PlayerBerserkerModel.h"
+#include "game/model/PlayerDuelistModel.h"
 #include "game/model/PlayerModel.h"
+#include "game/model/PlayerRangerModel.h"
+#include "game/model/PlayerSpeedsterModel.h"
+#include "game/model/PlayerSpyModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
 #include "game/model/RoomExitModel.h"
@@ -148,6 +156,91 @@ TEST(PlayerModel, EnemySwingsAndShotsSetTheVelocityAndHurt) {
     EXPECT_EQ(player->health, 15);
     EXPECT_EQ(log.entries, (std::vector<PlayerEventLog::Entry>{{PLAYER_EVENT_HIT, 3, {}, player},
                                                                {PLAYER_EVENT_HIT, 2, {}, player}}));
+}
+
+TEST(PlayerModel, HitsAndDeathsSayWhichEnemyDealtTheBlowWithoutTouchingTheStateHash) {
+    auto room = makeWalledRoom(8, 6);
+    PlayerModel* player = addTo<PlayerModel>(*room, CompassDirection::EAST, kStart);
+    EnemyBerserkerModel* berserker =
+        addTo<EnemyBerserkerModel>(*room, 1, CompassDirection::WEST, Vector2f{5.0f, 3.0f},
+                                   std::span<const InventoryItem>{}, std::span<const Vector2f>{});
+    std::vector<PlayerEventData> blows;
+    auto record = [](Atom, void* data, void* context) {
+        static_cast<std::vector<PlayerEventData>*>(context)->push_back(
+            *static_cast<PlayerEventData*>(data));
+        return false;
+    };
+    player->eventDispatcher.registerForEvent(PLAYER_EVENT_HIT, record, &blows);
+    player->eventDispatcher.registerForEvent(PLAYER_EVENT_DEATH, record, &blows);
+
+    SwordSwingModel swing(room.get(), berserker, true, 3, 20, 0.25f, 0.5f, 2.0f, 0.5f);
+    player->collision(&swing, {0.0f, 0.0f, {-1.0f, 0.0f}}, 1.0f);
+    player->invulnerableTimer = 0;
+    ProjectileModel shot(room.get(), true, 100, {5, 3}, {0.0f, -1.0f}, 0.1f, 5.0f, 0.125f);
+    shot.shooter = {ENEMY_TYPE_RANGER, 2, true};
+    player->collision(&shot, {0.0f, 0.0f, {0.0f, 1.0f}}, 1.0f);
+    ASSERT_EQ(blows.size(), 2u);
+    EXPECT_EQ(blows[0].attacker.enemyType, ENEMY_TYPE_BERSERKER);
+    EXPECT_EQ(blows[0].attacker.rank, 1);
+    EXPECT_FALSE(blows[0].attacker.shot);
+    EXPECT_EQ(blows[1].attacker.enemyType, ENEMY_TYPE_RANGER);
+    EXPECT_EQ(blows[1].attacker.rank, 2);
+    EXPECT_TRUE(blows[1].attacker.shot);
+    EXPECT_TRUE(player->markedForRemoval);
+
+    // Who fired a shot is no part of the game's state.
+    GameStateHasher plain, marked;
+    ProjectileModel unmarked(room.get(), true, 100, {5, 3}, {0.0f, -1.0f}, 0.1f, 5.0f, 0.125f);
+    plain.addObject(unmarked, room.get());
+    marked.addObject(shot, room.get());
+    EXPECT_EQ(plain.hash(), marked.hash());
+}
+
+TEST(PlayerModel, EachClassSaysWhatItsSpecialIsDoing) {
+    auto room = makeWalledRoom(8, 6);
+    using State = PlayerModel::SpecialState;
+    PlayerBerserkerModel berserker(room.get(), CompassDirection::EAST, kStart);
+    PlayerRangerModel ranger(room.get(), CompassDirection::EAST, kStart);
+    PlayerSpyModel spy(room.get(), CompassDirection::EAST, kStart);
+    PlayerDuelistModel duelist(room.get(), CompassDirection::EAST, kStart);
+    PlayerSpeedsterModel speedster(room.get(), CompassDirection::EAST, kStart);
+    struct Case {
+        const char* name;
+        PlayerModel* player;
+        std::function<void()> state;
+        State expected;
+        float recovered;
+    };
+    const Case cases[] = {
+        {"berserker", &berserker, [] {}, State::NONE, 1.0f},
+        {"ranger", &ranger, [] {}, State::READY, 1.0f},
+        {"ranger locked", &ranger, [&] { ranger.startSpecialAction(); }, State::ACTIVE, 1.0f},
+        {"spy", &spy, [] {}, State::READY, 1.0f},
+        {"spy hidden", &spy, [&] { spy.startSpecialAction(); }, State::ACTIVE, 1.0f},
+        {"spy exposed", &spy,
+         [&] {
+             spy.exitStealth();
+             spy.exposedTimer = PlayerSpyModel::EXPOSED_STEPS / 4;
+         },
+         State::RECOVERING, 0.75f},
+        {"duelist", &duelist, [] {}, State::READY, 1.0f},
+        {"duelist blocking", &duelist, [&] { duelist.startSpecialAction(); }, State::ACTIVE, 1.0f},
+        {"speedster", &speedster, [] {}, State::READY, 1.0f},
+        {"speedster dashing", &speedster, [&] { speedster.startAttack(); }, State::ACTIVE, 1.0f},
+        {"speedster resting", &speedster,
+         [&] {
+             speedster.dashDamage = 0;
+             speedster.attackTimer = PlayerSpeedsterModel::DASH_COOLDOWNS[0] / 2;
+         },
+         State::RECOVERING, 0.5f},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.state();
+        const PlayerModel::SpecialStatus status = test.player->specialStatus();
+        EXPECT_EQ(status.state, test.expected);
+        EXPECT_FLOAT_EQ(status.recovered, test.recovered);
+    }
 }
 
 TEST(PlayerModel, ASecondShotPassesThroughTheProtectedPlayer) {

@@ -221,8 +221,10 @@ TEST_F(GameplaySimulationTest, DeathIgnoresCommandsThenRestartsTheRoomAfter180St
         simulation->step();
     }
     PlayerModel* dying = simulation->gameStateModel()->player;
+    EXPECT_EQ(simulation->deaths(), 0u);
     dying->takeDamage(1000, CompassDirection::SOUTH);
     EXPECT_TRUE(simulation->deathPending());
+    EXPECT_EQ(simulation->deaths(), 1u);
     // Commands are not taken between the death and the restart.
     controller().triggerAction(Atom::fromString("left"));
     EXPECT_EQ(dying->moveX, 0);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "StatusBarProbe.h"
 #include "ViewTestFixture.h"
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
@@ -16,8 +18,12 @@
 #include "framework/ScreenManager.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/PlayerModel.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplaySimulation.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/GLBitmapFont.h"
+#include "graphics/PNGImageIO.h"
 #include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
@@ -303,6 +309,86 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
         // The attack the session never released is not left held for the next game.
         EXPECT_FALSE(session_->inputController->isActionTriggered(Atom::fromString("attack")));
     }
+}
+
+// A resource folder whose dungeon is one walled room of 12 × 8 tiles: the player starts at
+// (2.5, 3.5) facing east, with the keys 0 and 7 and a rank-up gem on its way east. Everything
+// else is the game's own.
+std::filesystem::path craftedResources(const std::filesystem::path& root) {
+    const std::filesystem::path shipped = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources";
+    std::filesystem::create_directories(root / "dungeons/dungeon0");
+    for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+        if (entry.path().filename() != "dungeons") {
+            std::filesystem::create_directory_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    const std::filesystem::path folder = root / "dungeons/dungeon0";
+    std::filesystem::copy_file(shipped / "dungeons/dungeon0/tiles.json", folder / "tiles.json");
+    std::ofstream(folder / "dungeon0.json") << R"({"format_version": 1,
+  "start": {"room": "test_hall", "position": {"x": 2.5, "y": 3.5}, "facing": "EAST"},
+  "rooms": ["dungeons/dungeon0/test_hall.json"], "exits": {}})";
+    std::ofstream(folder / "test_hall.json") << R"({"format_version": 5, "name": "test_hall",
+  "tile_map": {"file": "dungeons/dungeon0/test_hall.png",
+               "color_map": "dungeons/dungeon0/tiles.json", "canvas": "tiles/keep.json"},
+  "enemies": [],
+  "objects": [
+    {"type": "key", "key_id": 0, "position": {"x": 3.5, "y": 3.5}},
+    {"type": "key", "key_id": 7, "position": {"x": 4.5, "y": 3.5}},
+    {"type": "rank_up_powerup", "position": {"x": 5.5, "y": 3.5}}],
+  "exits": {}})";
+    constexpr uint32_t WIDTH = 12, HEIGHT = 8;
+    std::vector<uint8_t> pixels(WIDTH * HEIGHT * 3, 0);
+    for (uint32_t y = 1; y + 1 < HEIGHT; y++) {
+        for (uint32_t x = 1; x + 1 < WIDTH; x++) {
+            std::fill_n(pixels.begin() + 3 * (y * WIDTH + x), 3, 0xFF);
+        }
+    }
+    auto map =
+        BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, WIDTH, HEIGHT, WIDTH * 3, pixels.data());
+    PNGImageIO::writePNGFile(*map, (folder / "test_hall.png").string(), PIXEL_FORMAT_RGB, false);
+    return root;
+}
+
+TEST_F(GameplayStateTest, ExportedFramesShowTheStatusBar) {
+    // A speedster walks east over two keys and the rank-up gem, dashes, and is still resting
+    // from the dash when the session ends.
+    std::filesystem::current_path(craftedResources(home_ / "resources"));
+    session_ = GameSession::create();
+    session_->playerClass = 4;  // speedster
+    auto session = walkingSession(0);
+    session->events = {{0, 1}, {70, 4}, {1, 4}, {32, 1}};  // right; attack; ...; right released
+    session_->inputSession = std::move(session);
+    const std::filesystem::path folder = home_ / "export";
+    session_->exportPlaybackToDirectory = folder.string();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    startGame();
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    // The game goes on live from the exported state.
+    const PlayerModel* player = gameplay_->simulation()->gameStateModel()->player;
+    ASSERT_NE(player, nullptr) << errors;
+    ASSERT_EQ(player->rank, 1);
+    ASSERT_EQ(player->inventory->itemCount(), 2u);
+    ASSERT_EQ(player->specialStatus().state, PlayerModel::SpecialState::RECOVERING);
+
+    const uint32_t lastFrame = gameplay_->simulation()->frameCount() / 2;
+    auto frame = PNGImageIO::loadPNGFile(
+        (folder / ("frame" + std::to_string(lastFrame) + ".png")).string(), PIXEL_FORMAT_RGB, true);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, 1920u);
+    ASSERT_EQ(frame->height, 1080u);
+    auto pixel = [&frame](float x, float y) {
+        const auto column = static_cast<uint32_t>((x / (16.0f / 9.0f) + 1.0f) / 2.0f * 1920.0f);
+        const auto row = static_cast<uint32_t>((y + 1.0f) / 2.0f * 1080.0f);
+        const uint8_t* at = frame->pixels + row * frame->bytesPerRow + column * 3;
+        return Rgba{at[0], at[1], at[2], 255};
+    };
+    auto* font =
+        session_->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json");
+    ASSERT_NE(font, nullptr);
+    expectCraftedStatusBar(pixel, 16.0f / 9.0f, *font, player->health);
+    session_->resourceManager->releaseResource("bitmapfont", "font.json");
 }
 
 TEST_F(GameplayStateTest, ExportIsTheSameAtAnySpeed) {

@@ -277,6 +277,17 @@ TEST_F(MenuTest, WinScreenReturnsOnAnyButton) {
     EXPECT_EQ(transitionTaken(), "done");
 }
 
+TEST_F(MenuTest, WinScreenCountsTheDeathsOfTheGameWon) {
+    EXPECT_EQ(WinGameState::deathsLine(0), "Won without a single death");
+    EXPECT_EQ(WinGameState::deathsLine(1), "1 death on the way");
+    EXPECT_EQ(WinGameState::deathsLine(12), "12 deaths on the way");
+    session->deathsInLastWin = 3;
+    show(WinGameState::create(session.get()), {"done"});
+    draw();
+    // The line under "You win!".
+    EXPECT_GT(countInLine(-0.3125f, 0.0625f, WHITE_PIXEL), 20);
+}
+
 TEST_F(MenuTest, MenusHoldTheFontOnlyWhileCurrent) {
     auto* splash = show(SplashScreenState::create(session.get()), {"preferences"});
     EXPECT_EQ(session->resourceManager->referenceCount("bitmapfont", "font.json"), 1u);

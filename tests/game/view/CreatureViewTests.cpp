@@ -237,7 +237,7 @@ TEST_F(CreatureViewTest, EnemyColoursFollowKindRankAndState) {
     add(
         "boss in its break", EnemyFirstBossModel::create(room.get(), 0, south, at, {}, {}),
         [](EnemyModel& enemy) { static_cast<EnemyFirstBossModel&>(enemy).shotsBeforeBreak = 0; },
-        0xDFDF8FFF, 0xEFEFAFFF);
+        0xB1CA28FF, EnemyView::OPEN_COLOR);
     add(
         "hurt ranger", EnemyRangerModel::create(room.get(), 0, south, at, {}, {}),
         [](EnemyModel& enemy) { enemy.invulnerableTimer = 1; }, 0xDFCF7FFF, 0xFFFFFFFF);

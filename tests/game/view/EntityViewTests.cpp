@@ -86,9 +86,22 @@ TEST_F(EntityViewTest, ProjectilePointsAlongItsFlight) {
         EXPECT_EQ(view->drawOrder, 0);
         surface->resize(128, 128);
         view->draw(0.0, identity);
-        EXPECT_EQ(worldPixel(0.5f + direction.x * 0.09f, 0.5f + direction.y * 0.09f), WHITE);
-        EXPECT_EQ(worldPixel(0.5f - direction.x * 0.09f, 0.5f - direction.y * 0.09f), BLACK);
+        // An arrowhead 0.3 long ahead of the centre with a dark rim, the notch behind it empty.
+        auto along = [&](float distance) {
+            return worldPixel(0.5f + direction.x * distance, 0.5f + direction.y * distance);
+        };
+        EXPECT_EQ(along(0.2f), WHITE);
+        EXPECT_EQ(along(0.33f), (Rgba{0x1A, 0x1A, 0x1A, 255}));
+        EXPECT_EQ(along(0.45f), BLACK);
+        EXPECT_EQ(along(-0.14f), BLACK);
     }
+    // An enemy's shot is red hot.
+    auto enemyShot =
+        ProjectileModel::create(room.get(), true, 1, {0.5f, 0.5f}, {1, 0}, 0.1f, 5.0f, 0.0f);
+    auto view = ProjectileView::create(enemyShot.get());
+    surface->resize(128, 128);
+    view->draw(0.0, identity);
+    EXPECT_EQ(worldPixel(0.7f, 0.5f), (Rgba{0xFF, 0x6A, 0x3D, 255}));
 }
 
 TEST_F(EntityViewTest, SwordSwingShowsTheBandSweptSinceTheLastUpdateAndHoldsItWhilePaused) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ViewTestFixture.h"
@@ -71,6 +72,13 @@ TEST_F(TexturedViewTest, KeysAndDoorsTakeTheirKeyColourAndUnknownIdsAreWhite) {
     const uint8_t white[4] = {255, 255, 255, 255};
     addTexture("textures/gem.json", 1, 1, white);
     addTexture("textures/door.json", 1, 1, white);
+    // Each key id's symbol a colour of its own: (30 k, 200, 90, 255) for id k.
+    uint8_t symbols[8 * 4];
+    for (int k = 0; k < 8; k++) {
+        const uint8_t pixel[4] = {static_cast<uint8_t>(30 * k), 200, 90, 255};
+        std::copy(pixel, pixel + 4, symbols + 4 * k);
+    }
+    addTexture("textures/key_symbols.json", 8, 1, symbols);
     auto room = emptyRoom();
     struct Case {
         int32_t keyId;
@@ -87,8 +95,14 @@ TEST_F(TexturedViewTest, KeysAndDoorsTakeTheirKeyColourAndUnknownIdsAreWhite) {
         auto doorView = DungeonDoorView::create(door.get(), resources.get());
         keyView->draw(0.01, identity);
         doorView->draw(0.01, identity);
-        EXPECT_EQ(worldPixel(2, 2), test.color);
-        EXPECT_EQ(worldPixel(5.5f, 5.5f), test.color);
+        // The symbol of the key's colour on the gem and on the door; none for an id without a
+        // colour of its own.
+        const Rgba symbol = KeySymbols::hasSymbol(test.keyId)
+                                ? Rgba{static_cast<uint8_t>(30 * test.keyId), 200, 90, 255}
+                                : test.color;
+        EXPECT_EQ(worldPixel(2, 2), symbol);
+        EXPECT_EQ(worldPixel(5.5f, 5.5f), symbol);
+        EXPECT_EQ(worldPixel(5.1f, 5.1f), test.color);
         // The key is 0.4375 wide and 0.875 high.
         EXPECT_EQ(worldPixel(2.3f, 2), BLACK);
         EXPECT_EQ(worldPixel(2, 2.3f), test.color);
@@ -126,8 +140,10 @@ TEST_F(TexturedViewTest, PickupsAndStaircasesCoverTheirSizeAtTheirPosition) {
     // The large apple's radius is 0.34375.
     EXPECT_EQ(worldPixel(2.25f, 6), WHITE);
     EXPECT_EQ(worldPixel(2.5f, 6), BLACK);
+    // The rank-up star is a square of 0.9.
     EXPECT_EQ(worldPixel(6, 6.4f), WHITE);
-    EXPECT_EQ(worldPixel(6.4f, 6), BLACK);
+    EXPECT_EQ(worldPixel(6.4f, 6), WHITE);
+    EXPECT_EQ(worldPixel(6.5f, 6), BLACK);
 }
 
 TEST_F(TexturedViewTest, ViewWithoutItsTextureDrawsNothing) {

@@ -15,6 +15,7 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyRangerModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerRangerModel.h"
@@ -28,11 +29,11 @@
 namespace {
 
 const char* const SOUND_NAMES[] = {
-    "sword_swing",   "knife",     "duelist_sword",  "player_shoot", "sneak",
-    "ranger_lock",   "dash",      "player_hit",     "player_block", "player_death",
-    "player_healed", "got_key",   "player_rank_up", "enemy_sword",  "boss_sword",
-    "shoot",         "enemy_hit", "enemy_block",    "enemy_death",  "plunk",
-    "door_unlocked"};
+    "sword_swing",   "knife",          "duelist_sword",  "player_shoot", "sneak",
+    "ranger_lock",   "dash",           "player_hit",     "player_block", "player_death",
+    "player_healed", "got_key",        "player_rank_up", "enemy_sword",  "boss_sword",
+    "shoot",         "enemy_hit",      "enemy_block",    "enemy_death",  "plunk",
+    "door_unlocked", "boss_vulnerable"};
 
 // Which sounds the views start: the mixer is started with every sound the views use in its
 // list, but only the `audible` ones have samples, so the number of playing voices tells whether
@@ -107,6 +108,18 @@ TEST_F(ViewSoundTest, EachEventPlaysItsOwnSoundOnce) {
     auto archerView = EnemyView::create(archer.get());
     auto shotView = ProjectileView::create(shot.get());
     auto doorView = DungeonDoorView::create(door.get(), resources.get());
+    auto boss = EnemyFirstBossModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto bossView = EnemyView::create(boss.get());
+    // The boss calls out as its guard goes down, seen at the next frame; an ordinary enemy
+    // never does.
+    auto lowerGuard = [&] {
+        boss->shotsBeforeBreak = 2;
+        bossView->draw(0.01, identity);
+        boss->shotsBeforeBreak = 0;
+        bossView->draw(0.01, identity);
+        bossView->draw(0.01, identity);
+    };
+    auto drawEnemy = [&] { enemyView->draw(0.01, identity); };
 
     auto send = [](GameObjectModel& model, Atom event, void* data = nullptr) {
         return [&model, event, data] { model.eventDispatcher.dispatchEvent(event, data); };
@@ -137,6 +150,8 @@ TEST_F(ViewSoundTest, EachEventPlaysItsOwnSoundOnce) {
         {"enemy_death", send(*enemy, ENEMY_EVENT_DEATH, &enemyHurt)},
         {"plunk", send(*shot, PROJECTILE_EVENT_SHOT_STOPPED_WALL)},
         {"door_unlocked", send(*door, DUNGEON_DOOR_EVENT_UNLOCKED, door.get())},
+        {"boss_vulnerable", lowerGuard},
+        {nullptr, drawEnemy},
     };
     const std::set<std::string> everything(std::begin(SOUND_NAMES), std::end(SOUND_NAMES));
     for (const Case& test : cases) {
