@@ -21,6 +21,9 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
+# As in the tests: the software GL driver draws on the calling thread and keeps no shader cache,
+# so that LeakSanitizer's exit scan does not meet its threads (tests/graphics/OffscreenSurface.cpp).
+export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 scratch=$(mktemp -d /tmp/driftmoor_benchmarks_XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 failed=0

@@ -31,6 +31,14 @@ const std::string& OffscreenSurface::unavailableReason() {
 
 OffscreenSurface* OffscreenSurface::shared() {
     static OffscreenSurface* surface = []() -> OffscreenSurface* {
+        // The software GL driver (llvmpipe) otherwise starts a drawing thread and a compute
+        // thread per core and a shader cache thread, which it ends only at exit, while
+        // LeakSanitizer's exit scan stops and reads every thread: with some thirty of them, one
+        // of them ending meanwhile, the scan now and then crashed ("Tracer caught signal 11")
+        // after every test had passed. Drawn on the calling thread, the pictures are the same.
+        // The test runs set the same (cmake/Driftmoor.cmake); a setting of the caller's wins.
+        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         const char* name = std::getenv("DISPLAY");
         if (name == nullptr || *name == '\0') {
             return fail("DISPLAY is not set (run under scripts/with-xvfb.sh)");
