@@ -40,11 +40,7 @@ const char* const SOUND_NAMES[] = {
 // one of them was started.
 class ViewSoundTest : public ViewTest {
   protected:
-    void SetUp() override {
-        ViewTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
+    void SetUpView() override {
         previousFolder_ = std::filesystem::current_path();
         folder_ =
             std::filesystem::temp_directory_path() / ("view-sounds-" + std::to_string(getpid()));

@@ -97,6 +97,7 @@ void ViewTest::SetUp() {
     resources->addTypeHandler("bitmapfont", loadFont, unloadFont, resources.get());
     glDisable(GL_BLEND);
     showWorld(64, 64, 8, 8);
+    SetUpView();
 }
 
 void ViewTest::TearDown() {
