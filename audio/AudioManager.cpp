@@ -96,6 +96,9 @@ struct State {
     Voice voices[VOICE_COUNT];
     Vector2f listenerPosition;
     std::atomic<float> playbackRate{1.0f};
+    // The player's volume levels of the effects and of the music, in 1/16384 units.
+    std::atomic<int32_t> soundGain{FULL_VOLUME};
+    std::atomic<int32_t> musicGain{FULL_VOLUME};
     std::unique_ptr<PCMAudioStream> musicStream;
     std::vector<int16_t> musicSamples;
     std::atomic<size_t> musicFrameIndex{0};
@@ -219,7 +222,8 @@ bool fillMusicChunk(State& audio, size_t chunk) {
     return true;
 }
 
-// Says in words why nothing will be heard; everything else goes on as before.
+// Says in words, in one line and without the library's error numbers, why nothing will be heard;
+// everything else goes on as before.
 void reportSilence(PaError error) {
     std::fprintf(stderr,
                  "Warning: No audio output could be opened (%s); the game goes on without sound\n",
@@ -281,7 +285,6 @@ void globalInit(const Host& host, bool openOutput) {
     quietSoundLibraries();
     PaError result = Pa_Initialize();
     if (result != paNoError) {
-        std::fprintf(stderr, "Pa_Initialize returned %d\n", result);
         reportSilence(result);
         return;
     }
@@ -289,14 +292,12 @@ void globalInit(const Host& host, bool openOutput) {
     result = Pa_OpenDefaultStream(&audio.stream, 0, 2, paInt16, OUTPUT_SAMPLE_RATE, 0,
                                   streamCallback, nullptr);
     if (result != paNoError) {
-        std::fprintf(stderr, "Pa_OpenDefaultStream returned %d\n", result);
         reportSilence(result);
         audio.stream = nullptr;
         return;
     }
     result = Pa_StartStream(audio.stream);
     if (result != paNoError) {
-        std::fprintf(stderr, "Pa_StartStream returned %d\n", result);
         reportSilence(result);
     }
 }
@@ -323,6 +324,8 @@ void globalShutdown() {
     audio.host = Host();
     audio.listenerPosition = Vector2f{0.0f, 0.0f};
     audio.playbackRate.store(1.0f, std::memory_order_relaxed);
+    audio.soundGain.store(FULL_VOLUME, std::memory_order_relaxed);
+    audio.musicGain.store(FULL_VOLUME, std::memory_order_relaxed);
 }
 
 void setSpeakerOutput(bool on) {
@@ -351,6 +354,7 @@ void mixSamples(int16_t* frames, size_t frameCount) {
         stride = static_cast<size_t>(rate);
     }
 
+    const int32_t soundGain = audio.soundGain.load(std::memory_order_relaxed);
     for (Voice& voice : audio.voices) {
         if (!voice.active.load(std::memory_order_acquire)) {
             continue;
@@ -358,8 +362,9 @@ void mixSamples(int16_t* frames, size_t frameCount) {
         const PCMAudio& sound = *voice.sound;
         const int16_t* samples = sound.samples16();
         size_t channels = sound.channelCount == 0 ? 1 : sound.channelCount;
-        int32_t left = voice.leftVolume.load(std::memory_order_relaxed);
-        int32_t right = voice.rightVolume.load(std::memory_order_relaxed);
+        // The voice's own gains at the effects' volume level (exactly them at full volume).
+        int32_t left = (voice.leftVolume.load(std::memory_order_relaxed) * soundGain) >> 14;
+        int32_t right = (voice.rightVolume.load(std::memory_order_relaxed) * soundGain) >> 14;
         size_t position = voice.framePosition;
         size_t repeat = 0;
         for (size_t frame = 0; frame < frameCount && position < sound.frameCount; frame++) {
@@ -381,11 +386,13 @@ void mixSamples(int16_t* frames, size_t frameCount) {
     if (audio.musicPlaying.load(std::memory_order_relaxed) &&
         !audio.musicPaused.load(std::memory_order_relaxed)) {
         const int16_t* ring = audio.musicSamples.data();
+        const int32_t musicGain = audio.musicGain.load(std::memory_order_relaxed);
         size_t index = audio.musicFrameIndex.load(std::memory_order_relaxed);
         size_t repeat = 0;
         for (size_t frame = 0; frame < frameCount; frame++) {
-            frames[frame * 2] = saturate(frames[frame * 2] + ring[index * 2]);
-            frames[frame * 2 + 1] = saturate(frames[frame * 2 + 1] + ring[index * 2 + 1]);
+            frames[frame * 2] = saturate(frames[frame * 2] + ((ring[index * 2] * musicGain) >> 14));
+            frames[frame * 2 + 1] =
+                saturate(frames[frame * 2 + 1] + ((ring[index * 2 + 1] * musicGain) >> 14));
             if (++repeat >= uses) {
                 repeat = 0;
                 index = (index + stride) % MUSIC_RING_FRAMES;
@@ -418,6 +425,30 @@ void setListenerPosition(Vector2f position) {
             setGains(voice, FULL_VOLUME, FULL_VOLUME);
         }
     }
+}
+
+namespace {
+
+int32_t gainForLevel(int32_t percent) {
+    return FULL_VOLUME * std::clamp(percent, 0, 100) / 100;
+}
+
+}  // namespace
+
+void setSoundVolume(int32_t percent) {
+    state().soundGain.store(gainForLevel(percent), std::memory_order_relaxed);
+}
+
+void setMusicVolume(int32_t percent) {
+    state().musicGain.store(gainForLevel(percent), std::memory_order_relaxed);
+}
+
+int32_t soundGain() {
+    return state().soundGain.load(std::memory_order_relaxed);
+}
+
+int32_t musicGain() {
+    return state().musicGain.load(std::memory_order_relaxed);
 }
 
 void setPlaybackRate(float rate) {

@@ -47,6 +47,14 @@ void play(const char* name);
 void playRelative(const char* name, Vector2f position);
 void setListenerPosition(Vector2f position);
 void setPlaybackRate(float rate);
+// The player's volume levels, 0 to 100 % (clamped), of every effect and of the music. The mixer
+// scales what it adds by them; both are 100 until set, and again after globalShutdown. The on/off
+// preferences ("play_sound", "play_music") still decide whether anything plays at all.
+void setSoundVolume(int32_t percent);
+void setMusicVolume(int32_t percent);
+// For inspection: the gains (1/16384 units) the levels give.
+int32_t soundGain();
+int32_t musicGain();
 
 void startMusic(const std::string& path);
 void stopMusic();

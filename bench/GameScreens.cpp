@@ -8,8 +8,10 @@
 //   cleared to grey, the share of start-up that the X server, GLX and the GL driver take whatever
 //   the game does. Counter "ms" per launch; "vs_bare_window" the ratio.
 // - Gameplay screen: frames per second of the real gameplay screen playing back the speedster
-//   session in the window, through the shell's loop and buffer swaps. Baseline: clearing and
-//   swapping the same window. Counters "fps" and "vs_clear_and_swap".
+//   session in the window, through the shell's loop and buffer swaps, with the window smoothed
+//   (multisampled) as the preference "on" asks and as the default "auto" makes it here. Baseline:
+//   clearing and swapping the smoothed window. Counters "fps", "vs_clear_and_swap" and, for
+//   "auto", "vs_smoothing_on".
 // - Export: frames per second of a playback export (full HD frames drawn off screen, read back
 //   and written as PNG, and the audio), with the PNG encoding on a second thread and, as the
 //   baseline, on the drawing thread. Counters "fps" and "vs_one_thread".
@@ -36,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,14 +74,17 @@ std::filesystem::path buildFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
-GLXShellConfiguration gameWindow() {
+// The game's window, multisampled as the smoothing preference "on" asks, or as "auto" (the
+// default) gives on this display.
+GLXShellConfiguration gameWindow(GameSession::Smoothing smoothing = GameSession::Smoothing::AUTO) {
     GLXShellConfiguration configuration;
     configuration.windowX = 0;
     configuration.windowY = 0;
     configuration.windowWidth = WIDTH;
     configuration.windowHeight = HEIGHT;
     configuration.windowTitle = "Driftmoor";
-    configuration.multisample = true;
+    configuration.multisample =
+        GameSession::wantsMultisampling(smoothing, Shell::rendererIsAccelerated());
     configuration.samples = 4;
     return configuration;
 }
@@ -334,25 +340,48 @@ struct Game {
     bool ready = false;
     unsigned framesDrawn = 0;
 
-    static Game& shared() {
+    // The game with its window smoothed as `smoothing` asks (at first "on"; then as it is when
+    // not said); a window smoothed otherwise is closed and made again, with a new session (the
+    // old context's textures went with it).
+    static Game& shared(std::optional<GameSession::Smoothing> smoothing = std::nullopt) {
         static Game game;
+        if (!game.opened) {
+            game.open(smoothing.value_or(GameSession::Smoothing::ON));
+        } else if (smoothing && *smoothing != game.smoothing) {
+            game.open(*smoothing);
+        }
         return game;
     }
 
-    Game() {
-        if (!Shell::openDisplay() || !Shell::createWindow(gameWindow())) {
+    GameSession::Smoothing smoothing = GameSession::Smoothing::ON;
+    bool opened = false;
+
+    void open(GameSession::Smoothing wanted) {
+        if (opened) {
+            Target::screenManager = nullptr;
+            gameplay.reset();
+            manager.reset();
+            session.reset();
+            Shell::closeWindow();
+        }
+        opened = true;
+        ready = false;
+        smoothing = wanted;
+        if (!Shell::openDisplay() || !Shell::createWindow(gameWindow(smoothing))) {
             return;
         }
         GLGraphics::init(0);
-        home = std::filesystem::temp_directory_path() /
-               ("driftmoor_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(home / ".config");
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        std::error_code error;
-        std::filesystem::current_path("Resources", error);
-        if (error) {
-            return;
+        if (home.empty()) {
+            home = std::filesystem::temp_directory_path() /
+                   ("driftmoor_bench_" + std::to_string(getpid()));
+            std::filesystem::create_directories(home / ".config");
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
+            std::error_code error;
+            std::filesystem::current_path("Resources", error);
+            if (error) {
+                return;
+            }
         }
         session = GameSession::create();
         manager = ScreenManager::create();
@@ -448,8 +477,11 @@ void BM_GameplayScreen_Baseline_ClearAndSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayScreen_Baseline_ClearAndSwap)->MinTime(3.0)->UseRealTime();
 
-void BM_GameplayScreen_Playback(benchmark::State& state) {
-    Game& game = Game::shared();
+double smoothedPlaybackFramesPerSecond = 0.0;
+
+// The gameplay screen playing back in a window smoothed as `smoothing` asks.
+void runPlayback(benchmark::State& state, GameSession::Smoothing smoothing) {
+    Game& game = Game::shared(smoothing);
     if (!game.ready || !game.playBack()) {
         state.SkipWithError("no window or session (run under xvfb-run from the repository root)");
         return;
@@ -469,6 +501,24 @@ void BM_GameplayScreen_Playback(benchmark::State& state) {
     game.manager->setScreen(&game.elsewhere);
     reportFramesPerSecond(state, static_cast<double>(state.iterations()), seconds, nullptr,
                           clearAndSwapFramesPerSecond, "vs_clear_and_swap");
+    if (smoothing == GameSession::Smoothing::ON) {
+        smoothedPlaybackFramesPerSecond = state.counters["fps"];
+    } else if (smoothedPlaybackFramesPerSecond > 0.0) {
+        state.counters["vs_smoothing_on"] = state.counters["fps"] / smoothedPlaybackFramesPerSecond;
+    }
+}
+
+// The window multisampled four times, as the smoothing preference "on" asks (and as every window
+// was before the preference).
+void BM_GameplayScreen_Playback_SmoothingOn(benchmark::State& state) {
+    runPlayback(state, GameSession::Smoothing::ON);
+}
+BENCHMARK(BM_GameplayScreen_Playback_SmoothingOn)->MinTime(5.0)->UseRealTime();
+
+// The window as the default "auto" makes it on this display: without multisampling on a software
+// renderer. Counter "vs_smoothing_on": the ratio to the figure above.
+void BM_GameplayScreen_Playback(benchmark::State& state) {
+    runPlayback(state, GameSession::Smoothing::AUTO);
 }
 BENCHMARK(BM_GameplayScreen_Playback)->MinTime(5.0)->UseRealTime();
 

@@ -176,12 +176,15 @@ std::optional<std::string> xdgConfigHome() {
     return std::string(folder);
 }
 
-std::string userConfigFolder() {
+std::optional<std::string> userConfigFolder() {
     if (std::optional<std::string> folder = xdgConfigHome()) {
         return *folder;
     }
     const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.config";
+    if (home == nullptr || home[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(home) + "/.config";
 }
 
 int createPrivateFolder(const std::string& folder) {

@@ -77,9 +77,9 @@ std::vector<uint8_t> readStdinSimple(size_t* outLength = nullptr);
 // The value of XDG_CONFIG_HOME when it is set to an absolute path; nothing otherwise (unset,
 // empty or relative, which the desktop's base-folder convention says to ignore).
 std::optional<std::string> xdgConfigHome();
-// The folder of the user's settings: xdgConfigHome(), else $HOME/.config (an unset HOME counts
-// as empty). Nothing is created.
-std::string userConfigFolder();
+// The folder of the user's settings: xdgConfigHome(), else $HOME/.config; nothing when HOME is
+// unset or empty too (there is then no such folder: never "/.config"). Nothing is created.
+std::optional<std::string> userConfigFolder();
 // Creates `folder` with mode 0700 (it holds what is the user's own: settings, screenshots) and any
 // missing folder above it, as a first start finds no configuration folder. Folders that exist are
 // left as they are. 0, or the errno of the first failure.

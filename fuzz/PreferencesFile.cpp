@@ -1,6 +1,6 @@
 // Stores arbitrary bytes as the preferences file and starts a game session over it, the way the
 // game reads its settings and stored bindings; the session's settings are then written out again
-// (to text only, so that every run leaves the file alone).
+// (to text only, so that every run leaves the file alone). A damaged file's copy is removed.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -52,5 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DataValue table = valueCreateHashTable(session->preferences->exportValues());
     DataValueSerialization::serialize(table, writer);
     writer.writeToString(JSON_EMITTER_FORMAT_MULTI_LINE);
+    // A damaged file is kept beside the settings; each run starts without the last one's.
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(GameSession::preferencesFilePath()).parent_path())) {
+        if (entry.path().filename().string().find(".bad") != std::string::npos) {
+            std::filesystem::remove(entry.path());
+        }
+    }
     return 0;
 }

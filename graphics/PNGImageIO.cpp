@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "framework/IOUtilities.h"
@@ -379,6 +380,27 @@ bool writePNGFile(const BitmapImage& image, const std::string& path, PixelFormat
         return false;
     }
     return writeFileSimple(path, data->data(), data->size());
+}
+
+std::optional<PNGSize> readPNGSize(const std::string& path) {
+    // The signature, then the IHDR chunk: its length, its type and the two 32-bit sizes.
+    static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[24];
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    const size_t count = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    if (count != sizeof header || std::memcmp(header, SIGNATURE, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    auto bigEndian = [](const uint8_t* bytes) {
+        return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+               (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
+    };
+    return PNGSize{bigEndian(header + 16), bigEndian(header + 20)};
 }
 
 void* loadFlippedResource(const char* path, void* /*context*/) {

@@ -27,6 +27,15 @@ std::unique_ptr<BitmapImage> loadPNGFile(const std::string& path, PixelFormat pi
 std::unique_ptr<BitmapImage> loadPNGData(const void* bytes, size_t length, PixelFormat pixelFormat,
                                          bool flipVertical);
 
+// A PNG file's width and height as its header states them, read without decoding anything (so a
+// picture too large to decode can be refused before memory is taken for it); nothing when the
+// file cannot be read or does not start as a PNG file does.
+struct PNGSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+std::optional<PNGSize> readPNGSize(const std::string& path);
+
 // The encoded file, or nothing when the requested format or the image's own format is not one
 // of the layouts, or encoding fails. Rows are read `bytesPerRow` apart when that is more than
 // width x bytes per pixel, otherwise tightly packed.

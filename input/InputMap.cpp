@@ -37,12 +37,20 @@ const InputMap::GamepadMap* InputMap::gamepadMap(int32_t vendorID, int32_t produ
 }
 
 InputMap::GamepadMap& InputMap::gamepadMapCreatingIfNeeded(int32_t vendorID, int32_t productID) {
-    GamepadMap* map = gamepadMap(vendorID, productID);
+    GamepadMap* map = changingGamepadMap(vendorID, productID);
     if (map == nullptr) {
         gamepadMaps.push_back(GamepadMap{vendorID, productID, {}, {}});
         map = &gamepadMaps.back();
     }
     return *map;
+}
+
+InputMap::GamepadMap* InputMap::changingGamepadMap(int32_t vendorID, int32_t productID) {
+    GamepadMap* map = gamepadMap(vendorID, productID);
+    if (map != nullptr) {
+        map->unchangedDefaults = false;
+    }
+    return map;
 }
 
 bool InputMap::isKeyBound(Atom actionID, uint32_t keyCode) const {
@@ -125,7 +133,7 @@ void InputMap::unbindKeyModifier(Atom actionID, uint32_t modifierBit) {
 }
 
 void InputMap::unbindButton(Atom actionID, int32_t vendorID, int32_t productID, uint32_t buttonID) {
-    if (GamepadMap* map = gamepadMap(vendorID, productID)) {
+    if (GamepadMap* map = changingGamepadMap(vendorID, productID)) {
         eraseFirst(map->buttonBindings, [&](const ButtonBinding& binding) {
             return binding.actionID == actionID && binding.buttonID == buttonID;
         });
@@ -133,7 +141,7 @@ void InputMap::unbindButton(Atom actionID, int32_t vendorID, int32_t productID, 
 }
 
 void InputMap::unbindAxis(Atom actionID, int32_t vendorID, int32_t productID, uint32_t axisID) {
-    if (GamepadMap* map = gamepadMap(vendorID, productID)) {
+    if (GamepadMap* map = changingGamepadMap(vendorID, productID)) {
         eraseFirst(map->axisBindings, [&](const AxisBinding& binding) {
             return binding.actionID == actionID && binding.axisID == axisID;
         });
@@ -152,6 +160,7 @@ void InputMap::unbindAllKeyModifiersForAction(Atom actionID) {
 
 void InputMap::unbindAllButtonsForAction(Atom actionID) {
     for (GamepadMap& map : gamepadMaps) {
+        map.unchangedDefaults = false;
         eraseAll(map.buttonBindings,
                  [&](const ButtonBinding& binding) { return binding.actionID == actionID; });
     }
@@ -159,6 +168,7 @@ void InputMap::unbindAllButtonsForAction(Atom actionID) {
 
 void InputMap::unbindAllAxesForAction(Atom actionID) {
     for (GamepadMap& map : gamepadMaps) {
+        map.unchangedDefaults = false;
         eraseAll(map.axisBindings,
                  [&](const AxisBinding& binding) { return binding.actionID == actionID; });
     }
@@ -166,14 +176,14 @@ void InputMap::unbindAllAxesForAction(Atom actionID) {
 
 void InputMap::unbindAllButtonsOnDeviceForAction(int32_t vendorID, int32_t productID,
                                                  Atom actionID) {
-    if (GamepadMap* map = gamepadMap(vendorID, productID)) {
+    if (GamepadMap* map = changingGamepadMap(vendorID, productID)) {
         eraseAll(map->buttonBindings,
                  [&](const ButtonBinding& binding) { return binding.actionID == actionID; });
     }
 }
 
 void InputMap::unbindAllAxesOnDeviceForAction(int32_t vendorID, int32_t productID, Atom actionID) {
-    if (GamepadMap* map = gamepadMap(vendorID, productID)) {
+    if (GamepadMap* map = changingGamepadMap(vendorID, productID)) {
         eraseAll(map->axisBindings,
                  [&](const AxisBinding& binding) { return binding.actionID == actionID; });
     }
@@ -190,7 +200,7 @@ void InputMap::unbindAllActionsForKeyModifier(uint32_t modifierBit) {
 }
 
 void InputMap::unbindAllActionsForButton(int32_t vendorID, int32_t productID, uint32_t buttonID) {
-    if (GamepadMap* map = gamepadMap(vendorID, productID)) {
+    if (GamepadMap* map = changingGamepadMap(vendorID, productID)) {
         eraseAll(map->buttonBindings,
                  [&](const ButtonBinding& binding) { return binding.buttonID == buttonID; });
     }
@@ -198,7 +208,7 @@ void InputMap::unbindAllActionsForButton(int32_t vendorID, int32_t productID, ui
 
 void InputMap::unbindAllActionsForAxis(int32_t vendorID, int32_t productID, uint32_t axisID,
                                        bool positive) {
-    if (GamepadMap* map = gamepadMap(vendorID, productID)) {
+    if (GamepadMap* map = changingGamepadMap(vendorID, productID)) {
         eraseAll(map->axisBindings, [&](const AxisBinding& binding) {
             return binding.axisID == axisID && (binding.triggerThreshold > 0.0f) == positive;
         });
@@ -218,6 +228,9 @@ void InputMap::serialize(SerializationContext& context) const {
     context.endArray();
     context.beginArray("gamepad_maps");
     for (const GamepadMap& map : gamepadMaps) {
+        if (map.unchangedDefaults) {
+            continue;
+        }
         context.beginStructure(nullptr);
         context.writeInt32("vendor_id", map.vendorID);
         context.writeInt32("product_id", map.productID);

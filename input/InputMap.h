@@ -51,6 +51,10 @@ class InputMap : public BurlObject {
         int32_t productID;
         std::vector<ButtonBinding> buttonBindings;
         std::vector<AxisBinding> axisBindings;
+        // Made from the pad's default layout and not changed since. Such a map is not written
+        // out: defaults are stored only once the player changes them. Every binding or
+        // unbinding on the map clears it.
+        bool unchangedDefaults = false;
     };
 
     InputMap() = default;
@@ -104,4 +108,6 @@ class InputMap : public BurlObject {
 
   private:
     GamepadMap& gamepadMapCreatingIfNeeded(int32_t vendorID, int32_t productID);
+    // The device map about to be changed (its defaults then count as changed), or null.
+    GamepadMap* changingGamepadMap(int32_t vendorID, int32_t productID);
 };

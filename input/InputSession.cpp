@@ -98,6 +98,7 @@ std::unique_ptr<InputSession> InputSession::loadData(const void* bytes, size_t l
     }
 
     size_t eventCount = (length - reader.position) / RECORD_SIZE;
+    session->trailingBytes = (length - reader.position) % RECORD_SIZE;
     session->events.reserve(eventCount);
     for (size_t index = 0; index < eventCount; index++) {
         Event event;

@@ -33,6 +33,8 @@ struct InputSession {
     std::vector<uint8_t> replayStartData;
     std::vector<Atom> actions;
     std::vector<Event> events;
+    // Bytes after the last whole record: a recording cut short in the middle of one.
+    size_t trailingBytes = 0;
 
     // Nothing, with *outError set, when the data are malformed; *outError is left alone on
     // success. When the file cannot be read (INPUT_SESSION_ERROR_FILE_NOT_FOUND), errno says why.

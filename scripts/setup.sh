@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-xserver-utils x11-apps xdotool
   libfreetype-dev fonts-dejavu-core
   desktop-file-utils appstream man-db dpkg-dev lintian file
+  sox  # soxi: reading an exported audio.wav by hand
   g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64
 )
 

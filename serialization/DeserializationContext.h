@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "framework/BurlObject.h"
 #include "serialization/Serialization.h"
@@ -19,10 +21,22 @@ class DeserializationContext : public BurlObject {
   public:
     bool throwOnFailure = false;
     int32_t status = SERIALIZATION_ERROR_OK;
+    // Why the first failure happened, in words and with where it happened ("unknown value
+    // \"dragon\" for \"type\" in enemies[0]"); empty while nothing failed or when the back end
+    // knows no more than the code.
+    std::string failureReason;
 
     ~DeserializationContext() override = default;
 
     virtual const char* errorString(int32_t status) const;
+
+    // The status as loaders report it: "3: unknown value \"dragon\" for \"type\" in enemies[0]",
+    // the code followed by the first failure's reason or, without one, the code's own text.
+    std::string statusText() const;
+    // Records why a format refused the document although every read succeeded (a wrong
+    // "format_version", a value out of its range). The status is left as it is; the first reason
+    // given is kept.
+    void noteFailure(std::string_view reason);
 
     virtual void beginStructure(const char* key) = 0;
     // Both return the number of keys or elements of the container opened (0 on failure).
@@ -58,5 +72,6 @@ class DeserializationContext : public BurlObject {
   protected:
     DeserializationContext() = default;
 
-    void fail(int32_t code);
+    // Stores the code (the latest failure's) and, when it is the first failure, its reason.
+    void fail(int32_t code, std::string_view reason = {});
 };

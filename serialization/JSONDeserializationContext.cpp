@@ -1,10 +1,10 @@
 #include "serialization/JSONDeserializationContext.h"
 
-#include <cstdio>
-
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -65,6 +65,38 @@ const char* keyOf(const JSONNode& member) {
     return member.key ? member.key->c_str() : "";
 }
 
+// A key as a reason names it: "key" in quotes, or "element" for an array's.
+std::string named(const char* key) {
+    return key != nullptr ? "\"" + std::string(key) + "\"" : std::string("an element");
+}
+
+const char* typeName(JSONNodeType type) {
+    switch (type) {
+        case JSON_TYPE_OBJECT:
+            return "an object";
+        case JSON_TYPE_ARRAY:
+            return "an array";
+        case JSON_TYPE_STRING:
+            return "a string";
+        case JSON_TYPE_NUMBER:
+            return "a number";
+        case JSON_TYPE_BOOLEAN:
+            return "true or false";
+        default:
+            return "null";
+    }
+}
+
+// Why a file could not be read as JSON: the file missing or unreadable, or where its text is
+// not JSON.
+std::string parseFailure(const JSONParseError& error) {
+    if (error.code == JSON_PARSE_ERROR_FILE_NOT_FOUND) {
+        return error.description;
+    }
+    return std::string(error.description) + " at line " + std::to_string(error.lineIndex + 1) +
+           ", column " + std::to_string(error.lineCharIndex + 1);
+}
+
 bool survivesDouble(int64_t value) {
     double number = static_cast<double>(value);
     return number < 0x1p63 && static_cast<int64_t>(number) == value;
@@ -79,15 +111,28 @@ bool survivesDouble(uint64_t value) {
 
 std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::createWithFile(
     const std::string& path) {
-    return std::make_unique<JSONDeserializationContext>(JSONParser::loadFile(path));
+    JSONParseError error;
+    errno = 0;
+    auto context = std::make_unique<JSONDeserializationContext>(JSONParser::loadFile(path, &error));
+    if (context->status != SERIALIZATION_ERROR_OK) {
+        if (error.code == JSON_PARSE_ERROR_FILE_NOT_FOUND) {
+            const int cause = errno;
+            context->failureReason = cause == ENOENT ? "the file is missing"
+                                     : cause != 0    ? std::strerror(cause)
+                                                     : "the file cannot be read";
+        } else {
+            context->failureReason = parseFailure(error);
+        }
+    }
+    return context;
 }
 
 std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::openResourceFile(
     const char* path) {
     std::unique_ptr<JSONDeserializationContext> context = createWithFile(path);
     if (context->status != SERIALIZATION_ERROR_OK) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a json file (error %d)\n", path,
-                     context->status);
+        std::fprintf(stderr, "Error: Couldn't load %s as a json file (error %s)\n", path,
+                     context->statusText().c_str());
         return nullptr;
     }
     return context;
@@ -95,7 +140,13 @@ std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::openReso
 
 std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::createWithString(
     std::string_view text) {
-    return std::make_unique<JSONDeserializationContext>(JSONParser::loadString(text));
+    JSONParseError error;
+    auto context =
+        std::make_unique<JSONDeserializationContext>(JSONParser::loadString(text, &error));
+    if (context->status != SERIALIZATION_ERROR_OK) {
+        context->failureReason = parseFailure(error);
+    }
+    return context;
 }
 
 std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::createWithJSONNode(
@@ -114,6 +165,24 @@ const char* JSONDeserializationContext::errorString(int32_t code) const {
     return JSONSerialization::errorString(code);
 }
 
+std::string JSONDeserializationContext::where() const {
+    if (currentNode_ == nullptr || containerStack_.empty()) {
+        return "";
+    }
+    // Each open container was entered from the enclosing one at nextIndex - 1.
+    std::string path;
+    for (size_t level = 0; level < containerStack_.size(); level++) {
+        const OpenContainer& enclosing = containerStack_[level];
+        const size_t index = enclosing.nextIndex - 1;
+        if (enclosing.node->type == JSON_TYPE_ARRAY) {
+            path += "[" + std::to_string(index) + "]";
+        } else if (index < enclosing.node->subitems.size()) {
+            path += (path.empty() ? "" : ".") + std::string(keyOf(enclosing.node->subitems[index]));
+        }
+    }
+    return " in " + path;
+}
+
 const JSONNode* JSONDeserializationContext::locate(const char* key, size_t* outIndex) {
     if (!rootNode_) {
         fail(JSON_SERIALIZATION_ERROR_INVALID_JSON);
@@ -127,7 +196,7 @@ const JSONNode* JSONDeserializationContext::locate(const char* key, size_t* outI
     if (currentNode_->type == JSON_TYPE_ARRAY) {
         size_t index = nextIndex_++;
         if (index >= items.size()) {
-            fail(SERIALIZATION_ERROR_END_OF_CONTAINER);
+            fail(SERIALIZATION_ERROR_END_OF_CONTAINER, "too few elements" + where());
             return nullptr;
         }
         if (outIndex != nullptr) {
@@ -151,7 +220,7 @@ const JSONNode* JSONDeserializationContext::locate(const char* key, size_t* outI
         found = currentNode_->subitemIndexForKey(key);
     }
     if (found == JSON_SUBITEM_NOT_FOUND) {
-        fail(SERIALIZATION_ERROR_KEY_NOT_FOUND);
+        fail(SERIALIZATION_ERROR_KEY_NOT_FOUND, "missing " + named(key) + where());
         return nullptr;
     }
     if (outIndex != nullptr) {
@@ -163,7 +232,8 @@ const JSONNode* JSONDeserializationContext::locate(const char* key, size_t* outI
 const JSONNode* JSONDeserializationContext::locateOfType(const char* key, JSONNodeType type) {
     const JSONNode* node = locate(key);
     if (node != nullptr && node->type != type) {
-        fail(SERIALIZATION_ERROR_INCORRECT_TYPE);
+        fail(SERIALIZATION_ERROR_INCORRECT_TYPE,
+             named(key) + " is " + typeName(node->type) + ", not " + typeName(type) + where());
         return nullptr;
     }
     return node;
@@ -188,7 +258,9 @@ const JSONNode* JSONDeserializationContext::begin(const char* key, JSONContainer
         }
     }
     if (node->type != type) {
-        fail(SERIALIZATION_ERROR_INCORRECT_TYPE);
+        fail(SERIALIZATION_ERROR_INCORRECT_TYPE,
+             (currentNode_ != nullptr ? named(key) : std::string("the document")) + " is " +
+                 typeName(node->type) + ", not " + typeName(type) + where());
         return nullptr;
     }
     if (currentNode_ != nullptr) {
@@ -206,7 +278,7 @@ const JSONNode* JSONDeserializationContext::begin(const char* key, JSONContainer
         }
         std::sort(names.begin(), names.end());
         if (std::adjacent_find(names.begin(), names.end()) != names.end()) {
-            fail(JSON_SERIALIZATION_ERROR_DUPLICATE_STRUCTURE_KEY);
+            fail(JSON_SERIALIZATION_ERROR_DUPLICATE_STRUCTURE_KEY, "a key appears twice" + where());
         }
     }
     return node;
@@ -226,7 +298,7 @@ void JSONDeserializationContext::end(JSONContainerType kind) {
         return;
     }
     if (kind == CONTAINER_TYPE_ARRAY && nextIndex_ < currentNode_->subitems.size()) {
-        fail(JSON_SERIALIZATION_ERROR_UNREAD_ARRAY_ELEMENTS);
+        fail(JSON_SERIALIZATION_ERROR_UNREAD_ARRAY_ELEMENTS, "unexpected elements" + where());
         return;
     }
     if (containerStack_.empty()) {
@@ -277,7 +349,10 @@ double JSONDeserializationContext::readNumber(const char* key, double minimum, d
         return 0.0;
     }
     if (!(node->number >= minimum && node->number <= maximum)) {
-        fail(SERIALIZATION_ERROR_NUMBER_OUT_OF_RANGE);
+        char range[96];
+        std::snprintf(range, sizeof range, " is %.9g, outside %.9g to %.9g", node->number, minimum,
+                      maximum);
+        fail(SERIALIZATION_ERROR_NUMBER_OUT_OF_RANGE, named(key) + range + where());
         return 0.0;
     }
     return node->number;
@@ -386,7 +461,8 @@ int32_t JSONDeserializationContext::readEnumeration(const char* key, Enumeration
         }
     }
     if (!found) {
-        fail(SERIALIZATION_ERROR_ENUM_NOT_NAMED);
+        fail(SERIALIZATION_ERROR_ENUM_NOT_NAMED,
+             "unknown value \"" + node->string + "\" for " + named(key) + where());
         return 0;
     }
     return result;

@@ -76,6 +76,9 @@ class JSONDeserializationContext : public DeserializationContext {
     // The located node when it has `type`; else null (12 when it was found).
     const JSONNode* locateOfType(const char* key, JSONNodeType type);
     const JSONNode* begin(const char* key, JSONContainerType kind);
+    // " in enemies[2].start": where the current container lies in the document, for a failure's
+    // reason; empty at the top level.
+    std::string where() const;
     void end(JSONContainerType kind);
     // The located number when it lies within [minimum, maximum]; else 0 with the failure
     // recorded.

@@ -1,7 +1,12 @@
 #include "shell/GLXTarget.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "shell/Shell.h"
 #include "shell/Target.h"
@@ -37,8 +42,15 @@ const char* const HELP_TEXT =
     "The controls and the files the game keeps are described in driftmoor(6).\n";
 
 void readSpeed(const char* text) {
-    float value;
-    if (sscanf(text, "%f", &value) != 1) {
+    // The whole value must be a number: "1,5" (a decimal comma) must not quietly read as 1.
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text, &end);
+    while (end != nullptr && end != text && std::isspace(static_cast<unsigned char>(*end))) {
+        end++;
+    }
+    if (end == text || end == nullptr || *end != '\0') {
+        fprintf(stderr, "Warning: Game speed multiplier \"%s\" is not a number; ignored\n", text);
         return;
     }
     // The simulation step is 1/120 s divided by the speed. Far below 0.01 the game all but
@@ -53,6 +65,18 @@ void readSpeed(const char* text) {
     }
     Target::speed = value;
     printf("Game speed multiplier set to %f\n", static_cast<double>(value));
+}
+
+// Whether two paths name one file: the same file on disk (through links too) or, for a file not
+// there yet, the same path once made absolute.
+bool sameFile(const char* first, const char* second) {
+    std::error_code error;
+    if (std::filesystem::equivalent(first, second, error)) {
+        return true;
+    }
+    const std::filesystem::path a = std::filesystem::weakly_canonical(first, error);
+    const std::filesystem::path b = std::filesystem::weakly_canonical(second, error);
+    return !error && a == b;
 }
 
 }  // namespace
@@ -76,9 +100,10 @@ std::optional<int> parseCommandLine(int argc, char** argv) {
                 printf("Input will be recorded to \"%s\"\n", Target::recordInputToFile);
             }
         } else if (!strcmp(argument, "-playback")) {
+            // Announced by start-up once the file has been read: a file that cannot be is
+            // warned about instead.
             if (hasValue) {
                 Target::playInputFromFile = argv[++index];
-                printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
             }
         } else if (!strcmp(argument, "-speed")) {
             if (hasValue) {
@@ -99,6 +124,16 @@ std::optional<int> parseCommandLine(int argc, char** argv) {
             fprintf(stderr, "driftmoor: unknown option \"%s\"; see driftmoor --help\n", argument);
             return 2;
         }
+    }
+    // Recording truncates its file as it starts: over the session being played it would destroy
+    // it. Refused before anything is opened.
+    if (Target::recordInputToFile != nullptr && Target::playInputFromFile != nullptr &&
+        sameFile(Target::recordInputToFile, Target::playInputFromFile)) {
+        fprintf(stderr,
+                "driftmoor: -record and -playback name the same file \"%s\"; recording would "
+                "overwrite the session being played\n",
+                Target::recordInputToFile);
+        return 2;
     }
     return std::nullopt;
 }

@@ -209,11 +209,13 @@ void attachDevice(std::unique_ptr<GamepadDeviceHandle> handle, const std::string
         if (testBit(absBits, code) && device_.handle->queryAbsInfo(code, device_.axisInfo[code]) &&
             device_.axisInfo[code].maximum != device_.axisInfo[code].minimum) {
             device_.axisMap[code] = static_cast<int32_t>(device->numAxes++);
+            device->axisCodes.push_back(static_cast<uint16_t>(code));
         }
     }
     for (unsigned code = 0; code < BUTTON_CODE_COUNT; code++) {
         if (testBit(keyBits, FIRST_BUTTON_CODE + code)) {
             device_.buttonMap[code] = static_cast<int32_t>(device->numButtons++);
+            device->buttonCodes.push_back(static_cast<uint16_t>(FIRST_BUTTON_CODE + code));
         }
     }
     device->axisStates.assign(device->numAxes, 0.0f);

@@ -20,6 +20,11 @@ struct GamepadDevice {
     // thread as the driver delivers the changes.
     std::vector<float> axisStates;
     std::vector<bool> buttonStates;
+    // The kernel's code of each button (BTN_SOUTH, BTN_TRIGGER, ...) and of each axis (ABS_X,
+    // ABS_HAT0X, ...), by index: what a button or axis is for, as far as the driver of the pad
+    // tells.
+    std::vector<uint16_t> buttonCodes;
+    std::vector<uint16_t> axisCodes;
     std::unique_ptr<GamepadDevicePrivate> privateData;
 
     GamepadDevice();

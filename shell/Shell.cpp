@@ -12,10 +12,12 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ struct ShellState {
     unsigned nextTimerID = 0;
     unsigned long timerPass = 0;
     bool inFullScreenMode = false;
+    // The window's visual has sample buffers.
+    bool multisampled = false;
     bool vsyncWindow = false;
     bool vsyncFullscreen = true;
     bool nextKeyDownIsRepeat = false;
@@ -411,8 +415,26 @@ void clientMessage(const XClientMessageEvent& event) {
         return;
     }
     if (state.confirmQuitCallback == nullptr || state.confirmQuitCallback()) {
-        Shell::closeWindow();
-        exit(0);
+        Shell::quit(0);
+    }
+}
+
+// The termination signal caught, 0 while none was.
+volatile sig_atomic_t caughtSignal = 0;
+// The signal the process ends by once its exit handlers have run.
+int endingSignal = 0;
+// A close request taken from the queue by quitRequested.
+bool closeRequested = false;
+
+void catchSignal(int number) {
+    caughtSignal = number;
+}
+
+// Registered before every other exit handler, so it runs last of them.
+void endBySignal() {
+    if (endingSignal != 0) {
+        std::signal(endingSignal, SIG_DFL);
+        std::raise(endingSignal);
     }
 }
 
@@ -583,12 +605,40 @@ void confirmQuitFunc(ConfirmQuitCallback callback) {
 bool openDisplay() {
     state.display = XOpenDisplay(nullptr);
     if (state.display == nullptr) {
-        fprintf(stderr, "XOpenDisplay failed\n");
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || name[0] == '\0') {
+            fprintf(stderr,
+                    "Error: No X display: DISPLAY is not set; start the game from a desktop "
+                    "session, or set DISPLAY to a running X server (for example DISPLAY=:0)\n");
+        } else {
+            fprintf(stderr,
+                    "Error: Couldn't open the X display \"%s\" named by DISPLAY; check that its X "
+                    "server is running and that this user may connect to it (XAUTHORITY)\n",
+                    name);
+        }
         return false;
     }
     state.screen = DefaultScreen(state.display);
     state.rootWindow = RootWindow(state.display, state.screen);
     return true;
+}
+
+std::optional<bool> rendererIsAccelerated() {
+    if (state.display == nullptr) {
+        return std::nullopt;
+    }
+    const char* extensions = glXQueryExtensionsString(state.display, state.screen);
+    if (extensions == nullptr || strstr(extensions, "GLX_MESA_query_renderer") == nullptr) {
+        return std::nullopt;
+    }
+    auto queryRenderer = reinterpret_cast<PFNGLXQUERYRENDERERINTEGERMESAPROC>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXQueryRendererIntegerMESA")));
+    unsigned int accelerated = 0;
+    if (queryRenderer == nullptr || !queryRenderer(state.display, state.screen, 0,
+                                                   GLX_RENDERER_ACCELERATED_MESA, &accelerated)) {
+        return std::nullopt;
+    }
+    return accelerated != 0;
 }
 
 bool createWindow(const GLXShellConfiguration& requested) {
@@ -607,6 +657,11 @@ bool createWindow(const GLXShellConfiguration& requested) {
         fprintf(stderr, "Requested pixel format unavailable\n");
         return false;
     }
+
+    int sampleBuffers = 0;
+    state.multisampled =
+        glXGetConfig(state.display, visual, GLX_SAMPLE_BUFFERS, &sampleBuffers) == 0 &&
+        sampleBuffers > 0;
 
     XSetWindowAttributes windowAttributes = {};
     windowAttributes.background_pixmap = None;
@@ -695,7 +750,60 @@ void mainLoop() {
     }
 }
 
+void catchTerminationSignals() {
+    std::atexit(endBySignal);
+    struct sigaction action {};
+    action.sa_handler = catchSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: the loop's wait returns at once and the loop sees the signal.
+    action.sa_flags = 0;
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(number, &action, nullptr);
+    }
+}
+
+std::optional<int> quitRequested() {
+    if (caughtSignal != 0) {
+        return static_cast<int>(caughtSignal);
+    }
+    if (!closeRequested && state.display != nullptr && state.window != 0) {
+        // Other client messages go back into the queue as they came.
+        std::vector<XEvent> others;
+        XEvent event;
+        while (XCheckTypedWindowEvent(state.display, state.window, ClientMessage, &event)) {
+            if (static_cast<Atom>(event.xclient.data.l[0]) == state.deleteWindowAtom) {
+                closeRequested = true;
+                break;
+            }
+            others.push_back(event);
+        }
+        for (auto other = others.rbegin(); other != others.rend(); ++other) {
+            XPutBackEvent(state.display, &*other);
+        }
+    }
+    if (closeRequested) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void quit(int status, int signal) {
+    closeWindow();
+    std::fflush(nullptr);
+    if (signal != 0) {
+        endingSignal = signal;
+        std::exit(128 + signal);
+    }
+    std::exit(status);
+}
+
 void runLoopPass(bool mayBlock) {
+    if (caughtSignal != 0) {
+        quit(0, caughtSignal);
+    }
+    if (closeRequested) {
+        quit(0);
+    }
     if (eventPending()) {
         XEvent event;
         XNextEvent(state.display, &event);
@@ -749,6 +857,10 @@ void exitFullScreen() {
     }
     state.inFullScreenMode = false;
     applySwapInterval(state.vsyncWindow);
+}
+
+bool windowIsMultisampled() {
+    return state.multisampled;
 }
 
 bool isFullScreen() {
@@ -879,11 +991,14 @@ void setResourcePath(const std::string& path) {
 
 const char* getSupportPath(const char* folderName) {
     static char path[4096];
-    const std::string base = userConfigFolder();
+    const std::optional<std::string> base = userConfigFolder();
+    if (!base) {
+        return nullptr;
+    }
     if (folderName != nullptr) {
-        snprintf(path, sizeof(path), "%s/%s", base.c_str(), folderName);
+        snprintf(path, sizeof(path), "%s/%s", base->c_str(), folderName);
     } else {
-        snprintf(path, sizeof(path), "%s", base.c_str());
+        snprintf(path, sizeof(path), "%s", base->c_str());
     }
     createPrivateFolder(path);
     return path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,13 @@ void backgroundedFunc(NotifyCallback callback);
 void foregroundedFunc(NotifyCallback callback);
 void confirmQuitFunc(ConfirmQuitCallback callback);
 
-// Opens the default display; false (after "XOpenDisplay failed") when there is none.
+// Opens the default display; false, after one line naming DISPLAY and what to check, when there
+// is none.
 bool openDisplay();
+// Whether the display's OpenGL renderer runs on graphics hardware, as far as the GLX driver says
+// before any window or context exists (GLX_MESA_query_renderer); nothing when it cannot tell or
+// no display is open.
+std::optional<bool> rendererIsAccelerated();
 // Chooses the visual (falling back to a non-multisampled one), creates and maps the window and
 // makes its GL context current. False, after a message, when no visual can be had.
 bool createWindow(const GLXShellConfiguration& configuration);
@@ -69,8 +75,21 @@ bool createWindow(const GLXShellConfiguration& configuration);
 // does this before ending the process.
 void closeWindow();
 
+// Makes SIGINT, SIGTERM and SIGHUP end the game as closing its window does, at the loop's next
+// pass (or where a long task asks quitRequested): the window is closed, the exit handlers run,
+// and the process then ends by that signal, so its parent sees the status it expects. Call it
+// first thing in main.
+void catchTerminationSignals();
+// A request to end that a long task (an export) must honour before it goes on: the signal
+// caught, 0 for the window manager's close request, nothing when neither came. Other events
+// stay queued.
+std::optional<int> quitRequested();
+// Ends the process as a close request does: closes the window and exits with `status`, or, for a
+// caught signal, by that signal after the exit handlers ran.
+[[noreturn]] void quit(int status, int signal = 0);
+
 // Handles all pending X events, then fires due timers and draws; never returns. Closing the
-// window ends the process with status 0.
+// window ends the process with status 0, a caught signal ends it by that signal.
 [[noreturn]] void mainLoop();
 // One pass of the loop: one pending X event if there is one, otherwise an idle pass (timers,
 // then the draw). With `mayBlock`, an idle pass that leaves no redisplay and no event pending
@@ -86,6 +105,8 @@ void cancelTimer(unsigned timerID);
 bool enterFullScreen(unsigned displayIndex);
 void exitFullScreen();
 bool isFullScreen();
+// Whether the window was made with a multisampled visual (false without a window).
+bool windowIsMultisampled();
 void setVSync(bool sync, bool fullscreen);
 
 void setCursor(unsigned cursor);
@@ -108,8 +129,8 @@ const char* getResourcePath();
 void setResourcePath(const std::string& path);
 // "<user config folder>/<folderName>" (the folder itself for nullptr), created if need be with
 // the folders above it (createPrivateFolder):
-// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config. The text lives in a static
-// buffer that the next call overwrites.
+// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config; null when neither is set.
+// The text lives in a static buffer that the next call overwrites.
 const char* getSupportPath(const char* folderName);
 
 // One picture of the window's icon: width × height pixels, rows from the top, each pixel

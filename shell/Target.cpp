@@ -42,7 +42,7 @@ bool dispatchButton(const char* eventName, GamepadDevice* device, unsigned butto
 namespace Target {
 
 unsigned startGamepads(GamepadDeviceAccess* access) {
-    Gamepad::init(access);
+    // The callbacks come first: the pads plugged in already attach during init.
     Gamepad::deviceAttachFunc(
         [](GamepadDevice* device, void*) { gamepadAttached(device, nullptr); }, nullptr);
     Gamepad::deviceRemoveFunc([](GamepadDevice* device, void*) { gamepadRemoved(device, nullptr); },
@@ -57,6 +57,7 @@ unsigned startGamepads(GamepadDeviceAccess* access) {
         [](GamepadDevice* device, unsigned axisID, float value, float lastValue, double timestamp,
            void*) { gamepadAxisMoved(device, axisID, value, lastValue, timestamp, nullptr); },
         nullptr);
+    Gamepad::init(access);
     return Shell::setTimer(1.0 / 60.0, true, gamepadEventTimer, nullptr);
 }
 

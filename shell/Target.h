@@ -63,13 +63,22 @@ inline ScreenManager* screenManager = nullptr;
 // place holds the dungeon, prints one line naming every place looked in and returns false.
 bool findResources();
 
+// Whether the window should be multisampled, as the player's "smoothing" preference says (read
+// here, before the window exists); "auto" asks the display whether its renderer is accelerated.
+// Called by main once the display is open.
+bool wantsSmoothing();
+
 // The game's start-up, called by main once the window and its GL context exist; it builds the
 // game and enters Shell::mainLoop, so it does not return.
 [[noreturn]] void init(int argc, char** argv);
 
+// Where start-up finds gamepads: null for the system's input devices. A test harness of the
+// whole game sets its own before init.
+inline GamepadDeviceAccess* gamepadDeviceAccess = nullptr;
+
 // Starts the gamepad driver (through `access`, or the system's input devices when null), routes
 // its callbacks to the gamepad events below and polls it from a repeating 1/60 s shell timer,
-// whose id is returned.
+// whose id is returned. Pads plugged in already attach ("gamepad_attach") during the call.
 unsigned startGamepads(GamepadDeviceAccess* access = nullptr);
 
 // Shell callbacks. Each returns the result of its dispatch.

@@ -1,27 +1,5 @@
-#include <optional>
-
-#include "graphics/GLGraphics.h"
-#include "shell/GLXShellConfiguration.h"
-#include "shell/GLXTarget.h"
-#include "shell/Shell.h"
-#include "shell/Target.h"
+#include "shell/ProgramEntry.h"
 
 int main(int argc, char** argv) {
-    // --help, --version and mistyped options are answered without a display or the content.
-    if (std::optional<int> status = GLXTarget::parseCommandLine(argc, argv)) {
-        return *status;
-    }
-    if (!Target::findResources()) {
-        return 1;
-    }
-    if (!Shell::openDisplay()) {
-        return 1;
-    }
-    GLXShellConfiguration configuration;
-    GLXTarget::configure(configuration);
-    if (!Shell::createWindow(configuration)) {
-        return 1;
-    }
-    GLGraphics::init(0);
-    Target::init(argc, argv);
+    return ProgramEntry::run(argc, argv);
 }

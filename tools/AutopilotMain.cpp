@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,13 +130,27 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc) {
             output = argv[++i];
         } else if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
-            stepLimit = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+            const char* text = argv[++i];
+            char* end = nullptr;
+            const unsigned long steps = std::strtoul(text, &end, 10);
+            if (end == text || *end != '\0' || text[0] == '-' || steps == 0 || steps > UINT32_MAX) {
+                std::fprintf(stderr, "Error: --steps takes a number of steps from 1 up\n");
+                return 2;
+            }
+            stepLimit = static_cast<uint32_t>(steps);
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             verbose = true;
         } else if (std::strcmp(argv[i], "--report") == 0) {
             report = true;
         } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
-            onlyClass = std::atoi(argv[++i]);
+            const char* text = argv[++i];
+            char* end = nullptr;
+            const long number = std::strtol(text, &end, 10);
+            if (end == text || *end != '\0' || number < 0 || number > 4) {
+                std::fprintf(stderr, "Error: --class takes a player class from 0 to 4\n");
+                return 2;
+            }
+            onlyClass = static_cast<int>(number);
         } else {
             std::fputs(USAGE, stderr);
             return 2;

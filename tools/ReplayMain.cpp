@@ -13,6 +13,7 @@
 // --check compares the JSON line with the session's expected result kept beside it (see
 // SessionReplay::expectationPath) and exits with status 1 when they differ or it is missing.
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -148,15 +149,31 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    int32_t error = 0;
+    int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
+    errno = 0;
     std::unique_ptr<InputSession> session = InputSession::loadFile(sessionPath, &error);
     if (session == nullptr) {
-        std::fprintf(stderr, "Error: Couldn't load the input session %s (error %d)\n", sessionPath,
-                     static_cast<int>(error));
+        const char* reason = error != INPUT_SESSION_ERROR_FILE_NOT_FOUND
+                                 ? InputSession::errorString(error)
+                             : errno == ENOENT ? "the file is missing"
+                                               : std::strerror(errno);
+        std::fprintf(stderr, "Error: Couldn't load the input session %s (error %d: %s)\n",
+                     sessionPath, static_cast<int>(error), reason);
         return 1;
     }
+    // A class of 99 is refused, not played as a berserker; --class stands in for the recorded one.
+    const GameplaySimulation::SessionCheck sessionCheck =
+        GameplaySimulation::checkSession(*session, !playerClass.has_value());
+    if (!sessionCheck.refusal.empty()) {
+        std::fprintf(stderr, "Error: Couldn't play the input session %s: %s\n", sessionPath,
+                     sessionCheck.refusal.c_str());
+        return 1;
+    }
+    for (const std::string& warning : sessionCheck.warnings) {
+        std::fprintf(stderr, "Warning: The input session %s: %s\n", sessionPath, warning.c_str());
+    }
     if (!playerClass) {
-        playerClass = SessionReplay::recordedClass(*session);
+        playerClass = sessionCheck.playerClass;
     }
     // Read before the game moves into its resource folder, while a relative path still holds.
     std::optional<std::string> expected;

@@ -1,5 +1,6 @@
 #include "game/model/DungeonModel.h"
 
+#include <string>
 #include <utility>
 
 #include "game/model/DungeonFormat.h"
@@ -21,6 +22,8 @@ bool DungeonModel::loadSerializedData(DeserializationContext& context) {
     context.beginStructure("dungeon");
     uint16_t version = context.readUInt16("format_version");
     if (context.status == SERIALIZATION_ERROR_OK && version != FORMAT_VERSION) {
+        context.noteFailure("\"format_version\" is " + std::to_string(version) + ", not " +
+                            std::to_string(FORMAT_VERSION));
         return false;
     }
 

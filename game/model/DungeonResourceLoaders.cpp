@@ -8,40 +8,130 @@
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonTileColorMap.h"
 #include "graphics/BitmapImage.h"
+#include "graphics/PNGImageIO.h"
 #include "serialization/JSONDeserializationContext.h"
 
 namespace {
 
-std::unique_ptr<DungeonTileColorMap> loadColorMap(const char* path) {
+// The reader of a JSON file, or null with the failure filled in.
+std::unique_ptr<JSONDeserializationContext> openJSON(const std::string& path,
+                                                     DungeonProblem& failure,
+                                                     std::string& message) {
     std::unique_ptr<JSONDeserializationContext> context =
-        JSONDeserializationContext::openResourceFile(path);
-    if (!context) {
-        return nullptr;
+        JSONDeserializationContext::createWithFile(path);
+    if (context->status == SERIALIZATION_ERROR_OK) {
+        return context;
     }
-    std::unique_ptr<DungeonTileColorMap> colorMap = DungeonTileColorMap::deserialize(*context);
-    if (!colorMap) {
-        std::fprintf(stderr,
-                     "Error: Couldn't load %s as a dungeon tile color map file (error %d)\n", path,
-                     context->status);
-    }
-    return colorMap;
+    failure = {path, "", context->failureReason, false};
+    message =
+        "Error: Couldn't load " + path + " as a json file (error " + context->statusText() + ")";
+    return nullptr;
+}
+
+// Fills the failure of a document that was read but is not what `kind` needs.
+void refuse(const std::string& path, const char* kind, const DeserializationContext& context,
+            DungeonProblem& failure, std::string& message) {
+    failure = {path, "",
+               context.failureReason.empty() ? "not a " + std::string(kind) + " file"
+                                             : context.failureReason,
+               false};
+    message = "Error: Couldn't load " + path + " as a " + kind + " file (error " +
+              context.statusText() + ")";
 }
 
 }  // namespace
 
 namespace DungeonResourceLoaders {
 
-void* loadDungeon(const char* path, void* /*resourceManager*/) {
-    std::unique_ptr<JSONDeserializationContext> context =
-        JSONDeserializationContext::openResourceFile(path);
+std::unique_ptr<DungeonModel> readDungeon(const std::string& path, DungeonProblem& failure,
+                                          std::string& message) {
+    std::unique_ptr<JSONDeserializationContext> context = openJSON(path, failure, message);
     if (!context) {
         return nullptr;
     }
     std::unique_ptr<DungeonModel> dungeon = DungeonModel::deserialize(*context);
     if (!dungeon) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a dungeon file (error %d)\n", path,
-                     context->status);
+        refuse(path, "dungeon", *context, failure, message);
+    }
+    return dungeon;
+}
+
+std::unique_ptr<DungeonRoomModel> readRoom(const std::string& path, ResourceManager& manager,
+                                           DungeonProblem& failure, std::string& message) {
+    std::unique_ptr<DungeonRoomModel> room;
+    {
+        std::unique_ptr<JSONDeserializationContext> context = openJSON(path, failure, message);
+        if (!context) {
+            return nullptr;
+        }
+        room = DungeonRoomModel::deserialize(*context);
+        if (!room) {
+            refuse(path, "dungeon room", *context, failure, message);
+            return nullptr;
+        }
+    }
+
+    std::unique_ptr<DungeonTileColorMap> colorMap;
+    {
+        std::unique_ptr<JSONDeserializationContext> context =
+            openJSON(room->colorMapFile, failure, message);
+        if (!context) {
+            return nullptr;
+        }
+        colorMap = DungeonTileColorMap::deserialize(*context);
+        if (!colorMap) {
+            refuse(room->colorMapFile, "dungeon tile color map", *context, failure, message);
+            return nullptr;
+        }
+    }
+
+    // The size first: a picture too large for a room is refused before it is decoded.
+    const std::string& imagePath = room->tileMapFile;
+    auto refuseImage = [&](const std::string& reason) {
+        failure = {path, "tile_map.file", imagePath + ": " + reason, false};
+        message = "Error: Couldn't load " + imagePath + " as a png file (" + reason + ")";
         return nullptr;
+    };
+    const std::optional<PNGImageIO::PNGSize> size = PNGImageIO::readPNGSize(imagePath);
+    if (!size) {
+        std::FILE* probe = std::fopen(imagePath.c_str(), "rb");
+        if (probe == nullptr) {
+            return refuseImage("the file is missing or cannot be read");
+        }
+        std::fclose(probe);
+        return refuseImage("not a PNG file");
+    }
+    const uint64_t tiles = static_cast<uint64_t>(size->width) * size->height;
+    if (tiles == 0 || tiles > DungeonRoomModel::MAX_TILES) {
+        return refuseImage(std::to_string(size->width) + " x " + std::to_string(size->height) +
+                           " tiles; a room holds 1 to " +
+                           std::to_string(DungeonRoomModel::MAX_TILES));
+    }
+    auto* image = manager.referenceResource<BitmapImage>("png_flip", imagePath);
+    if (image == nullptr) {
+        return refuseImage("the picture cannot be decoded");
+    }
+    const uint32_t bytesPerPixel = PixelFormat_bytesPerPixel(image->pixelFormat);
+    bool loaded = false;
+    if (bytesPerPixel == 3 || bytesPerPixel == 4) {
+        loaded = room->loadTileMap(*colorMap, image->pixels, image->width, image->height,
+                                   image->bytesPerRow, bytesPerPixel);
+    }
+    manager.releaseResource("png_flip", imagePath);
+    if (!loaded) {
+        return refuseImage(bytesPerPixel == 3 || bytesPerPixel == 4
+                               ? "its rows cannot be read"
+                               : "a grey picture; tile maps are RGB or RGBA pictures");
+    }
+    return room;
+}
+
+void* loadDungeon(const char* path, void* /*resourceManager*/) {
+    DungeonProblem failure;
+    std::string message;
+    std::unique_ptr<DungeonModel> dungeon = readDungeon(path, failure, message);
+    if (!dungeon) {
+        std::fprintf(stderr, "%s\n", message.c_str());
     }
     return dungeon.release();
 }
@@ -52,38 +142,18 @@ void unloadDungeon(void* dungeon, void* /*resourceManager*/) {
 }
 
 void* loadDungeonRoom(const char* path, void* resourceManager) {
-    std::unique_ptr<DungeonRoomModel> room;
-    {
-        std::unique_ptr<JSONDeserializationContext> context =
-            JSONDeserializationContext::openResourceFile(path);
-        if (!context) {
-            return nullptr;
+    DungeonProblem failure;
+    std::string message;
+    std::unique_ptr<DungeonRoomModel> room =
+        readRoom(path, *static_cast<ResourceManager*>(resourceManager), failure, message);
+    if (!room) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return nullptr;
+    }
+    for (const auto* lines : {&room->adjustedValues, &room->warnings}) {
+        for (const std::string& warning : *lines) {
+            std::fprintf(stderr, "Warning: %s: %s\n", path, warning.c_str());
         }
-        room = DungeonRoomModel::deserialize(*context);
-        if (!room) {
-            std::fprintf(stderr, "Error: Couldn't load %s as a dungeon room file (error %d)\n",
-                         path, context->status);
-            return nullptr;
-        }
-    }
-
-    std::unique_ptr<DungeonTileColorMap> colorMap = loadColorMap(room->colorMapFile.c_str());
-    if (!colorMap) {
-        return nullptr;
-    }
-
-    auto* manager = static_cast<ResourceManager*>(resourceManager);
-    auto* image = manager->referenceResource<BitmapImage>("png_flip", room->tileMapFile);
-    if (image == nullptr) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a png file\n", room->tileMapFile.c_str());
-        return nullptr;
-    }
-    bool loaded =
-        room->loadTileMap(*colorMap, image->pixels, image->width, image->height, image->bytesPerRow,
-                          PixelFormat_bytesPerPixel(image->pixelFormat));
-    manager->releaseResource("png_flip", room->tileMapFile);
-    if (!loaded) {
-        return nullptr;
     }
     return room.release();
 }

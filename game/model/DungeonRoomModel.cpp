@@ -1,6 +1,8 @@
 #include "game/model/DungeonRoomModel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "game/model/DungeonFormat.h"
@@ -34,11 +36,21 @@ int16_t keyIdOfItem(uint32_t value) {
     return static_cast<int16_t>(static_cast<int32_t>(value));
 }
 
-EnemySpawn readEnemy(DeserializationContext& context) {
+// A rank as the file gives it, kept to 2 at most; a larger one is noted in `adjusted` as
+// "FIELD is N; it counts as 2".
+int32_t readRank(uint32_t rank, const std::string& field, std::vector<std::string>& adjusted) {
+    if (rank > 2) {
+        adjusted.push_back(field + " is " + std::to_string(rank) + "; it counts as 2");
+    }
+    return clampRank(rank);
+}
+
+EnemySpawn readEnemy(DeserializationContext& context, const std::string& field,
+                     std::vector<std::string>& adjusted) {
     EnemySpawn enemy;
     context.beginStructure(nullptr);
     enemy.type = context.readEnumeration("type", kEnemyTypes);
-    enemy.rank = clampRank(context.readUInt8("rank"));
+    enemy.rank = readRank(context.readUInt8("rank"), field + ".rank", adjusted);
     context.beginStructure("start");
     enemy.position = readPosition(context, "position");
     enemy.facing = static_cast<CompassDirection>(
@@ -51,7 +63,9 @@ EnemySpawn readEnemy(DeserializationContext& context) {
         context.beginStructure(nullptr);
         item.type = static_cast<uint32_t>(context.readEnumeration("type", kItemTypes));
         if (item.type == INVENTORY_ITEM_HEAL_POWERUP) {
-            item.value = static_cast<uint32_t>(clampRank(context.readUInt16("rank")));
+            item.value = static_cast<uint32_t>(
+                readRank(context.readUInt16("rank"),
+                         field + ".inventory[" + std::to_string(index) + "].rank", adjusted));
         } else {
             item.value = keyItemValue(context.readInt16("key_id"));
         }
@@ -70,7 +84,8 @@ EnemySpawn readEnemy(DeserializationContext& context) {
     return enemy;
 }
 
-RoomObjectSpawn readObject(DeserializationContext& context) {
+RoomObjectSpawn readObject(DeserializationContext& context, const std::string& field,
+                           std::vector<std::string>& adjusted) {
     RoomObjectSpawn object;
     context.beginStructure(nullptr);
     object.type = context.readEnumeration("type", kObjectTypes);
@@ -78,7 +93,7 @@ RoomObjectSpawn readObject(DeserializationContext& context) {
         switch (object.type) {
             case ROOM_OBJECT_HEAL_POWERUP:
                 object.position = readPosition(context, "position");
-                object.rank = clampRank(context.readUInt16("rank"));
+                object.rank = readRank(context.readUInt16("rank"), field + ".rank", adjusted);
                 break;
             case ROOM_OBJECT_DOOR:
                 object.keyId = context.readInt16("key_id");
@@ -175,6 +190,8 @@ bool DungeonRoomModel::loadSerializedData(DeserializationContext& context) {
     context.beginStructure("dungeon_room");
     uint16_t version = context.readUInt16("format_version");
     if (context.status == SERIALIZATION_ERROR_OK && version != FORMAT_VERSION) {
+        context.noteFailure("\"format_version\" is " + std::to_string(version) + ", not " +
+                            std::to_string(FORMAT_VERSION));
         return false;
     }
 
@@ -185,11 +202,12 @@ bool DungeonRoomModel::loadSerializedData(DeserializationContext& context) {
     const char* canvasName = context.readString("canvas");
     context.endStructure();
 
+    std::vector<std::string> adjusted;
     std::vector<EnemySpawn> enemyList;
     size_t enemyTotal = context.beginArray("enemies");
     for (size_t index = 0; index < enemyTotal && context.status == SERIALIZATION_ERROR_OK;
          index++) {
-        enemyList.push_back(readEnemy(context));
+        enemyList.push_back(readEnemy(context, "enemies[" + std::to_string(index) + "]", adjusted));
     }
     context.endArray();
 
@@ -197,7 +215,8 @@ bool DungeonRoomModel::loadSerializedData(DeserializationContext& context) {
     size_t objectTotal = context.beginArray("objects");
     for (size_t index = 0; index < objectTotal && context.status == SERIALIZATION_ERROR_OK;
          index++) {
-        objectList.push_back(readObject(context));
+        objectList.push_back(
+            readObject(context, "objects[" + std::to_string(index) + "]", adjusted));
     }
     context.endArray();
 
@@ -229,6 +248,7 @@ bool DungeonRoomModel::loadSerializedData(DeserializationContext& context) {
     enemies = std::move(enemyList);
     objects = std::move(objectList);
     exits = std::move(exitList);
+    adjustedValues = std::move(adjusted);
     return true;
 }
 
@@ -288,6 +308,14 @@ bool DungeonRoomModel::loadTileMap(const DungeonTileColorMap& colorMap, const ui
         return false;
     }
 
+    // Each unmapped colour is reported once, where it first occurs, with how often it does.
+    struct Unmapped {
+        uint32_t color;
+        uint32_t x;
+        uint32_t y;
+        uint32_t count;
+    };
+    std::vector<Unmapped> unmapped;
     std::vector<DungeonTile> grid(static_cast<size_t>(tileCount));
     for (uint32_t i = 0; i < mapHeight; i++) {
         const uint8_t* row = pixels + static_cast<size_t>(i) * bytesPerRow;
@@ -297,16 +325,39 @@ bool DungeonRoomModel::loadTileMap(const DungeonTileColorMap& colorMap, const ui
                              (static_cast<uint32_t>(pixel[1]) << 8) | pixel[2];
             const TileColorEntry* entry = colorMap.findColor(color);
             if (entry == nullptr) {
-                std::fprintf(stderr,
-                             "Warning: A dungeon tile map of dimensions %u, %u has unmapped color "
-                             "0x%06X at %u, %u\n",
-                             mapWidth, mapHeight, color, j, i);
+                auto known = std::find_if(unmapped.begin(), unmapped.end(),
+                                          [color](const Unmapped& u) { return u.color == color; });
+                if (known != unmapped.end()) {
+                    known->count++;
+                } else {
+                    unmapped.push_back({color, j, i, 1});
+                }
                 continue;
             }
             DungeonTile& tile = grid[static_cast<size_t>(i) * mapWidth + j];
             tile.type = entry->type;
             tile.name = entry->tile;
         }
+    }
+    constexpr size_t COLORS_SHOWN = 8;
+    for (size_t index = 0; index < unmapped.size() && index < COLORS_SHOWN; index++) {
+        const Unmapped& u = unmapped[index];
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "A dungeon tile map of dimensions %u, %u has unmapped color 0x%06X at %u, %u",
+                      mapWidth, mapHeight, u.color, u.x, u.y);
+        std::string warning = line;
+        if (!tileMapFile.empty()) {
+            warning += " in " + tileMapFile;
+        }
+        if (u.count > 1) {
+            warning += " (and " + std::to_string(u.count - 1) + " more tiles of that colour)";
+        }
+        warnings.push_back(warning);
+    }
+    if (unmapped.size() > COLORS_SHOWN) {
+        warnings.push_back(std::to_string(unmapped.size() - COLORS_SHOWN) + " more colours of " +
+                           (tileMapFile.empty() ? "the tile map" : tileMapFile) + " are unmapped");
     }
     width = mapWidth;
     height = mapHeight;

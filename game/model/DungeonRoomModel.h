@@ -85,6 +85,12 @@ class DungeonRoomModel : public BurlObject {
     std::vector<EnemySpawn> enemies;
     std::vector<RoomObjectSpawn> objects;
     std::vector<RoomExitSpawn> exits;
+    // Values of the file beyond their range that the game adjusts, one line each ("enemies[2].rank
+    // is 7; it counts as 2"), from loadSerializedData.
+    std::vector<std::string> adjustedValues;
+    // The tile map's unmapped colours, once per colour where it first occurs, from loadTileMap.
+    // The loader prints both lists as warnings naming the room file.
+    std::vector<std::string> warnings;
 
     DungeonRoomModel() = default;
     static std::unique_ptr<DungeonRoomModel> create() {
@@ -101,7 +107,7 @@ class DungeonRoomModel : public BurlObject {
 
     // Makes the tiles from a tile map image, one pixel per tile, the first row in memory being
     // the bottom row: each pixel's 0xRRGGBB (alpha ignored) is looked up in `colorMap`; a colour
-    // the map lacks is reported on standard error and leaves a wall. Only RGB and RGBA images
+    // the map lacks leaves a wall and is added to `warnings`. Only RGB and RGBA images
     // (three or four bytes per pixel) are tile maps, and a room holds at most MAX_TILES tiles:
     // anything else is refused with an error on standard error, and false leaves the tiles as
     // they were.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "game/model/DungeonTile.h"
@@ -28,6 +29,8 @@ bool DungeonTileColorMap::loadSerializedData(DeserializationContext& context) {
     context.beginStructure("tile_color_map");
     uint16_t version = context.readUInt16("format_version");
     if (context.status == SERIALIZATION_ERROR_OK && version != FORMAT_VERSION) {
+        context.noteFailure("\"format_version\" is " + std::to_string(version) + ", not " +
+                            std::to_string(FORMAT_VERSION));
         return false;
     }
 
@@ -41,6 +44,8 @@ bool DungeonTileColorMap::loadSerializedData(DeserializationContext& context) {
         }
         std::optional<uint32_t> color = parseColorKey(key);
         if (!color) {
+            context.noteFailure("the colour key \"" + std::string(key) +
+                                "\" is not a hexadecimal number");
             return false;
         }
         TileColorEntry entry;

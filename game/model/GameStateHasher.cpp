@@ -59,6 +59,8 @@ void addPlayer(GameStateHasher& hasher, const PlayerModel& player) {
     hasher.add(player.health);
     hasher.add(player.invulnerableTimer);
     hasher.add(player.exited);
+    hasher.add(player.arrivalExit);
+    hasher.add(player.arrivalLanding);
     if (auto* berserker = dynamic_cast<const PlayerBerserkerModel*>(&player)) {
         hasher.add(berserker->attackTimer);
         hasher.add(berserker->attackFacing);

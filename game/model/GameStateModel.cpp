@@ -1,5 +1,6 @@
 #include "game/model/GameStateModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -86,9 +87,11 @@ std::unique_ptr<PlayerModel> copyPlayer(const PlayerModel& player) {
 GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
                                ResourceManager& resourceManager)
     : dungeon(&dungeon) {
+    size_t failedRooms = 0;
     for (const std::string& file : dungeon.roomFiles) {
         auto* room = resourceManager.referenceResource<DungeonRoomModel>(kRoomResourceType, file);
         if (room == nullptr) {
+            failedRooms++;
             continue;
         }
         std::unique_ptr<DungeonRoomStateModel> roomState = DungeonRoomStateModel::create(
@@ -111,7 +114,8 @@ GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
         }
         resourceManager.releaseResource(kRoomResourceType, file);
     }
-    if (currentRoomState == nullptr) {
+    // When a room failed to load, its loader has said why, and the start room may be that one.
+    if (currentRoomState == nullptr && failedRooms == 0) {
         std::fprintf(stderr,
                      "Error: Dungeon specifies starting room ID \"%s\", which doesn't exist\n",
                      dungeon.startRoom ? dungeon.startRoom.c_str() : "");
@@ -161,6 +165,7 @@ void GameStateModel::exit() {
         return;
     }
 
+    const Atom roomLeft = currentRoomState->name;
     std::unique_ptr<GameObjectModel> traveller = currentRoomState->removeObject(player);
     currentRoomState->softReset();
 
@@ -169,6 +174,7 @@ void GameStateModel::exit() {
     player->roomState = currentRoomState;
     player->lastPosition = exit->position;
     player->position = exit->position;
+    noteArrivalExit(roomLeft);
 
     savedRoomState = currentRoomState->copy();
     savedPlayer = copyPlayer(*player);
@@ -223,6 +229,41 @@ uint64_t GameStateModel::stateHash() const {
         hasher.addObject(*savedPlayer, nullptr);
     }
     return hasher.hash();
+}
+
+void GameStateModel::noteArrivalExit(Atom roomLeft) {
+    player->arrivalExit = Atom();
+    player->arrivalLanding = Rect4f();
+    // The exit the player arrived by is the new room's way back to the room it left, beside the
+    // arrival point; of several, the nearest.
+    const RoomExitModel* arrivedBy = nullptr;
+    float nearest = ARRIVAL_EXIT_REACH;
+    for (size_t index = 0; index < currentRoomState->objectCount(); index++) {
+        const GameObjectModel* object = currentRoomState->objectAtIndex(index);
+        if (object->type != GAME_OBJECT_TYPE_ROOM_EXIT) {
+            continue;
+        }
+        const auto* candidate = static_cast<const RoomExitModel*>(object);
+        const DungeonExit* leadsTo = dungeon->findExit(candidate->name);
+        if (leadsTo == nullptr || leadsTo->room != roomLeft) {
+            continue;
+        }
+        // The gap between the player's box and the exit, along the axis where it is wider.
+        const Rect4f& b = candidate->bounds;
+        const Vector2f at = player->position;
+        const float r = player->radius;
+        const float gapX = std::max({b.left - (at.x + r), (at.x - r) - b.right, 0.0f});
+        const float gapY = std::max({b.bottom - (at.y + r), (at.y - r) - b.top, 0.0f});
+        const float gap = std::max(gapX, gapY);
+        // The first of equally near ones.
+        if (arrivedBy == nullptr ? gap <= nearest : gap < nearest) {
+            nearest = gap;
+            arrivedBy = candidate;
+        }
+    }
+    if (arrivedBy != nullptr) {
+        player->arrivedBy(arrivedBy->name, arrivedBy->bounds);
+    }
 }
 
 bool GameStateModel::playerDeath(Atom /*eventID*/, void* /*eventData*/) {

@@ -28,6 +28,10 @@ inline const Atom GAME_STATE_EVENT_DUNGEON_COMPLETE =
 // from which the room is restarted after a death.
 class GameStateModel : public BurlObject {
   public:
+    // How far from the arrival point, in tiles, the new room's way back may lie to count as the
+    // exit the player arrived by (PlayerModel::arrivalExit).
+    static constexpr float ARRIVAL_EXIT_REACH = 2.0f;
+
     // The three events above are dispatched here.
     EventDispatcher eventDispatcher;
     // The dungeon being played (not owned; it must outlive the game).
@@ -64,7 +68,8 @@ class GameStateModel : public BurlObject {
     ~GameStateModel() override = default;
 
     // Performs the pending exit: into its target room at the exit's position (the room left is
-    // soft-reset and the saved copies are replaced), or the completion of the dungeon. An exit
+    // soft-reset and the saved copies are replaced; the player will not take the way back beside
+    // it before stepping off), or the completion of the dungeon. An exit
     // the dungeon does not list or whose room does not exist is reported on standard error and
     // the player stays. The pending exit is cleared in every case.
     virtual void exit();
@@ -82,5 +87,8 @@ class GameStateModel : public BurlObject {
     bool playerExited(Atom eventID, void* eventData);
     // Listens to the player's death and exits.
     void watchPlayer(PlayerModel& watched);
+    // Gives the player, just placed in the current room, the exit it arrived by: the room's way
+    // back to `roomLeft` nearest to it within ARRIVAL_EXIT_REACH, if any.
+    void noteArrivalExit(Atom roomLeft);
     void buildRoom(const DungeonRoomModel& room, DungeonRoomStateModel& roomState);
 };

@@ -43,7 +43,9 @@ PlayerModel::PlayerModel(const PlayerModel& source)
       maxHealth(source.maxHealth),
       health(source.health),
       invulnerableTimer(source.invulnerableTimer),
-      exited(source.exited) {
+      exited(source.exited),
+      arrivalExit(source.arrivalExit),
+      arrivalLanding(source.arrivalLanding) {
     setPlayerMotion(*this);
 }
 
@@ -52,6 +54,15 @@ std::unique_ptr<GameObjectModel> PlayerModel::copy() const {
 }
 
 void PlayerModel::update() {
+    if (arrivalExit) {
+        const Rect4f box = Rect4f::centredOn(position, radius * 2.0f, radius * 2.0f);
+        const Rect4f& landing = arrivalLanding;
+        if (box.right <= landing.left || box.left >= landing.right || box.top <= landing.bottom ||
+            box.bottom >= landing.top) {
+            arrivalExit = Atom();
+            arrivalLanding = Rect4f();
+        }
+    }
     MovingEntityModel::update();
     exited = false;
     if (invulnerableTimer > 0) {
@@ -144,6 +155,10 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
         }
         case GAME_OBJECT_TYPE_ROOM_EXIT: {
             Atom name = static_cast<const RoomExitModel&>(*other).name;
+            if (!takesExit(name, normal)) {
+                velocity = velocity - normal * normal.dot(velocity);
+                break;
+            }
             eventDispatcher.dispatchEvent(PLAYER_EVENT_EXITED, &name);
             exited = true;
             break;
@@ -151,6 +166,19 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
         default:
             break;
     }
+}
+
+bool PlayerModel::takesExit(Atom exitName, Vector2f normal) const {
+    const float steering =
+        static_cast<float>(moveX) * normal.x + static_cast<float>(moveY) * normal.y;
+    return steering > 0.0f && !(arrivalExit && exitName == arrivalExit);
+}
+
+void PlayerModel::arrivedBy(Atom exitName, Rect4f exitBounds) {
+    const Rect4f box = Rect4f::centredOn(position, radius * 2.0f, radius * 2.0f);
+    arrivalExit = exitName;
+    arrivalLanding = {std::min(box.left, exitBounds.left), std::max(box.right, exitBounds.right),
+                      std::min(box.bottom, exitBounds.bottom), std::max(box.top, exitBounds.top)};
 }
 
 void PlayerModel::spotted(EnemyModel*) {}

@@ -10,6 +10,7 @@
 #include "game/model/CompassDirection.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/MovingEntityModel.h"
+#include "game/model/Rect4f.h"
 #include "graphics/Vector2f.h"
 
 class EnemyModel;
@@ -95,8 +96,13 @@ class PlayerModel : public MovingEntityModel {
     int32_t health = STARTING_HEALTH;
     // Steps of protection left: enemy swings and shots do not touch the player meanwhile.
     int32_t invulnerableTimer = 0;
-    // Set when the player touched a room exit in the current step, so it reports only one.
+    // Set when the player took a room exit in the current step, so it reports only one.
     bool exited = false;
+    // The exit the player arrived by, and its landing: the ground from the arrival point to that
+    // exit. The player does not take that exit again until it has stepped off the landing, so a
+    // direction still held on arrival cannot carry it straight back. None otherwise.
+    Atom arrivalExit;
+    Rect4f arrivalLanding;
 
     PlayerModel(DungeonRoomStateModel* roomState, CompassDirection facing, Vector2f position);
     static std::unique_ptr<PlayerModel> create(DungeonRoomStateModel* roomState,
@@ -104,8 +110,18 @@ class PlayerModel : public MovingEntityModel {
         return std::make_unique<PlayerModel>(roomState, facing, position);
     }
 
+    // Whether the player, touching a room exit on the face whose normal (pointing from the player
+    // towards the exit) is `normal`, takes it: only of its own accord, steering into it, and not
+    // the exit it arrived by while it stands on that exit's landing. An exit it does not take is
+    // a wall to it, so knockback never carries it out of the room.
+    bool takesExit(Atom exitName, Vector2f normal) const;
+    // Marks `exitName`, whose bounds are `exitBounds`, as the exit the player arrived by, at its
+    // current position.
+    void arrivedBy(Atom exitName, Rect4f exitBounds);
+
     std::unique_ptr<GameObjectModel> copy() const override;
-    // Steering and motion, then the exit flag clears and the invulnerability runs down.
+    // Forgets the exit it arrived by once it stands off its landing; then steering and motion,
+    // the exit flag clears and the invulnerability runs down.
     void update() override;
     bool atRest() const override;
     bool wouldCollide(const GameObjectModel& other) const override;

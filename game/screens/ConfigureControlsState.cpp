@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "game/screens/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/Matrix.h"
+#include "input/DefaultBindings.h"
 #include "shell/Gamepad.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
@@ -20,6 +22,14 @@ namespace {
 
 constexpr uint32_t KEY_RETURN = 40;
 constexpr uint32_t KEY_ESCAPE = 41;
+constexpr uint32_t KEY_DELETE = 42;
+constexpr uint32_t KEY_FORWARD_DELETE = 76;
+constexpr uint32_t KEY_RIGHT_ARROW = 79;
+constexpr uint32_t KEY_LEFT_ARROW = 80;
+constexpr uint32_t KEY_DOWN_ARROW = 81;
+constexpr uint32_t KEY_UP_ARROW = 82;
+
+const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
 
 struct ActionInfo {
     const char* actionID;
@@ -75,6 +85,21 @@ constexpr float BINDING_SIZE = 0.03125f;
 constexpr float BINDING_LINE_STEP = 0.0390625f;
 constexpr size_t BINDING_LINES = 4;
 constexpr float STATUS_Y = 0.5625f;
+
+// The row of "Clear" and "Restore defaults", above "Done"; a click between its top and the band
+// of "Done" chooses the half it falls in.
+constexpr float TOOLS_Y = -0.59375f;
+constexpr float TOOLS_SIZE = 0.0625f;
+constexpr float TOOLS_TOP = -0.4375f;
+constexpr float DONE_BAND_TOP = -0.675f;
+
+// The rows the focus moves through: the actions, the tools, "Done".
+constexpr int32_t FOCUS_ROWS = 3;
+int32_t rowOf(int32_t focus) {
+    return focus < ConfigureControlsState::ACTION_COUNT  ? 0
+           : focus == ConfigureControlsState::FOCUS_DONE ? 2
+                                                         : 1;
+}
 constexpr Color4f BINDING_COLOR = {0.75f, 0.75f, 0.75f, 1.0f};
 
 float boxCenterX(int32_t index, float aspect) {
@@ -215,7 +240,15 @@ std::vector<std::string> ConfigureControlsState::boundControlNames(int32_t index
 
 void ConfigureControlsState::activate() {
     selectedAction = NO_ACTION;
+    focus = 0;
+    focusedAction = 0;
+    inputUsed_ = false;
+    bindingStartDevice_ = nullptr;
+    bindingStartButton_ = -1;
+    confirmation_.disarm();
     backgrounded = false;
+    session_->inputController->eventDispatcher
+        .registerForEvent<&ConfigureControlsState::actionDown>(ACTION_DOWN, this);
     font_ = session_->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json");
     statusMessage.clear();
 
@@ -258,6 +291,8 @@ void ConfigureControlsState::activate() {
 }
 
 void ConfigureControlsState::deactivate() {
+    session_->inputController->eventDispatcher
+        .unregisterForEvent<&ConfigureControlsState::actionDown>(ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.unregisterForEvent<&ConfigureControlsState::draw>(Atom::fromString("draw"), this);
     dispatcher.unregisterForEvent<&ConfigureControlsState::mouseDown>(
@@ -290,26 +325,72 @@ void ConfigureControlsState::deactivate() {
 }
 
 bool ConfigureControlsState::keyDown(Atom, void* eventData) {
-    uint32_t keyCode = static_cast<const KeyEventData*>(eventData)->keyCode;
-    if (keyCode == KEY_RETURN || keyCode == KEY_ESCAPE) {
+    const auto& key = *static_cast<const KeyEventData*>(eventData);
+    const uint32_t keyCode = key.keyCode;
+    if (selectedAction != NO_ACTION) {
+        if (keyCode == KEY_ESCAPE) {
+            cancelBinding();
+            return true;
+        }
+        // A held key binds once, with its press: not the repeats of the key that started it.
+        if (!key.isRepeat) {
+            const ActionInfo& action = ACTIONS[selectedAction];
+            Atom actionID = Atom::fromString(action.actionID);
+            InputMap& map = *session_->inputMap;
+            if (map.isKeyBound(actionID, keyCode)) {
+                map.unbindKey(actionID, keyCode);
+                setStatusMessage("%s unbound from %s", action.displayName, keyName(keyCode));
+            } else {
+                map.bindKey(actionID, keyCode);
+                setStatusMessage("%s bound to %s", action.displayName, keyName(keyCode));
+            }
+            finishBinding();
+        }
+        inputUsed_ = true;
+    } else if (keyCode == KEY_ESCAPE) {
         leave();
         return true;
-    }
-    if (selectedAction != NO_ACTION) {
-        const ActionInfo& action = ACTIONS[selectedAction];
-        Atom actionID = Atom::fromString(action.actionID);
-        InputMap& map = *session_->inputMap;
-        if (map.isKeyBound(actionID, keyCode)) {
-            map.unbindKey(actionID, keyCode);
-            setStatusMessage("%s unbound from %s", action.displayName, keyName(keyCode));
-        } else {
-            map.bindKey(actionID, keyCode);
-            setStatusMessage("%s bound to %s", action.displayName, keyName(keyCode));
+    } else if (key.isRepeat && keyCode == KEY_RETURN) {
+        // Return chooses once: its repeats must neither bind nor confirm.
+        inputUsed_ = true;
+    } else {
+        inputUsed_ = true;
+        switch (keyCode) {
+            case KEY_RETURN:
+                chooseFocused();
+                break;
+            case KEY_LEFT_ARROW:
+                moveFocus(-1, 0);
+                break;
+            case KEY_RIGHT_ARROW:
+                moveFocus(1, 0);
+                break;
+            case KEY_UP_ARROW:
+                moveFocus(0, -1);
+                break;
+            case KEY_DOWN_ARROW:
+                moveFocus(0, 1);
+                break;
+            case KEY_DELETE:
+            case KEY_FORWARD_DELETE:
+                if (focus < ACTION_COUNT) {
+                    clearAction(focus);
+                }
+                break;
+            default:
+                // Other keys reach the screen as the actions they are bound to.
+                inputUsed_ = false;
+                break;
         }
-        finishBinding();
+    }
+    if (screenManager()->currentScreen() != this) {
+        inputUsed_ = false;
+        return true;
     }
     // A key just bound triggers its action at once.
-    return session_->inputController->keyDown(keyCode);
+    const bool handled = session_->inputController->keyDown(keyCode);
+    inputUsed_ = false;
+    return handled;
 }
 
 bool ConfigureControlsState::keyUp(Atom, void* eventData) {
@@ -332,7 +413,7 @@ bool ConfigureControlsState::mouseDown(Atom, void* eventData) {
     float x = mouse->x / height * 2.0f - aspect;
     float y = (height - mouse->y) / height * 2.0f - 1.0f;
 
-    if (y < -0.675f) {
+    if (y < DONE_BAND_TOP) {
         // The whole band along the bottom, not only the word "Done".
         leave();
     } else if (y > 0.75f) {
@@ -344,30 +425,105 @@ bool ConfigureControlsState::mouseDown(Atom, void* eventData) {
                 break;
             }
         }
-        selectedAction = box == selectedAction ? NO_ACTION : box;
+        confirmation_.disarm();
+        focus = box;
+        focusedAction = box;
+        if (box == selectedAction) {
+            selectedAction = NO_ACTION;
+        } else {
+            startBinding(box);
+        }
         statusMessage.clear();
-    } else if (y < 0.0f && selectedAction != NO_ACTION) {
-        float top = 0.0f;
-        for (const auto& view : detailViews) {
-            float scale = stripScale(*view, aspect);
-            float bottom = top - scale * GamepadDetailView::HEIGHT;
-            if (y >= bottom && y <= top) {
-                toggleGamepadBinding(*view, (x + aspect) / scale);
-                break;
+    } else {
+        bool onStrip = false;
+        if (y < 0.0f && selectedAction != NO_ACTION) {
+            float top = 0.0f;
+            for (const auto& view : detailViews) {
+                float scale = stripScale(*view, aspect);
+                float bottom = top - scale * GamepadDetailView::HEIGHT;
+                if (y >= bottom && y <= top) {
+                    toggleGamepadBinding(view->device->vendorID, view->device->productID,
+                                         view->mappableElementAtPosition((x + aspect) / scale));
+                    onStrip = true;
+                    break;
+                }
+                top = bottom - STRIP_GAP;
             }
-            top = bottom - STRIP_GAP;
+        }
+        if (!onStrip && y <= TOOLS_TOP) {
+            focus = x < 0.0f ? FOCUS_CLEAR : FOCUS_RESTORE_DEFAULTS;
+            chooseFocused();
         }
     }
     return true;
 }
 
-void ConfigureControlsState::toggleGamepadBinding(const GamepadDetailView& view, float x) {
-    GamepadDetailView::MappableElement element = view.mappableElementAtPosition(x);
+void ConfigureControlsState::moveFocus(int32_t across, int32_t down) {
+    confirmation_.disarm();
+    int32_t row = (rowOf(focus) + down + FOCUS_ROWS) % FOCUS_ROWS;
+    if (row != rowOf(focus)) {
+        focus = row == 0 ? focusedAction : row == 1 ? FOCUS_CLEAR : FOCUS_DONE;
+    } else if (row == 0) {
+        focus = (focus + across + ACTION_COUNT) % ACTION_COUNT;
+        focusedAction = focus;
+    } else if (row == 1 && across != 0) {
+        focus = focus == FOCUS_CLEAR ? FOCUS_RESTORE_DEFAULTS : FOCUS_CLEAR;
+    }
+    AudioManager::play("menu_select");
+}
+
+void ConfigureControlsState::chooseFocused() {
+    if (focus < ACTION_COUNT) {
+        startBinding(focus);
+        statusMessage.clear();
+    } else if (focus == FOCUS_CLEAR) {
+        confirmation_.disarm();
+        clearAction(focusedAction);
+    } else if (focus == FOCUS_RESTORE_DEFAULTS) {
+        if (confirmation_.confirm(FOCUS_RESTORE_DEFAULTS, true)) {
+            session_->restoreDefaultBindings();
+            AudioManager::play("menu_ok");
+            setStatusMessage("Default controls restored");
+        } else {
+            AudioManager::play("menu_select");
+        }
+    } else {
+        leave();
+    }
+}
+
+void ConfigureControlsState::startBinding(int32_t action) {
+    confirmation_.disarm();
+    selectedAction = action;
+    bindingStartDevice_ = nullptr;
+    bindingStartButton_ = -1;
+}
+
+void ConfigureControlsState::cancelBinding() {
+    selectedAction = NO_ACTION;
+    setStatusMessage("Binding cancelled");
+    AudioManager::play("menu_back");
+}
+
+void ConfigureControlsState::clearAction(int32_t action) {
+    const ActionInfo& info = ACTIONS[action];
+    Atom actionID = Atom::fromString(info.actionID);
+    InputMap& map = *session_->inputMap;
+    map.unbindAllKeysForAction(actionID);
+    map.unbindAllKeyModifiersForAction(actionID);
+    map.unbindAllButtonsForAction(actionID);
+    map.unbindAllAxesForAction(actionID);
+    // Nothing holds the action down any more.
+    session_->inputController->releaseAction(actionID);
+    setStatusMessage("Every binding of %s cleared", info.displayName);
+    AudioManager::play(info.sound);
+}
+
+void ConfigureControlsState::toggleGamepadBinding(
+    int32_t vendor, int32_t product, const GamepadDetailView::MappableElement& element) {
     const ActionInfo& action = ACTIONS[selectedAction];
     Atom actionID = Atom::fromString(action.actionID);
     InputMap& map = *session_->inputMap;
-    int32_t vendor = view.device->vendorID;
-    int32_t product = view.device->productID;
     int pad = padNumber(vendor, product);
     int shownNumber = static_cast<int>(element.index) + 1;
     if (!element.isAxis) {
@@ -386,8 +542,9 @@ void ConfigureControlsState::toggleGamepadBinding(const GamepadDetailView& view,
                          shownNumber);
     } else {
         auto direction = static_cast<float>(element.direction);
-        map.bindAxis(actionID, vendor, product, element.index, 0.5f * direction,
-                     0.375f * direction);
+        map.bindAxis(actionID, vendor, product, element.index,
+                     DefaultBindings::AXIS_TRIGGER * direction,
+                     DefaultBindings::AXIS_RELEASE * direction);
         setStatusMessage("%s bound to gamepad %d axis %d %s", action.displayName, pad, shownNumber,
                          element.direction == -1 ? "negative" : "positive");
     }
@@ -442,21 +599,73 @@ bool ConfigureControlsState::gamepadDetached(Atom, void* eventData) {
 
 bool ConfigureControlsState::gamepadButtonDown(Atom, void* eventData) {
     const auto* button = static_cast<const GamepadButtonEventData*>(eventData);
-    return session_->inputController->gamepadButtonDown(
+    const bool startingButton = button->device == bindingStartDevice_ &&
+                                static_cast<int64_t>(button->buttonID) == bindingStartButton_;
+    if (selectedAction != NO_ACTION && !startingButton) {
+        toggleGamepadBinding(button->device->vendorID, button->device->productID,
+                             {false, button->buttonID, 0});
+        inputUsed_ = true;
+    }
+    const bool wasBinding = selectedAction != NO_ACTION;
+    const bool handled = session_->inputController->gamepadButtonDown(
         button->device->vendorID, button->device->productID, button->buttonID);
+    inputUsed_ = false;
+    if (!wasBinding && selectedAction != NO_ACTION) {
+        // This press started the binding: it is not the one to bind.
+        bindingStartDevice_ = button->device;
+        bindingStartButton_ = button->buttonID;
+    }
+    return handled;
 }
 
 bool ConfigureControlsState::gamepadButtonUp(Atom, void* eventData) {
     const auto* button = static_cast<const GamepadButtonEventData*>(eventData);
+    if (button->device == bindingStartDevice_ &&
+        static_cast<int64_t>(button->buttonID) == bindingStartButton_) {
+        bindingStartDevice_ = nullptr;
+        bindingStartButton_ = -1;
+    }
     return session_->inputController->gamepadButtonUp(button->device->vendorID,
                                                       button->device->productID, button->buttonID);
 }
 
 bool ConfigureControlsState::gamepadAxisMove(Atom, void* eventData) {
     const auto* axis = static_cast<const GamepadAxisEventData*>(eventData);
-    return session_->inputController->gamepadAxisMoved(axis->device->vendorID,
-                                                       axis->device->productID, axis->axisID,
-                                                       axis->value, axis->lastValue);
+    // An axis pushed past half way, from nearer the middle, is the one to bind, in the direction
+    // it went.
+    if (selectedAction != NO_ACTION && std::fabs(axis->value) >= DefaultBindings::AXIS_TRIGGER &&
+        std::fabs(axis->lastValue) < DefaultBindings::AXIS_TRIGGER) {
+        toggleGamepadBinding(axis->device->vendorID, axis->device->productID,
+                             {true, axis->axisID, axis->value < 0.0f ? -1 : 1});
+        inputUsed_ = true;
+    }
+    const bool handled =
+        session_->inputController->gamepadAxisMoved(axis->device->vendorID, axis->device->productID,
+                                                    axis->axisID, axis->value, axis->lastValue);
+    inputUsed_ = false;
+    return handled;
+}
+
+bool ConfigureControlsState::actionDown(Atom, void* eventData) {
+    if (inputUsed_ || selectedAction != NO_ACTION) {
+        return false;
+    }
+    const Atom action = *static_cast<const Atom*>(eventData);
+    if (action == Atom::fromString("left")) {
+        moveFocus(-1, 0);
+    } else if (action == Atom::fromString("right")) {
+        moveFocus(1, 0);
+    } else if (action == Atom::fromString("up")) {
+        moveFocus(0, -1);
+    } else if (action == Atom::fromString("down")) {
+        moveFocus(0, 1);
+    } else if (action == Atom::fromString("attack")) {
+        chooseFocused();
+    } else {
+        // "special" and "pause" only light up: they can be tried here.
+        return false;
+    }
+    return true;
 }
 
 bool ConfigureControlsState::draw(Atom, void*) {
@@ -502,17 +711,18 @@ bool ConfigureControlsState::draw(Atom, void*) {
 
     bool padAttached = !detailViews.empty();
     if (selectedAction == NO_ACTION) {
-        MenuText::drawCentered(font_, "Click an action above to bind it.", 0.0625f, 0.46875f,
-                               MenuText::WHITE);
-        MenuText::drawCentered(font_, "Bound controls highlight when pressed.", 0.046875f,
-                               0.3515625f, MenuText::WHITE);
+        MenuText::drawCentered(font_, "Choose an action and press Return, or click it, to bind it.",
+                               0.0625f, 0.46875f, MenuText::WHITE);
+        MenuText::drawCentered(font_,
+                               "Delete clears the action. Bound controls highlight when pressed.",
+                               0.046875f, 0.3515625f, MenuText::WHITE);
     } else {
         char prompt[128];
-        std::snprintf(prompt, sizeof(prompt), "Press a key to bind to %s.",
-                      ACTIONS[selectedAction].displayName);
+        std::snprintf(prompt, sizeof(prompt), "Press a key%s to bind to %s. Escape cancels.",
+                      padAttached ? ", button or axis" : "", ACTIONS[selectedAction].displayName);
         MenuText::drawCentered(font_, prompt, 0.0625f, 0.46875f, MenuText::WHITE);
         if (padAttached) {
-            MenuText::drawCentered(font_, "Click a gamepad button or axis to bind to it.",
+            MenuText::drawCentered(font_, "Or click a gamepad button or axis to bind to it.",
                                    0.046875f, 0.3515625f, MenuText::WHITE);
             MenuText::drawCentered(font_, "When binding an axis, click left or right side.",
                                    0.046875f, 0.2578125f, MenuText::WHITE);
@@ -522,7 +732,18 @@ bool ConfigureControlsState::draw(Atom, void*) {
         MenuText::drawCentered(font_, "Connect a USB gamepad to configure it.", 0.0625f, -0.03125f,
                                MenuText::WHITE);
     }
-    MenuText::drawCentered(font_, "Done", 0.125f, -0.8125f, MenuText::WHITE);
+    auto itemColor = [&](int32_t item) {
+        return focus == item && selectedAction == NO_ACTION ? MenuText::ORANGE : MenuText::WHITE;
+    };
+    const std::string clear = std::string("Clear ") + ACTIONS[focusedAction].displayName;
+    MenuText::drawCenteredAt(font_, clear, TOOLS_SIZE, -aspect / 2.0f, TOOLS_Y,
+                             itemColor(FOCUS_CLEAR));
+    const std::string restore = confirmation_.isArmed(FOCUS_RESTORE_DEFAULTS)
+                                    ? ItemConfirmation::askingLabel("Restore defaults")
+                                    : std::string("Restore defaults");
+    MenuText::drawCenteredAt(font_, restore, TOOLS_SIZE, aspect / 2.0f, TOOLS_Y,
+                             itemColor(FOCUS_RESTORE_DEFAULTS));
+    MenuText::drawCentered(font_, "Done", 0.125f, -0.8125f, itemColor(FOCUS_DONE));
 
     // Redraw continuously while in front, so pads and triggered actions show live.
     if (!backgrounded) {
@@ -538,14 +759,22 @@ void ConfigureControlsState::drawActionBoxes(float aspect) {
     for (int32_t index = 0; index < ACTION_COUNT; index++) {
         float x0 = static_cast<float>(index) * boxWidth - aspect + BOX_GAP;
         float x1 = static_cast<float>(index + 1) * boxWidth - aspect - BOX_GAP;
-        // Green when selected, white otherwise.
+        // Green while being bound, orange with the focus, white otherwise.
+        float red = 1.0f;
         float green = 1.0f;
-        float other = index == selectedAction ? 0.0f : 1.0f;
+        float blue = 1.0f;
+        if (index == selectedAction) {
+            red = 0.0f;
+            blue = 0.0f;
+        } else if (index == focus && selectedAction == NO_ACTION) {
+            green = 0.5f;
+            blue = 0.0f;
+        }
         auto quad = [&](float left, float bottom, float right, float top) {
-            *out++ = {left, bottom, other, green, other, 1.0f};
-            *out++ = {right, bottom, other, green, other, 1.0f};
-            *out++ = {right, top, other, green, other, 1.0f};
-            *out++ = {left, top, other, green, other, 1.0f};
+            *out++ = {left, bottom, red, green, blue, 1.0f};
+            *out++ = {right, bottom, red, green, blue, 1.0f};
+            *out++ = {right, top, red, green, blue, 1.0f};
+            *out++ = {left, top, red, green, blue, 1.0f};
         };
         quad(x0, BOX_BOTTOM, x1, BOX_TOP);
         quad(x0 + BOX_LINE, BOX_BOTTOM + BOX_LINE, x1 - BOX_LINE, BOX_TOP - BOX_LINE);

@@ -1,6 +1,9 @@
 #include "game/screens/ExportFrameWriter.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -53,8 +56,12 @@ void ExportFrameWriter::write(uint32_t frame, const std::string& path,
                               std::unique_ptr<BitmapImage> image) {
     Job job{frame, path, std::move(image)};
     if (!thread_.joinable()) {
-        Result result = encode(job);
         std::lock_guard<std::mutex> lock(mutex_);
+        if (skipAfterFailure(job)) {
+            return;
+        }
+        Result result = encode(job);
+        failed_ = failed_ || !result.written;
         results_.push_back(std::move(result));
         freeImages_.push_back(std::move(job.image));
         return;
@@ -78,10 +85,35 @@ std::vector<ExportFrameWriter::Result> ExportFrameWriter::finish() {
 }
 
 ExportFrameWriter::Result ExportFrameWriter::encode(const Job& job) {
-    // The frame buffer's rows run from the bottom up; the file's from the top down.
-    const bool written = PNGImageIO::writePNGFile(*job.image, job.path, PIXEL_FORMAT_NATIVE, true,
-                                                  PNGImageIO::Compression::FAST);
-    return {job.frame, written, job.path, written ? 0 : errno};
+    // The frame buffer's rows run from the bottom up; the file's from the top down. The file is
+    // written under a name of its own and takes its real one only once it is whole, so a frame
+    // under its real name is never cut short.
+    // Something there that is not a file (a device, a pipe) is written to as it is, never
+    // replaced.
+    struct stat status;
+    const bool special = ::stat(job.path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    const std::string partial = special ? job.path : job.path + ".part";
+    bool written = PNGImageIO::writePNGFile(*job.image, partial, PIXEL_FORMAT_NATIVE, true,
+                                            PNGImageIO::Compression::FAST);
+    if (written && !special && std::rename(partial.c_str(), job.path.c_str()) != 0) {
+        written = false;
+    }
+    const int error = written ? 0 : errno;
+    if (!written && !special) {
+        std::remove(partial.c_str());
+    }
+    return {job.frame, written, job.path, error};
+}
+
+bool ExportFrameWriter::skipAfterFailure(Job& job) {
+    // Called with the lock held. After the first frame that could not be written the export
+    // ends: the frames still queued are given up, not written past the gap.
+    if (!failed_) {
+        return false;
+    }
+    results_.push_back({job.frame, false, job.path, ECANCELED});
+    freeImages_.push_back(std::move(job.image));
+    return true;
 }
 
 void ExportFrameWriter::encodeQueuedFrames() {
@@ -93,10 +125,15 @@ void ExportFrameWriter::encodeQueuedFrames() {
         }
         Job job = std::move(queue_.front());
         queue_.pop_front();
+        if (skipAfterFailure(job)) {
+            changed_.notify_all();
+            continue;
+        }
         encoding_ = true;
         lock.unlock();
         Result result = encode(job);
         lock.lock();
+        failed_ = failed_ || !result.written;
         results_.push_back(std::move(result));
         freeImages_.push_back(std::move(job.image));
         encoding_ = false;

@@ -16,7 +16,9 @@
 // it back with its file name, and the thread encodes the frames in the order they came. At most
 // `imageCount` images exist, so a slow disk or encoder holds the drawing back instead of filling
 // the memory. Without the thread every frame is encoded when it is handed over. Both ways write
-// the same bytes: the encoding depends only on the image.
+// the same bytes: the encoding depends only on the image. Each file is written under the name
+// "<path>.part" and renamed once whole; after the first frame that cannot be written, the frames
+// handed over later are not written.
 class ExportFrameWriter {
   public:
     struct Result {
@@ -51,6 +53,7 @@ class ExportFrameWriter {
 
     // Encodes and writes the frame on the calling thread, whose errno tells why it failed.
     static Result encode(const Job& job);
+    bool skipAfterFailure(Job& job);
     void encodeQueuedFrames();
 
     uint32_t width_;
@@ -63,5 +66,7 @@ class ExportFrameWriter {
     std::vector<Result> results_;
     bool encoding_ = false;
     bool stopping_ = false;
+    // A frame could not be written: the ones queued after it are given up (ECANCELED).
+    bool failed_ = false;
     std::thread thread_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,63 +17,22 @@
 #include "framework/IOUtilities.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "game/screens/GameplaySimulation.h"
+#include "game/screens/PreferencesFile.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
 #include "graphics/PNGImageIO.h"
+#include "input/DefaultBindings.h"
 #include "serialization/DataDeserializationContext.h"
 #include "serialization/DataSerializationContext.h"
 #include "serialization/DataValueSerialization.h"
 #include "serialization/JSONDeserializationContext.h"
 #include "serialization/JSONSerializationContext.h"
+#include "shell/Gamepad.h"
+#include "shell/GamepadDevice.h"
 
 namespace {
-
-// The default keyboard bindings, in the order they are made.
-const struct {
-    const char* action;
-    uint32_t keyCode;
-} DEFAULT_KEY_BINDINGS[] = {
-    {"left", 80},   {"right", 79},   {"down", 81},   {"up", 82},      {"left", 4},
-    {"right", 7},   {"down", 22},    {"up", 26},     {"attack", 44},  {"special", 25},
-    {"attack", 29}, {"special", 27}, {"attack", 56}, {"special", 55}, {"pause", 19},
-};
-
-// Writes `text` to `path` through a temporary file in the same folder that replaces it in one
-// step. On failure returns the errno.
-int replaceFileContents(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        return errno;
-    }
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int error = errno;
-            ::close(descriptor);
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        written += static_cast<size_t>(count);
-    }
-    if (fsync(descriptor) != 0 || ::close(descriptor) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    return 0;
-}
 
 ResourceManager& managerOf(void* context) {
     return *static_cast<ResourceManager*>(context);
@@ -100,16 +60,41 @@ GameSession::GameSession() {
     manager->addTypeHandler("vorbis", loadOggVorbis, unloadOggVorbis, manager);
 
     preferences = Preferences::create();
+    // The mixer follows the volume levels from the defaults on.
+    preferences->eventDispatcher.registerForEvent<&GameSession::preferenceChanged>(
+        PREFERENCES_EVENT_VALUE_CHANGED, this);
     preferences->set("fullscreen", valueCreateBoolean(false));
     preferences->set("play_sound", valueCreateBoolean(true));
     preferences->set("play_music", valueCreateBoolean(true));
     preferences->set("seen_instructions", valueCreateBoolean(false));
-    readPreferencesFile();
+    for (const LevelPreference* preference : {&SOUND_VOLUME, &MUSIC_VOLUME, &GAME_SPEED}) {
+        preferences->set(preference->name, valueCreateInt32(preference->defaultValue));
+    }
+    preferences->set(SMOOTHING, valueCreateString(smoothingName(Smoothing::AUTO)));
+    settingsAreSaved_ = userConfigFolder().has_value();
+    if (settingsAreSaved_) {
+        readPreferencesFile();
+    } else {
+        std::fprintf(stderr,
+                     "Warning: HOME is not set: the settings are kept only until the game ends\n");
+    }
     readStoredBindings();
     if (!inputMap) {
         inputMap = std::make_unique<InputMap>();
         makeDefaultBindings();
+    } else {
+        restoreUnboundActions();
     }
+    // From here on every change is this copy's: a save writes those over what the file holds
+    // then, and leaves what another copy of the game saved meanwhile.
+    preferences->eventDispatcher.registerForEvent(
+        PREFERENCES_EVENT_VALUE_CHANGED,
+        [](Atom, void* eventData, void* context) {
+            static_cast<GameSession*>(context)->changedPreferences_.insert(
+                static_cast<PreferencesEventData*>(eventData)->name);
+            return false;
+        },
+        this);
     inputController = std::make_unique<InputController>(
         inputMap.get(), std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
                                                  std::end(GameplaySimulation::ACTION_NAMES)));
@@ -135,6 +120,20 @@ std::string GameSession::homePreferencesFilePath() {
     return buffer;
 }
 
+namespace {
+
+// Whether a stored value can stand for a default: of the same type, or both numbers (a level
+// written as 60 may read back as any number type, and 42.5 still reads as a level).
+bool sameKind(const DataValue& standard, const DataValue& stored) {
+    auto isNumber = [](DataValueType type) {
+        return type >= DATA_TYPE_INT8 && type <= DATA_TYPE_DOUBLE;
+    };
+    return standard.type() == stored.type() ||
+           (isNumber(standard.type()) && isNumber(stored.type()));
+}
+
+}  // namespace
+
 void GameSession::readPreferencesFile() {
     std::string path = preferencesFilePath();
     // Settings saved where the game kept them before it followed XDG_CONFIG_HOME are read from
@@ -146,14 +145,41 @@ void GameSession::readPreferencesFile() {
             path = previous;
         }
     }
-    std::unique_ptr<JSONDeserializationContext> context =
-        JSONDeserializationContext::createWithFile(path);
-    if (context->status != SERIALIZATION_ERROR_OK) {
+    PreferencesFile file(path);
+    file.removeStaleTemporaries();
+    PreferencesFile::Contents contents = file.read();
+    if (contents.damaged) {
+        std::string notice = "The settings in " + path + " could not be read: " + contents.reason;
+        notice += contents.backupPath.empty() ? "; they could not be kept elsewhere"
+                                              : "; the file is kept as " + contents.backupPath;
+        std::fprintf(stderr, "Warning: %s\n", notice.c_str());
+        notices.push_back(notice);
+    }
+    if (!contents.values) {
         return;
     }
-    DataValue stored = DataValueSerialization::deserialize(*context);
-    if (context->status == SERIALIZATION_ERROR_OK && stored.type() == DATA_TYPE_HASH_TABLE) {
-        preferences->importValues(*valueGetHashTable(&stored));
+    // A value of another type than the default's is not used: the default stays in force. The
+    // next save writes the default over it, so the file is kept beside first.
+    const HashTable& stored = *contents.values;
+    std::unique_ptr<HashTable> usable = hashCreate();
+    std::string mistyped;
+    for (const char* key : hashGetKeys(&stored)) {
+        const DataValue* value = hashGet(&stored, key);
+        const DataValue* standard = preferences->get(key);
+        if (standard != nullptr && !sameKind(*standard, *value)) {
+            mistyped += std::string(mistyped.empty() ? "" : ", ") + "\"" + key + "\"";
+            continue;
+        }
+        hashSet(usable.get(), key, valueCopy(*value));
+    }
+    preferences->importValues(*usable);
+    if (!mistyped.empty() && !contents.damaged) {
+        const std::string backup = file.keepCopy();
+        std::string notice = "The settings " + mistyped + " in " + path +
+                             " are of the wrong type; their defaults are used";
+        notice += backup.empty() ? "" : " and the file is kept as " + backup;
+        std::fprintf(stderr, "Warning: %s\n", notice.c_str());
+        notices.push_back(notice);
     }
 }
 
@@ -170,33 +196,82 @@ void GameSession::readStoredBindings() {
 }
 
 void GameSession::makeDefaultBindings() {
-    for (const auto& binding : DEFAULT_KEY_BINDINGS) {
-        inputMap->bindKey(Atom::fromString(binding.action), binding.keyCode);
+    DefaultBindings::bindKeys(*inputMap);
+}
+
+void GameSession::watchGamepads(EventDispatcher& dispatcher) {
+    dispatcher.registerForEvent<&GameSession::gamepadAttached>(Atom::fromString("gamepad_attach"),
+                                                               this);
+}
+
+void GameSession::giveDefaultBindings(const GamepadDevice& device) {
+    DefaultBindings::bindGamepad(*inputMap, device.vendorID, device.productID, device.buttonCodes,
+                                 device.axisCodes);
+}
+
+bool GameSession::gamepadAttached(Atom, void* eventData) {
+    giveDefaultBindings(*static_cast<const GamepadDevice*>(eventData));
+    // Screens that show the pads hear of it too.
+    return false;
+}
+
+void GameSession::restoreDefaultBindings() {
+    inputMap->keyboardBindings.clear();
+    inputMap->keyModifierBindings.clear();
+    inputMap->gamepadMaps.clear();
+    makeDefaultBindings();
+    for (unsigned index = 0; index < Gamepad::numDevices(); index++) {
+        if (const GamepadDevice* device = Gamepad::deviceAtIndex(index)) {
+            giveDefaultBindings(*device);
+        }
+    }
+    inputController->reset();
+}
+
+void GameSession::restoreUnboundActions() {
+    for (const char* name : GameplaySimulation::ACTION_NAMES) {
+        const Atom action = Atom::fromString(name);
+        auto ofAction = [action](const auto& binding) { return binding.actionID == action; };
+        bool bound = std::any_of(inputMap->keyboardBindings.begin(),
+                                 inputMap->keyboardBindings.end(), ofAction) ||
+                     std::any_of(inputMap->keyModifierBindings.begin(),
+                                 inputMap->keyModifierBindings.end(), ofAction);
+        for (const InputMap::GamepadMap& pad : inputMap->gamepadMaps) {
+            bound = bound ||
+                    std::any_of(pad.buttonBindings.begin(), pad.buttonBindings.end(), ofAction) ||
+                    std::any_of(pad.axisBindings.begin(), pad.axisBindings.end(), ofAction);
+        }
+        if (bound) {
+            continue;
+        }
+        DefaultBindings::bindFreeKeysOf(*inputMap, name);
+        std::fprintf(stderr,
+                     "Warning: The action \"%s\" had no key or button; it has its default keys "
+                     "again\n",
+                     name);
     }
 }
 
 bool GameSession::savePreferences() {
-    std::string path = preferencesFilePath();
-    JSONSerializationContext writer;
-    DataValue table = valueCreateHashTable(preferences->exportValues());
-    DataValueSerialization::serialize(table, writer);
-    JSONEmissionError error;
-    std::optional<std::string> text = writer.writeToString(JSON_EMITTER_FORMAT_MULTI_LINE, &error);
-    if (!text) {
-        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", error.description.c_str(),
-                     static_cast<int>(error.code));
-        return false;
+    if (!settingsAreSaved_) {
+        return true;
     }
-    int failure = createPrivateFolder(std::filesystem::path(path).parent_path().string());
-    if (failure == 0) {
-        failure = replaceFileContents(path, *text);
-    }
+    const std::string path = preferencesFilePath();
+    std::unique_ptr<HashTable> values = preferences->exportValues();
+    const int failure = PreferencesFile(path).save(*values, changedPreferences_);
     if (failure != 0) {
-        const std::string cause = path + ": " + std::strerror(failure);
-        std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", cause.c_str(), failure);
+        reportSaveFailure(path + ": " + std::strerror(failure), failure);
         return false;
     }
     return true;
+}
+
+void GameSession::reportSaveFailure(const std::string& cause, int code) {
+    std::fprintf(stderr, "Error: Couldn't save settings: %s (%d)\n", cause.c_str(), code);
+    if (!saveFailureShown_ && showNotice) {
+        saveFailureShown_ = true;
+        showNotice("Settings not saved: " + cause);
+    }
 }
 
 bool GameSession::saveControlBindings() {
@@ -217,6 +292,89 @@ void GameSession::setBooleanPreference(const char* name, bool value) {
     preferences->set(name, valueCreateBoolean(value));
 }
 
+namespace {
+
+int32_t levelOf(const GameSession::LevelPreference& preference, const DataValue* value) {
+    if (value == nullptr || value->type() < DATA_TYPE_INT8 || value->type() > DATA_TYPE_DOUBLE) {
+        return preference.defaultValue;
+    }
+    const int64_t stored =
+        std::clamp<int64_t>(valueGetInt64(value), preference.minimum, preference.maximum);
+    const int64_t steps = (stored - preference.minimum) / preference.step;
+    return static_cast<int32_t>(preference.minimum + steps * preference.step);
+}
+
+}  // namespace
+
+int32_t GameSession::level(const LevelPreference& preference) const {
+    return levelOf(preference, preferences->get(preference.name));
+}
+
+void GameSession::setLevel(const LevelPreference& preference, int32_t value) {
+    preferences->set(preference.name,
+                     valueCreateInt32(std::clamp(value, preference.minimum, preference.maximum)));
+}
+
+const char* GameSession::smoothingName(Smoothing smoothing) {
+    switch (smoothing) {
+        case Smoothing::ON:
+            return "on";
+        case Smoothing::OFF:
+            return "off";
+        case Smoothing::AUTO:
+            break;
+    }
+    return "auto";
+}
+
+bool GameSession::wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated) {
+    switch (smoothing) {
+        case Smoothing::ON:
+            return true;
+        case Smoothing::OFF:
+            return false;
+        case Smoothing::AUTO:
+            break;
+    }
+    // A software renderer spends far more on a multisampled picture than the game on its frame.
+    return rendererAccelerated.value_or(true);
+}
+
+GameSession::Smoothing GameSession::smoothing() const {
+    const char* stored = valueGetString(preferences->get(SMOOTHING));
+    for (Smoothing choice : {Smoothing::ON, Smoothing::OFF}) {
+        if (stored != nullptr && std::strcmp(stored, smoothingName(choice)) == 0) {
+            return choice;
+        }
+    }
+    return Smoothing::AUTO;
+}
+
+void GameSession::setSmoothing(Smoothing smoothing) {
+    preferences->set(SMOOTHING, valueCreateString(smoothingName(smoothing)));
+}
+
+float GameSession::liveSpeed() const {
+    return speed * static_cast<float>(level(GAME_SPEED)) / 100.0f;
+}
+
+std::string GameSession::runSpeedNote() const {
+    if (runGameSpeed >= 100) {
+        return "";
+    }
+    return "at " + std::to_string(runGameSpeed) + "% speed";
+}
+
+bool GameSession::preferenceChanged(Atom, void* eventData) {
+    const auto* change = static_cast<const PreferencesEventData*>(eventData);
+    if (std::strcmp(change->name, SOUND_VOLUME.name) == 0) {
+        AudioManager::setSoundVolume(levelOf(SOUND_VOLUME, &change->value));
+    } else if (std::strcmp(change->name, MUSIC_VOLUME.name) == 0) {
+        AudioManager::setMusicVolume(levelOf(MUSIC_VOLUME, &change->value));
+    }
+    return false;
+}
+
 bool GameSession::loadInputSession(const std::string& path) {
     int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
     inputSession = InputSession::loadFile(path, &error);
@@ -228,6 +386,17 @@ bool GameSession::loadInputSession(const std::string& path) {
                      "Warning: Couldn't read the input session %s: %s; starting without playback\n",
                      path.c_str(), reason);
         return false;
+    }
+    const GameplaySimulation::SessionCheck check = GameplaySimulation::checkSession(*inputSession);
+    if (!check.refusal.empty()) {
+        std::fprintf(stderr,
+                     "Warning: Couldn't read the input session %s: %s; starting without playback\n",
+                     path.c_str(), check.refusal.c_str());
+        inputSession.reset();
+        return false;
+    }
+    for (const std::string& warning : check.warnings) {
+        std::fprintf(stderr, "Warning: The input session %s: %s\n", path.c_str(), warning.c_str());
     }
     return true;
 }
@@ -251,8 +420,8 @@ void* loadTexture(const char* path, void* context) {
     }
     std::unique_ptr<GLTexture> texture = GLTexture::deserialize(*reader);
     if (!texture) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a texture metadata file (error %d)\n",
-                     path, reader->status);
+        std::fprintf(stderr, "Error: Couldn't load %s as a texture metadata file (error %s)\n",
+                     path, reader->statusText().c_str());
         return nullptr;
     }
     ResourceManager& manager = managerOf(context);
@@ -278,8 +447,8 @@ void* loadTextureAtlas(const char* path, void* context) {
     }
     std::unique_ptr<GLTextureAtlas> atlas = GLTextureAtlas::deserialize(*reader);
     if (!atlas) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a texture atlas file (error %d)\n", path,
-                     reader->status);
+        std::fprintf(stderr, "Error: Couldn't load %s as a texture atlas file (error %s)\n", path,
+                     reader->statusText().c_str());
         return nullptr;
     }
     GLTexture* texture =
@@ -304,8 +473,8 @@ void* loadBitmapFont(const char* path, void* context) {
     }
     std::unique_ptr<GLBitmapFont> font = GLBitmapFont::deserialize(*reader);
     if (!font) {
-        std::fprintf(stderr, "Error: Couldn't load %s as a font metadata file (error %d)\n", path,
-                     reader->status);
+        std::fprintf(stderr, "Error: Couldn't load %s as a font metadata file (error %s)\n", path,
+                     reader->statusText().c_str());
         return nullptr;
     }
     GLTextureAtlas* atlas =

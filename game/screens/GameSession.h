@@ -1,16 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "audio/AudioManager.h"
 #include "framework/BurlObject.h"
+#include "framework/EventDispatcher.h"
 #include "framework/ResourceManager.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputSession.h"
 #include "input/Preferences.h"
+
+struct GamepadDevice;
 
 // The one application-wide object every screen receives: the resource manager with the game's
 // resource types, the preferences (defaults, the user's saved values and the stored control
@@ -20,17 +27,46 @@ class GameSession : public BurlObject {
   public:
     static constexpr const char* PREFERENCES_FILE_NAME = "driftmoor_preferences.json";
 
-    // Reads the preferences file (missing or malformed: defaults, no message) and the stored
-    // bindings (unreadable: the default bindings).
+    // A preference held as a whole number from `minimum` to `maximum` in steps of `step` (an
+    // int32 data value). A stored value that is not a number reads as the default; one off the
+    // steps or out of range reads as the nearest step below within range.
+    struct LevelPreference {
+        const char* name;
+        int32_t minimum;
+        int32_t maximum;
+        int32_t step;
+        int32_t defaultValue;
+    };
+    // The volume of the sound effects and of the music, in %, applied by the mixer beside the
+    // on/off switches "play_sound" and "play_music".
+    static constexpr LevelPreference SOUND_VOLUME = {"sound_volume", 0, 100, 10, 100};
+    static constexpr LevelPreference MUSIC_VOLUME = {"music_volume", 0, 100, 10, 100};
+    // An assist: the game runs at this % of its speed (the run loop's speed factor; the steps and
+    // replays are unchanged).
+    static constexpr LevelPreference GAME_SPEED = {"game_speed", 50, 100, 10, 100};
+
+    // "smoothing" (a string): multisampling of the window, chosen when the window is made.
+    // "auto" (the default) has it only with a graphics card: a software renderer pays dearly
+    // for it.
+    enum class Smoothing { AUTO, ON, OFF };
+    static constexpr const char* SMOOTHING = "smoothing";
+    static const char* smoothingName(Smoothing smoothing);
+    // Whether a window made for `smoothing` is multisampled; auto asks whether the renderer is
+    // accelerated (`rendererAccelerated`, nothing when that cannot be told: then it is).
+    static bool wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated);
+
+    // Reads the preferences file (missing: defaults; damaged: what can be read of it, the file
+    // kept beside, a notice) and the stored bindings (unreadable: the default bindings).
     static std::unique_ptr<GameSession> create();
     GameSession();
     ~GameSession() override;
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Writes every preference to the preferences file. The file is replaced in one step (a
-    // temporary file in the same folder renamed over it), so it is never left half written.
-    // False, with a message, when it cannot be written.
+    // Writes the preferences to the preferences file through PreferencesFile: replaced in one
+    // step, never half written, through a symbolic link, and merged with what another copy of the
+    // game saved meanwhile (only the preferences this copy changed are written over it). False,
+    // with a message, when it cannot be written.
     bool savePreferences();
     // Stores the input map under "input_map", then writes the file.
     bool saveControlBindings();
@@ -38,10 +74,40 @@ class GameSession : public BurlObject {
     // Whether a boolean preference is set and true.
     bool preferenceIsTrue(const char* name) const;
     void setBooleanPreference(const char* name, bool value);
+    // A level preference as it reads (see LevelPreference); setting stores it within range.
+    int32_t level(const LevelPreference& preference) const;
+    void setLevel(const LevelPreference& preference, int32_t value);
+    // "smoothing"; anything but "on" or "off" reads as auto.
+    Smoothing smoothing() const;
+    void setSmoothing(Smoothing smoothing);
+
+    // The speed factor of the run loop for a game played live: the command line's speed times
+    // the game-speed assist.
+    float liveSpeed() const;
+    // What a run played at the game-speed assist below 100 % must say beside its time, for
+    // example "at 70% speed"; empty at full speed. The gameplay screen sets runGameSpeed when a
+    // live game starts.
+    std::string runSpeedNote() const;
+    int32_t runGameSpeed = 100;
+
+    // False when there is no settings folder (HOME unset, and no absolute XDG_CONFIG_HOME): the
+    // settings then live in memory only, as was said once at start, and saving writes nothing.
+    bool settingsAreSaved() const { return settingsAreSaved_; }
+    // Where a failed save is said in the window (the first failure only); set by start-up.
+    std::function<void(const std::string& text)> showNotice;
 
     // Reads the input session to play back into inputSession. When it cannot be read, prints one
     // warning naming the file and why, and leaves playback off: the game is played live.
     bool loadInputSession(const std::string& path);
+
+    // From now on, every gamepad that attaches ("gamepad_attach" on `dispatcher`, whatever screen
+    // is current) gets the default bindings of its layout when the input map holds none for its
+    // model. They are not stored until the player changes them. The registration stays: the
+    // dispatcher must not dispatch once the session is gone.
+    void watchGamepads(EventDispatcher& dispatcher);
+    // The bindings of a first start: the default keys, and the default layout of every attached
+    // pad. Stored at the next save.
+    void restoreDefaultBindings();
 
     // What the audio manager needs from the session.
     AudioManager::Host audioHost();
@@ -68,13 +134,29 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
+    // What the player is told once, in the window, at start: a settings file that could not be
+    // read and where its bytes are kept. Also printed on standard error.
+    std::vector<std::string> notices;
     // How often the player died in the game last won, for the win screen.
     uint32_t deathsInLastWin = 0;
 
   private:
+    bool preferenceChanged(Atom eventID, void* eventData);
+    void reportSaveFailure(const std::string& cause, int code);
+    bool settingsAreSaved_ = true;
+    bool saveFailureShown_ = false;
+
     void readPreferencesFile();
     void readStoredBindings();
     void makeDefaultBindings();
+    // Actions that stored bindings leave without any key, modifier, button or axis get their
+    // default keys back (those no other action has), with a warning.
+    void restoreUnboundActions();
+
+    // The preferences this copy of the game changed since it read the file.
+    std::set<std::string> changedPreferences_;
+    void giveDefaultBindings(const GamepadDevice& device);
+    bool gamepadAttached(Atom eventID, void* eventData);
 };
 
 // The resource loaders the session registers (the dungeon and room loaders live with their

@@ -1,5 +1,11 @@
 #include "game/screens/GameplaySimulation.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "input/InputSession.h"
+
 #include "game/model/GameStateController.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
@@ -20,6 +26,53 @@ const Atom SPECIAL = Atom::fromString("special");
 const Atom PAUSE = Atom::fromString("pause");
 
 }  // namespace
+
+GameplaySimulation::SessionCheck GameplaySimulation::checkSession(const InputSession& session,
+                                                                  bool needsClass) {
+    SessionCheck check;
+    const std::vector<uint8_t>& start = session.replayStartData;
+    if (start.size() == sizeof(int32_t)) {
+        const int32_t recorded = static_cast<int32_t>(
+            static_cast<uint32_t>(start[0]) | static_cast<uint32_t>(start[1]) << 8 |
+            static_cast<uint32_t>(start[2]) << 16 | static_cast<uint32_t>(start[3]) << 24);
+        if (recorded >= 0 && recorded <= 4) {
+            check.playerClass = recorded;
+        } else if (needsClass) {
+            check.refusal =
+                "its player class " + std::to_string(recorded) + " is not one of 0 to 4";
+            return check;
+        }
+    } else if (needsClass) {
+        check.refusal =
+            "its start data (" + std::to_string(start.size()) + " bytes) name no player class";
+        return check;
+    }
+    uint64_t steps = 0;
+    for (const InputSession::Event& event : session.events) {
+        steps += event.frameDelta;
+    }
+    if (steps > MAX_SESSION_STEPS) {
+        char length[64];
+        std::snprintf(length, sizeof length, "%.1f hours", static_cast<double>(steps) / 432000.0);
+        check.refusal = "it lasts " + std::string(length) +
+                        " of game time, longer than the 24 hours a session may last";
+        return check;
+    }
+    for (Atom action : session.actions) {
+        if (std::find_if(std::begin(ACTION_NAMES), std::end(ACTION_NAMES), [action](const char* n) {
+                return action.view() == n;
+            }) == std::end(ACTION_NAMES)) {
+            check.warnings.push_back("the action \"" + std::string(action.view()) +
+                                     "\" is not one the game knows; its records do nothing");
+        }
+    }
+    if (session.trailingBytes != 0) {
+        check.warnings.push_back("it ends " + std::to_string(session.trailingBytes) +
+                                 " bytes into a record, which is ignored: the recording was cut "
+                                 "short");
+    }
+    return check;
+}
 
 std::unique_ptr<GameplaySimulation> GameplaySimulation::create(const Setup& setup) {
     if (setup.dungeon == nullptr || setup.resourceManager == nullptr ||
@@ -125,6 +178,7 @@ void GameplaySimulation::pause() {
     }
     paused_ = true;
     pauseSelection_ = 0;
+    pauseConfirmation_.disarm();
     eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSED);
 }
 
@@ -133,15 +187,27 @@ void GameplaySimulation::resume() {
         return;
     }
     paused_ = false;
+    pauseConfirmation_.disarm();
     eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_RESUMED);
 }
 
 void GameplaySimulation::choosePauseItem() {
     if (pauseSelection_ == 0) {
         resume();
-    } else {
+    } else if (pauseConfirmation_.confirm(pauseSelection_, true)) {
         endGame();
+    } else {
+        // "End game" asks first.
+        eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED);
     }
+}
+
+void GameplaySimulation::choosePauseItem(int32_t item) {
+    if (item != pauseSelection_) {
+        pauseSelection_ = item;
+        pauseConfirmation_.disarm();
+    }
+    choosePauseItem();
 }
 
 void GameplaySimulation::endGame() {
@@ -169,10 +235,12 @@ bool GameplaySimulation::actionDown(Atom, void* eventData) {
     if (paused_) {
         if (action == UP || action == DOWN) {
             pauseSelection_ = (pauseSelection_ + 1) % 2;
+            pauseConfirmation_.disarm();
             eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED);
         } else if (action == ATTACK) {
             choosePauseItem();
-        } else if (action == PAUSE) {
+        } else if (action == PAUSE || action == SPECIAL) {
+            // "special" goes back, as in the menus: to the game.
             resume();
         }
         return true;

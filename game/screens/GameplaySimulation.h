@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
 #include "framework/EventDispatcher.h"
+#include "game/screens/ItemConfirmation.h"
 
 class DungeonModel;
 class GameStateController;
@@ -69,6 +72,23 @@ class GameplaySimulation : public BurlObject {
         const InputSession* playbackSession = nullptr;
     };
 
+    // The longest session played back: 24 hours of game time. A longer one is refused rather
+    // than played for days (a first record that waits 2^32 - 1 steps would take 414 days).
+    static constexpr uint64_t MAX_SESSION_STEPS = 24ull * 60 * 60 * 120;
+
+    // Whether a session can be played back, as the game and the replay tool decide it.
+    struct SessionCheck {
+        // Why it cannot, in words; empty when it can.
+        std::string refusal;
+        // What is played differently from what was recorded, one line each: actions the game
+        // does not know (their records are ignored), a recording cut off inside a record.
+        std::vector<std::string> warnings;
+        // The class recorded in its start data, when it names one of 0 to 4.
+        std::optional<int32_t> playerClass;
+    };
+    // With `needsClass`, a session whose start data name no class from 0 to 4 is refused.
+    static SessionCheck checkSession(const InputSession& session, bool needsClass = true);
+
     // Null when the dungeon, the resource manager or the input controller is missing.
     static std::unique_ptr<GameplaySimulation> create(const Setup& setup);
     ~GameplaySimulation() override;
@@ -95,14 +115,19 @@ class GameplaySimulation : public BurlObject {
     // Times the player died in this game.
     uint32_t deaths() const { return deaths_; }
 
-    // The pause menu: 0 "Resume", 1 "End game".
+    // The pause menu: 0 "Resume", 1 "End game". "End game" asks first: it ends the game only
+    // when chosen twice in a row (see pauseConfirmation).
     bool paused() const { return paused_; }
     int32_t* pauseSelection() { return &pauseSelection_; }
+    const ItemConfirmation* pauseConfirmation() const { return &pauseConfirmation_; }
     // Open the menu with "Resume" selected / close it. Redundant calls do nothing.
     void pause();
     void resume();
     // Acts on the selected item, as Return does.
     void choosePauseItem();
+    // Selects `item` and acts on it, as a click does.
+    void choosePauseItem(int32_t item);
+    // Ends the game at once, without asking.
     void endGame();
 
     // The game; its stateHash() tells whether two runs agree.
@@ -132,6 +157,7 @@ class GameplaySimulation : public BurlObject {
     bool ended_ = false;
     bool paused_ = false;
     int32_t pauseSelection_ = 0;
+    ItemConfirmation pauseConfirmation_;
     uint32_t frameCount_ = 0;
     uint32_t deaths_ = 0;
 };

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
 #include "framework/ScreenManager.h"
+#include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
@@ -135,7 +139,22 @@ void GameplayState::activate() {
     stepsSinceLastDraw_ = 0;
     leaving_ = false;
 
-    dungeon_ = session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON_NAME);
+    // A dungeon with a broken room, an exit into nowhere or a start inside a wall is not played:
+    // its first problem is shown, and every one is printed.
+    unplayableProblem_ = {};
+    const std::vector<DungeonProblem> problems =
+        DungeonCheck::check(*session_->resourceManager, DUNGEON_NAME);
+    for (const DungeonProblem& problem : problems) {
+        std::fprintf(stderr, "%s: %s\n", problem.warning ? "Warning" : "Error",
+                     problem.line().c_str());
+        if (!problem.warning && unplayableProblem_.reason.empty()) {
+            unplayableProblem_ = problem;
+        }
+    }
+    if (unplayableProblem_.reason.empty()) {
+        dungeon_ =
+            session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON_NAME);
+    }
     if (dungeon_ != nullptr) {
         GameplaySimulation::Setup setup;
         setup.dungeon = dungeon_;
@@ -173,9 +192,15 @@ void GameplayState::activate() {
     lastDrawTime_ = Shell::getCurrentTime();
     createView();
     pauseView_ =
-        PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection());
+        PauseScreenView::create(session_->resourceManager.get(), simulation_->pauseSelection(),
+                                simulation_->pauseConfirmation());
 
-    const float interval = (1.0f / 120.0f) / session_->speed;
+    // A game played live runs at the game-speed assist too; a playback at the command line's
+    // speed alone.
+    const bool live = simulation_->playback() == nullptr;
+    speed_ = live ? session_->liveSpeed() : session_->speed;
+    session_->runGameSpeed = live ? session_->level(GameSession::GAME_SPEED) : 100;
+    const float interval = (1.0f / 120.0f) / speed_;
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
                                             this, static_cast<double>(interval));
 
@@ -234,6 +259,8 @@ void GameplayState::runLoopStep(void* context) {
 
 void GameplayState::applyAudioRate() {
     const bool gameTime = exporting_ || (simulation_ != nullptr && simulation_->paused());
+    // The game-speed assist leaves the sound at its own pitch: only the command line's speed
+    // changes it.
     AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->speed);
 }
 
@@ -336,7 +363,7 @@ bool GameplayState::mouseDown(Atom, void* eventData) {
     if (y > -0.0625f && y <= 0.0625f) {
         simulation_->resume();
     } else if (y > -0.1875f && y <= -0.0625f) {
-        simulation_->endGame();
+        simulation_->choosePauseItem(1);
     }
     leaveIfEnded();
     return true;
@@ -355,7 +382,10 @@ bool GameplayState::keyDown(Atom, void* eventData) {
     bool handled;
     if (simulation_->paused()) {
         if (key.keyCode == KEY_RETURN) {
-            simulation_->choosePauseItem();
+            // A held Return chooses once: its repeats must not confirm "End game".
+            if (!key.isRepeat) {
+                simulation_->choosePauseItem();
+            }
             handled = true;
         } else if (key.keyCode == KEY_ESCAPE) {
             simulation_->resume();
@@ -484,7 +514,7 @@ bool GameplayState::draw(Atom, void*) {
     } else if (simulation_->paused() || backgrounded_) {
         interval = 0.0;
     } else {
-        interval = (now - lastDrawTime_) * static_cast<double>(session_->speed);
+        interval = (now - lastDrawTime_) * static_cast<double>(speed_);
     }
     lastDrawTime_ = now;
 
@@ -559,7 +589,7 @@ void GameplayState::drawDebugOverlay() {
     char line[64];
     std::snprintf(line, sizeof line, "Frame %u", simulation_->frameCount());
     font_->drawString_legacy(line, size, -width / height, -1.0f);
-    const float speed = session_->speed;
+    const float speed = speed_;
     if (speed < 1.0f) {
         std::snprintf(line, sizeof line, "Speed / %g", static_cast<double>(1.0f / speed));
     } else {
@@ -580,23 +610,42 @@ void GameplayState::drawUnplayableMessage() {
     if (font_ == nullptr) {
         return;
     }
+    // The file at fault, then the field and the reason; a long line is drawn smaller to fit.
+    std::string file = unplayableProblem_.file;
+    std::string reason = unplayableProblem_.field.empty()
+                             ? unplayableProblem_.reason
+                             : unplayableProblem_.field + ": " + unplayableProblem_.reason;
+    if (unplayableProblem_.reason.empty()) {
+        file = "";
+        reason =
+            dungeon_ == nullptr ? "Its file could not be loaded." : "Its start room is missing.";
+    }
     const struct {
-        const char* text;
+        std::string text;
         float size;
         float y;
     } lines[] = {
-        {"This dungeon cannot be played", 0.09375f, 0.125f},
-        {dungeon_ == nullptr ? "Its file could not be loaded." : "Its start room is missing.",
-         0.0625f, -0.0625f},
-        {"Press any key to return to the menu", 0.0625f, -0.25f},
+        {"This dungeon cannot be played", 0.09375f, 0.25f},
+        {file, 0.0625f, 0.0625f},
+        {reason, 0.0625f, -0.0625f},
+        {"Press any key to return to the menu", 0.0625f, -0.3125f},
     };
     for (const auto& line : lines) {
-        const float width = font_->measureString(line.text) * line.size;
-        font_->drawString_legacy(line.text, line.size, -width / 2.0f, line.y);
+        float size = line.size;
+        const float available = 2.0f * aspect * 0.95f;
+        const float measured = font_->measureString(line.text);
+        if (measured * size > available && measured > 0.0f) {
+            size = available / measured;
+        }
+        const float width = measured * size;
+        font_->drawString_legacy(line.text, size, -width / 2.0f, line.y);
     }
 }
 
 // Exporting a playback
+
+std::function<void(int status, int signal)> GameplayState::endAfterExport =
+    [](int status, int signal) { Shell::quit(status, signal); };
 
 void GameplayState::exportPlayback() {
     const std::string& folder = session_->exportPlaybackToDirectory;
@@ -606,13 +655,24 @@ void GameplayState::exportPlayback() {
     AudioManager::setSpeakerOutput(false);
     mkdir(folder.c_str(), 0777);
     ExportFrameWriter writer(EXPORT_WIDTH, EXPORT_HEIGHT, session_->exportEncoderThread);
+    // The sound is written under a name of its own and takes its real one once its header tells
+    // what it holds.
     const std::string audioPath = folder + "/audio.wav";
-    FILE* audio = std::fopen(audioPath.c_str(), "wb");
+    const std::string partialAudioPath = audioPath + ".part";
+    // Something there that is not a file (a folder, a device) is not replaced.
+    struct stat existing;
+    FILE* audio = nullptr;
+    if (::stat(audioPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EEXIST;
+    } else {
+        audio = std::fopen(partialAudioPath.c_str(), "wb");
+    }
     if (audio == nullptr || std::fseek(audio, 44, SEEK_SET) != 0) {
         std::fprintf(stderr, "Error: Couldn't create %s: %s; exporting the frames without audio\n",
                      audioPath.c_str(), std::strerror(errno));
         if (audio != nullptr) {
             std::fclose(audio);
+            std::remove(partialAudioPath.c_str());
             audio = nullptr;
         }
     }
@@ -625,16 +685,24 @@ void GameplayState::exportPlayback() {
     InputPlayback* playback = simulation_->playback();
     playback->eventDispatcher.registerForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
 
+    // The first frame or block of sound that cannot be written ends the export, said in one line.
+    bool failed = false;
+    auto fail = [&failed](const std::string& path, int error) {
+        if (!failed) {
+            std::fprintf(stderr, "Error: Couldn't write %s: %s; the export ends\n", path.c_str(),
+                         std::strerror(error));
+            failed = true;
+        }
+    };
     uint32_t framesWritten = 0;
-    auto report = [&framesWritten](const std::vector<ExportFrameWriter::Result>& results) {
+    auto report = [&](const std::vector<ExportFrameWriter::Result>& results) {
         for (const ExportFrameWriter::Result& result : results) {
             if (result.written) {
                 std::printf("Exported frame %u\n", result.frame);
                 framesWritten++;
-            } else {
+            } else if (result.error != ECANCELED) {
                 std::printf("Frame %u failed!\n", result.frame);
-                std::fprintf(stderr, "Error: Couldn't write %s: %s\n", result.path.c_str(),
-                             std::strerror(result.error));
+                fail(result.path, result.error);
             }
         }
         std::fflush(stdout);
@@ -644,12 +712,14 @@ void GameplayState::exportPlayback() {
     std::vector<int16_t> samples(EXPORT_SAMPLE_FRAMES * 2);
     constexpr uint32_t BYTES_PER_FRAME = EXPORT_SAMPLE_FRAMES * 4;
     uint32_t dataSize = 0;
-    bool audioWritable = true;
+    // A signal or the window's close ends the export as its end does, then the game.
+    std::optional<int> quit;
     // Frames are numbered from 1; each shows two steps, 1/60 s of game time. The simulation stops
     // at the step that completes the dungeon or in which "End game" is chosen, so the frame
     // showing that step is the last one even when the session goes on.
     uint32_t frame = 0;
-    while (!complete && !simulation_->dungeonComplete() && !simulation_->ended()) {
+    while (!complete && !failed && !simulation_->dungeonComplete() && !simulation_->ended() &&
+           !(quit = Shell::quitRequested())) {
         const uint32_t stepsBefore = simulation_->frameCount();
         simulation_->step();
         simulation_->step();
@@ -670,51 +740,63 @@ void GameplayState::exportPlayback() {
         }
         report(writer.takeResults());
         AudioManager::mixSamples(samples.data(), EXPORT_SAMPLE_FRAMES);
-        if (audio != nullptr && audioWritable && dataSize <= UINT32_MAX - 36 - BYTES_PER_FRAME) {
+        if (audio != nullptr && !failed && dataSize <= UINT32_MAX - 36 - BYTES_PER_FRAME) {
             if (std::fwrite(samples.data(), BYTES_PER_FRAME, 1, audio) == 1) {
                 dataSize += BYTES_PER_FRAME;
             } else {
-                std::fprintf(stderr,
-                             "Error: Couldn't write %s: %s; the rest of the export has no audio\n",
-                             audioPath.c_str(), std::strerror(errno));
-                audioWritable = false;
+                fail(audioPath, errno);
             }
         }
     }
     playback->eventDispatcher.unregisterForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
     report(writer.finish());
+    if (failed) {
+        // The sound ends with the last frame written, as the frames do.
+        dataSize = std::min<uint32_t>(dataSize, framesWritten * BYTES_PER_FRAME);
+    }
     if (audio != nullptr) {
         // Buffered samples that find the disk full fail only here. The file ends where the
         // header says its data end, also when a failed write left part of a block behind.
-        if (std::fflush(audio) != 0 && audioWritable) {
-            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
-                         std::strerror(errno));
-            audioWritable = false;
-        }
-        if (ftruncate(fileno(audio), static_cast<off_t>(44 + dataSize)) != 0) {
-            std::fprintf(stderr, "Error: Couldn't trim %s: %s\n", audioPath.c_str(),
-                         std::strerror(errno));
+        bool whole = std::fflush(audio) == 0;
+        if (!whole) {
+            fail(audioPath, errno);
         }
         uint8_t header[44];
         makeWAVHeader(dataSize, header);
-        const bool headerWritten = std::fseek(audio, 0, SEEK_SET) == 0 &&
-                                   std::fwrite(header, sizeof header, 1, audio) == 1;
-        if ((std::fclose(audio) != 0 || !headerWritten) && audioWritable) {
-            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", audioPath.c_str(),
-                         std::strerror(errno));
+        whole = ftruncate(fileno(audio), static_cast<off_t>(44 + dataSize)) == 0 &&
+                std::fseek(audio, 0, SEEK_SET) == 0 &&
+                std::fwrite(header, sizeof header, 1, audio) == 1 && std::fflush(audio) == 0 &&
+                whole;
+        if (!whole) {
+            fail(audioPath, errno);
+        }
+        whole = std::fclose(audio) == 0 && whole;
+        if (whole && std::rename(partialAudioPath.c_str(), audioPath.c_str()) != 0) {
+            fail(audioPath, errno);
+            whole = false;
+        }
+        if (!whole) {
+            std::remove(partialAudioPath.c_str());
         }
     }
     std::printf("Exported %u frames (%.2f s of game time) in %.1f s\n", framesWritten, frame / 60.0,
                 Shell::getCurrentTime() - startTime);
-    if (framesWritten < frame) {
+    // A failure has been said in its own line, and the frames after it were not attempted.
+    if (framesWritten < frame && !failed) {
         std::printf("%u frames failed\n", frame - framesWritten);
     }
     std::fflush(stdout);
     exporting_ = false;
     applyAudioRate();
     AudioManager::setSpeakerOutput(true);
-    // The game goes on live in the window.
     offscreenFrame.reset();
+    if (failed || quit) {
+        // A failed export ends the game with status 1; a signal or a close request ends it as
+        // they always do.
+        endAfterExport(failed ? 1 : 0, quit.value_or(0));
+        return;
+    }
+    // The game goes on live in the window.
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "framework/Atom.h"
 #include "framework/Screen.h"
+#include "game/model/DungeonProblem.h"
 
 class FixedIntervalRunLoop;
 class GameSession;
@@ -21,13 +23,13 @@ void makeWAVHeader(uint32_t dataSize, uint8_t header[44]);
 
 // The screen the game is played on. Each activation starts a new game in the dungeon with the
 // session's player class and runs it in steps of 1/120 s of game time divided by the session's
-// speed, whatever the frame rate. The steps themselves, the player's commands, the pause menu's
-// choices, the restart after a death and the recording or playback of the input are the
-// GameplaySimulation's; this screen adds the window around it: the drawing, fades, sounds and
-// music, the pause menu's keys and mouse, the win sequence, and the development features of the
-// command line (PNG and WAV export of a playback, frame skipping, the debug overlay). It leaves
-// by "game_over" (to the splash menu) or "win". Screenshots (F12) are the ScreenshotTaker's, on
-// every screen.
+// speed (times the game-speed assist when played live), whatever the frame rate. The steps
+// themselves, the player's commands, the pause menu's choices, the restart after a death and the
+// recording or playback of the input are the GameplaySimulation's; this screen adds the window
+// around it: the drawing, fades, sounds and music, the pause menu's keys and mouse, the win
+// sequence, and the development features of the command line (PNG and WAV export of a playback,
+// frame skipping, the debug overlay). It leaves by "game_over" (to the splash menu) or "win".
+// Screenshots (F12) are the ScreenshotTaker's, on every screen.
 class GameplayState : public Screen {
   public:
     static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
@@ -37,6 +39,10 @@ class GameplayState : public Screen {
     static constexpr int32_t EXPORT_HEIGHT = 1080;
     // Stereo 16-bit sample frames mixed for each exported frame (1/60 s at 44100 Hz).
     static constexpr uint32_t EXPORT_SAMPLE_FRAMES = 735;
+
+    // How the game ends after an export that failed (status 1) or was ended by a signal (its
+    // number) or the window's close (status 0): Shell::quit. Tests put their own here.
+    static std::function<void(int status, int signal)> endAfterExport;
 
     static std::unique_ptr<GameplayState> create(GameSession* session);
     explicit GameplayState(GameSession* session);
@@ -102,6 +108,8 @@ class GameplayState : public Screen {
     std::unique_ptr<GameplayStateView> view_;
     std::unique_ptr<PauseScreenView> pauseView_;
     double lastDrawTime_ = 0.0;
+    // The speed factor of the game in progress.
+    float speed_ = 1.0f;
     bool winFadeStarted_ = false;
     double winTimer_ = 0.0;
     bool backgrounded_ = false;
@@ -109,5 +117,7 @@ class GameplayState : public Screen {
     uint32_t stepsSinceLastDraw_ = 0;
     // The game cannot be played (no dungeon or no start room): a message until any key.
     bool unplayable_ = false;
+    // Why, when the dungeon failed its check: the first error the check found.
+    DungeonProblem unplayableProblem_;
     bool leaving_ = false;
 };

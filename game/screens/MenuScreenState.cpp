@@ -28,6 +28,7 @@ MenuScreenState::MenuScreenState(GameSession* session) : session(session) {}
 
 void MenuScreenState::activate() {
     backgrounded = false;
+    confirmation.disarm();
     session->inputController->eventDispatcher.registerForEvent<&MenuScreenState::actionDown>(
         ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
@@ -80,6 +81,38 @@ void MenuScreenState::deactivate() {
 
 void MenuScreenState::selectItem(int32_t) {}
 
+void MenuScreenState::chooseItem(int32_t index) {
+    if (!confirmation.confirm(index, index >= 0 && itemNeedsConfirmation(index))) {
+        selectedIndex = index;
+        AudioManager::play("menu_select");
+        Shell::redisplay();
+        return;
+    }
+    selectItem(index);
+}
+
+bool MenuScreenState::itemNeedsConfirmation(int32_t) const {
+    return false;
+}
+
+int32_t MenuScreenState::backItem() const {
+    return -1;
+}
+
+std::string MenuScreenState::itemLabel(int32_t index, const std::string& text) const {
+    return confirmation.isArmed(index) ? ItemConfirmation::askingLabel(text) : text;
+}
+
+void MenuScreenState::moveSelection(int32_t step) {
+    if (itemCount <= 1) {
+        return;
+    }
+    confirmation.disarm();
+    AudioManager::play("menu_select");
+    selectedIndex = ((selectedIndex + step) % itemCount + itemCount) % itemCount;
+    Shell::redisplay();
+}
+
 void MenuScreenState::beginDrawing() {
     glClear(GL_COLOR_BUFFER_BIT);
     float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
@@ -107,7 +140,7 @@ bool MenuScreenState::mouseDown(Atom, void* eventData) {
     float height = static_cast<float>(g_windowHeight);
     int32_t item = itemAtHeight((height - mouse->y) / height * 2.0f - 1.0f);
     if (item != NO_ITEM) {
-        selectItem(item);
+        chooseItem(item);
     }
     return true;
 }
@@ -124,31 +157,29 @@ bool MenuScreenState::drawEvent(Atom, void*) {
 bool MenuScreenState::actionDown(Atom, void* eventData) {
     Atom action = *static_cast<const Atom*>(eventData);
     if (action == Atom::fromString("up")) {
-        if (itemCount > 1) {
-            AudioManager::play("menu_select");
-            selectedIndex = (itemCount + selectedIndex - 1) % itemCount;
-            Shell::redisplay();
-        }
+        moveSelection(-1);
     } else if (action == Atom::fromString("down")) {
-        if (itemCount > 1) {
-            AudioManager::play("menu_select");
-            selectedIndex = (selectedIndex + 1) % itemCount;
-            Shell::redisplay();
-        }
-    } else if (action == Atom::fromString("attack")) {
-        selectItem(selectedIndex);
+        moveSelection(1);
+    } else if (action == Atom::fromString("attack") || action == Atom::fromString("pause")) {
+        chooseItem(selectedIndex);
+    } else if (action == Atom::fromString("special")) {
+        chooseItem(backItem());
     }
     return true;
 }
 
 bool MenuScreenState::keyDown(Atom, void* eventData) {
     const auto* key = static_cast<const KeyEventData*>(eventData);
+    if ((key->keyCode == KEY_RETURN || key->keyCode == KEY_ESCAPE) && key->isRepeat) {
+        // A held key chooses once: its repeats must not confirm what its press asked about.
+        return true;
+    }
     if (key->keyCode == KEY_RETURN) {
-        selectItem(selectedIndex);
+        chooseItem(selectedIndex);
         return true;
     }
     if (key->keyCode == KEY_ESCAPE) {
-        selectItem(-1);
+        chooseItem(backItem());
         return true;
     }
     return session->inputController->keyDown(key->keyCode);

@@ -1,6 +1,7 @@
 #include "game/screens/PauseScreenView.h"
 
 #include "framework/ResourceManager.h"
+#include "game/screens/ItemConfirmation.h"
 #include "game/screens/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
@@ -15,16 +16,19 @@ constexpr float TEXT_SIZE = 0.0625f;
 }  // namespace
 
 std::unique_ptr<PauseScreenView> PauseScreenView::create(ResourceManager* resourceManager,
-                                                         const int32_t* selection) {
-    return std::make_unique<PauseScreenView>(resourceManager, selection);
+                                                         const int32_t* selection,
+                                                         const ItemConfirmation* confirmation) {
+    return std::make_unique<PauseScreenView>(resourceManager, selection, confirmation);
 }
 
-PauseScreenView::PauseScreenView(ResourceManager* resourceManager, const int32_t* selection)
+PauseScreenView::PauseScreenView(ResourceManager* resourceManager, const int32_t* selection,
+                                 const ItemConfirmation* confirmation)
     : vertexBuffer_(GL_ARRAY_BUFFER, sizeof(QUAD_VERTICES), QUAD_VERTICES, GL_STATIC_DRAW),
       indexBuffer_(GL_ELEMENT_ARRAY_BUFFER, sizeof(QUAD_INDEXES), QUAD_INDEXES, GL_STATIC_DRAW),
       resourceManager_(resourceManager),
       font_(resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json")),
-      selection_(selection) {}
+      selection_(selection),
+      confirmation_(confirmation) {}
 
 PauseScreenView::~PauseScreenView() {
     if (font_ != nullptr) {
@@ -57,6 +61,8 @@ void PauseScreenView::draw() {
     MenuText::drawCentered(font_, "PAUSE", TEXT_SIZE, 0.21875f, MenuText::WHITE);
     MenuText::drawCentered(font_, "Resume", TEXT_SIZE, -0.03125f,
                            selection == 0 ? MenuText::ORANGE : MenuText::WHITE);
-    MenuText::drawCentered(font_, "End game", TEXT_SIZE, -0.15625f,
+    const bool asking = confirmation_ != nullptr && confirmation_->isArmed(1);
+    MenuText::drawCentered(font_, asking ? ItemConfirmation::askingLabel("End game") : "End game",
+                           TEXT_SIZE, -0.15625f,
                            selection == 1 ? MenuText::ORANGE : MenuText::WHITE);
 }

@@ -7,19 +7,23 @@
 #include "game/view/GLBufferObject.h"
 
 class GLBitmapFont;
+class ItemConfirmation;
 class ResourceManager;
 
 // The pause menu drawn over the running game: the scene dimmed by a translucent black quad, the
 // title "PAUSE" and the two items "Resume" (selection 0) and "End game" (selection 1), the
-// selected one in orange. The selection itself belongs to the gameplay screen; the view only
-// reads it through the pointer it was given. Needs a current OpenGL context from creation to
+// selected one in orange; an item waiting to be chosen a second time asks ("End game? Press
+// again"). The selection and the confirmation belong to the game; the view only reads them
+// through the pointers it was given. Needs a current OpenGL context from creation to
 // destruction.
 class PauseScreenView : public BurlObject {
   public:
     // References the font "font.json" (released again by the destructor) and builds the quad.
     static std::unique_ptr<PauseScreenView> create(ResourceManager* resourceManager,
-                                                   const int32_t* selection);
-    PauseScreenView(ResourceManager* resourceManager, const int32_t* selection);
+                                                   const int32_t* selection,
+                                                   const ItemConfirmation* confirmation = nullptr);
+    PauseScreenView(ResourceManager* resourceManager, const int32_t* selection,
+                    const ItemConfirmation* confirmation);
     PauseScreenView(const PauseScreenView&) = delete;
     PauseScreenView& operator=(const PauseScreenView&) = delete;
     ~PauseScreenView() override;
@@ -34,4 +38,5 @@ class PauseScreenView : public BurlObject {
     ResourceManager* resourceManager_;
     GLBitmapFont* font_;
     const int32_t* selection_;
+    const ItemConfirmation* confirmation_;
 };

@@ -1,24 +1,58 @@
 #include "game/screens/PreferencesState.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/AudioManager.h"
-#include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
 #include "shell/Shell.h"
 
 namespace {
 
-enum : int32_t {
-    ITEM_FULLSCREEN,
-    ITEM_SOUND,
-    ITEM_MUSIC,
-    ITEM_CONFIGURE_CONTROLS,
-    ITEM_DONE,
-    ITEM_COUNT
+using Kind = PreferencesState::OptionKind;
+
+void applyFullscreen(GameSession& session) {
+    if (session.preferenceIsTrue("fullscreen")) {
+        Shell::enterFullScreen(Shell::getDisplayIndexFromWindow());
+    } else {
+        Shell::exitFullScreen();
+    }
+}
+
+const std::vector<PreferencesState::Option> OPTIONS = {
+    {Kind::SWITCH, "Fullscreen", "fullscreen", nullptr, nullptr, &applyFullscreen},
+    {Kind::SWITCH, "Sound", "play_sound"},
+    {Kind::LEVEL, "Sound volume", nullptr, &GameSession::SOUND_VOLUME},
+    {Kind::SWITCH, "Music", "play_music"},
+    {Kind::LEVEL, "Music volume", nullptr, &GameSession::MUSIC_VOLUME},
+    {Kind::SMOOTHING, "Smoothing"},
+    {Kind::LEVEL, "Game speed", nullptr, &GameSession::GAME_SPEED},
+    {Kind::SCREEN, "Configure controls", nullptr, nullptr, "configure_controls"},
+    {Kind::DONE, "Done"},
 };
 
-constexpr float ITEM_HEIGHTS[ITEM_COUNT] = {0.4375f, 0.1875f, -0.0625f, -0.3125f, -0.8125f};
+const GameSession::Smoothing SMOOTHING_ORDER[] = {
+    GameSession::Smoothing::AUTO, GameSession::Smoothing::ON, GameSession::Smoothing::OFF};
+
+// The list runs from here down to just above "Done", which sits where it does on every menu.
+constexpr float LIST_TOP = 0.5f;
+constexpr float LIST_BOTTOM = -0.5f;
+constexpr float DONE_Y = -0.8125f;
+constexpr float DONE_SIZE = 0.125f;
+constexpr float NOTE_Y = -0.65625f;
+constexpr float NOTE_SIZE = 0.0625f;
+
+const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
+
+int32_t doneIndex() {
+    return static_cast<int32_t>(OPTIONS.size()) - 1;
+}
+
+// The spacing of the lines above "Done".
+float spacing() {
+    const int32_t lines = doneIndex();
+    return lines > 1 ? (LIST_TOP - LIST_BOTTOM) / static_cast<float>(lines - 1) : 0.0f;
+}
 
 }  // namespace
 
@@ -26,72 +60,189 @@ std::unique_ptr<PreferencesState> PreferencesState::create(GameSession* session)
     return std::make_unique<PreferencesState>(session);
 }
 
-PreferencesState::PreferencesState(GameSession* session) : MenuScreenState(session) {
-    itemCount = ITEM_COUNT;
+PreferencesState::PreferencesState(GameSession* session)
+    : MenuScreenState(session), smoothingAtStart_(session->smoothing()) {
+    itemCount = static_cast<int32_t>(OPTIONS.size());
+}
+
+const std::vector<PreferencesState::Option>& PreferencesState::options() {
+    return OPTIONS;
+}
+
+void PreferencesState::activate() {
+    MenuScreenState::activate();
+    session->inputController->eventDispatcher.registerForEvent<&PreferencesState::actionDown>(
+        ACTION_DOWN, this);
+}
+
+void PreferencesState::deactivate() {
+    session->inputController->eventDispatcher.unregisterForEvent<&PreferencesState::actionDown>(
+        ACTION_DOWN, this);
+    MenuScreenState::deactivate();
+}
+
+bool PreferencesState::actionDown(Atom, void* eventData) {
+    const Atom action = *static_cast<const Atom*>(eventData);
+    if (action == Atom::fromString("left") || action == Atom::fromString("right")) {
+        change(selectedIndex, action == Atom::fromString("right") ? 1 : -1, false);
+    }
+    return true;
 }
 
 void PreferencesState::selectItem(int32_t index) {
-    switch (index) {
-        case ITEM_FULLSCREEN: {
-            AudioManager::play("menu_ok");
-            bool fullscreen = !session->preferenceIsTrue("fullscreen");
-            session->setBooleanPreference("fullscreen", fullscreen);
-            if (fullscreen) {
-                Shell::enterFullScreen(Shell::getDisplayIndexFromWindow());
-            } else {
-                Shell::exitFullScreen();
+    if (index == -1 || index == doneIndex()) {
+        AudioManager::play("menu_back");
+        selectedIndex = 0;
+        transition("done");
+        return;
+    }
+    if (index < 0 || index >= itemCount) {
+        return;
+    }
+    const Option& option = OPTIONS[static_cast<size_t>(index)];
+    if (option.kind == Kind::SCREEN) {
+        AudioManager::play("menu_ok");
+        transition(option.transition);
+        return;
+    }
+    change(index, 1, true);
+}
+
+void PreferencesState::change(int32_t index, int32_t direction, bool wrap) {
+    if (index < 0 || index >= doneIndex()) {
+        return;
+    }
+    const Option& option = OPTIONS[static_cast<size_t>(index)];
+    switch (option.kind) {
+        case Kind::SWITCH: {
+            const bool on = wrap ? !session->preferenceIsTrue(option.preference) : direction > 0;
+            if (on == session->preferenceIsTrue(option.preference)) {
+                return;
             }
-            session->savePreferences();
-            Shell::redisplay();
+            // The click sounds before the change, so switching the sound off is heard.
+            AudioManager::play("menu_ok");
+            session->setBooleanPreference(option.preference, on);
+            if (option.apply != nullptr) {
+                option.apply(*session);
+            }
             break;
         }
-        case ITEM_SOUND:
-        case ITEM_MUSIC: {
-            // The click sounds before the toggle, so switching sound off is heard too.
+        case Kind::LEVEL: {
+            const GameSession::LevelPreference& level = *option.level;
+            int32_t value = session->level(level) + direction * level.step;
+            if (value > level.maximum || value < level.minimum) {
+                if (!wrap) {
+                    return;
+                }
+                value = value > level.maximum ? level.minimum : level.maximum;
+            }
+            session->setLevel(level, value);
+            // Heard at the new level.
             AudioManager::play("menu_ok");
-            const char* name = index == ITEM_SOUND ? "play_sound" : "play_music";
-            session->setBooleanPreference(name, !session->preferenceIsTrue(name));
-            session->savePreferences();
-            Shell::redisplay();
             break;
         }
-        case ITEM_CONFIGURE_CONTROLS:
+        case Kind::SMOOTHING: {
+            constexpr int32_t count = std::size(SMOOTHING_ORDER);
+            const int32_t at =
+                static_cast<int32_t>(std::find(std::begin(SMOOTHING_ORDER),
+                                               std::end(SMOOTHING_ORDER), session->smoothing()) -
+                                     std::begin(SMOOTHING_ORDER));
+            int32_t next = at + direction;
+            if (next < 0 || next >= count) {
+                if (!wrap) {
+                    return;
+                }
+                next = (next + count) % count;
+            }
             AudioManager::play("menu_ok");
-            transition("configure_controls");
+            session->setSmoothing(SMOOTHING_ORDER[next]);
             break;
-        case ITEM_DONE:
-        case -1:
-            AudioManager::play("menu_back");
-            selectedIndex = 0;
-            transition("done");
-            break;
-        default:
+        }
+        case Kind::SCREEN:
+        case Kind::DONE:
+            return;
+    }
+    session->savePreferences();
+    Shell::redisplay();
+}
+
+std::string PreferencesState::itemText(int32_t index) const {
+    if (index < 0 || index >= itemCount) {
+        return "";
+    }
+    const Option& option = OPTIONS[static_cast<size_t>(index)];
+    const std::string label = option.label;
+    switch (option.kind) {
+        case Kind::SWITCH:
+            return label + ": " + (session->preferenceIsTrue(option.preference) ? "ON" : "OFF");
+        case Kind::LEVEL:
+            return label + ": " + std::to_string(session->level(*option.level)) + "%";
+        case Kind::SMOOTHING: {
+            const GameSession::Smoothing smoothing = session->smoothing();
+            if (smoothing != GameSession::Smoothing::AUTO) {
+                return label + ": " + (smoothing == GameSession::Smoothing::ON ? "ON" : "OFF");
+            }
+            // What auto chose for this machine, while it is what the window was made with.
+            if (smoothingAtStart_ == GameSession::Smoothing::AUTO) {
+                return label + ": AUTO (" + (Shell::windowIsMultisampled() ? "on" : "off") + ")";
+            }
+            return label + ": AUTO";
+        }
+        case Kind::SCREEN:
+        case Kind::DONE:
             break;
     }
+    return label;
+}
+
+std::string PreferencesState::noteText() const {
+    if (session->smoothing() == smoothingAtStart_) {
+        return "";
+    }
+    return "Smoothing changes take effect at the next start";
+}
+
+float PreferencesState::itemSize() const {
+    return std::min(0.09375f, spacing() * 0.75f);
+}
+
+float PreferencesState::itemHeight(int32_t index) const {
+    if (index >= doneIndex()) {
+        return DONE_Y;
+    }
+    return LIST_TOP - spacing() * static_cast<float>(index);
 }
 
 void PreferencesState::draw() {
     beginDrawing();
-    auto onOff = [this](const char* name) {
-        return session->preferenceIsTrue(name) ? "ON" : "OFF";
-    };
-    char texts[3][16];
-    std::snprintf(texts[0], sizeof(texts[0]), "Fullscreen: %s", onOff("fullscreen"));
-    std::snprintf(texts[1], sizeof(texts[1]), "Sound: %s", onOff("play_sound"));
-    std::snprintf(texts[2], sizeof(texts[2]), "Music: %s", onOff("play_music"));
-    const char* items[ITEM_COUNT] = {texts[0], texts[1], texts[2], "Configure controls", "Done"};
-    for (int32_t index = 0; index < ITEM_COUNT; index++) {
-        MenuText::drawCentered(font, items[index], 0.125f, ITEM_HEIGHTS[index],
+    MenuText::drawCentered(font, TITLE, 0.125f, TITLE_Y, MenuText::WHITE);
+    for (int32_t index = 0; index < itemCount; index++) {
+        MenuText::drawCentered(font, itemText(index), index == doneIndex() ? DONE_SIZE : itemSize(),
+                               itemHeight(index),
                                index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
+    }
+    const std::string note = noteText();
+    if (!note.empty()) {
+        MenuText::drawCentered(font, note, NOTE_SIZE, NOTE_Y, MenuText::WHITE);
     }
 }
 
 int32_t PreferencesState::itemAtHeight(float y) const {
-    constexpr float BAND_TOPS[] = {0.375f, 0.125f, -0.125f, -0.375f};
-    for (int32_t index = 0; index < ITEM_DONE; index++) {
-        if (y > BAND_TOPS[index]) {
+    // Each line's band reaches halfway to the middle of its neighbours; above the first line's
+    // band is the title.
+    auto middle = [this](int32_t index) {
+        return itemHeight(index) + (index == doneIndex() ? DONE_SIZE : itemSize()) / 2.0f;
+    };
+    if (y > middle(0) + spacing() / 2.0f) {
+        return NO_ITEM;
+    }
+    for (int32_t index = 0; index < doneIndex(); index++) {
+        const float bandBottom = index + 1 < doneIndex()
+                                     ? (middle(index) + middle(index + 1)) / 2.0f
+                                     : middle(index) - spacing() / 2.0f;
+        if (y > bandBottom) {
             return index;
         }
     }
-    return ITEM_DONE;
+    return doneIndex();
 }

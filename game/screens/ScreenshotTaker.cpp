@@ -80,7 +80,13 @@ unsigned ScreenshotTaker::nextNumber(const std::string& folder) {
 }
 
 bool ScreenshotTaker::take() {
-    const std::string folder = Shell::getSupportPath("driftmoor");
+    const char* supportFolder = Shell::getSupportPath("driftmoor");
+    if (supportFolder == nullptr) {
+        std::fprintf(stderr, "Error: Couldn't save a screenshot: HOME is not set\n");
+        showMessage("Screenshot not saved: HOME is not set");
+        return false;
+    }
+    const std::string folder = supportFolder;
     const unsigned number = nextNumber(folder);
     const std::string file = path(folder, number);
     auto image = BitmapImage::create(PIXEL_FORMAT_RGB, WIDTH, HEIGHT, WIDTH * 3);
@@ -113,16 +119,20 @@ std::string ScreenshotTaker::message() const {
     return Shell::getCurrentTime() < messageEnd_ ? message_ : std::string();
 }
 
-void ScreenshotTaker::showMessage(std::string text) {
+void ScreenshotTaker::showNotice(std::string text, double seconds) {
+    showMessage(std::move(text), seconds);
+}
+
+void ScreenshotTaker::showMessage(std::string text, double seconds) {
     message_ = std::move(text);
-    messageEnd_ = Shell::getCurrentTime() + MESSAGE_SECONDS;
+    messageEnd_ = Shell::getCurrentTime() + seconds;
     // Screens that draw only when something changes are asked for one more frame when the
     // message has gone.
     if (messageTimerSet_) {
         Shell::cancelTimer(messageTimer_);
     }
     messageTimer_ = Shell::setTimer(
-        MESSAGE_SECONDS, false,
+        seconds, false,
         [](unsigned, void* context) {
             static_cast<ScreenshotTaker*>(context)->messageTimerSet_ = false;
             Shell::redisplay();

@@ -24,6 +24,7 @@ class ScreenshotTaker {
     static constexpr int32_t WIDTH = 1920;
     static constexpr int32_t HEIGHT = 1080;
     static constexpr double MESSAGE_SECONDS = 2.0;
+    static constexpr double NOTICE_SECONDS = 6.0;
 
     ScreenshotTaker(ScreenManager* screenManager, ResourceManager* resourceManager);
     ~ScreenshotTaker();
@@ -36,6 +37,9 @@ class ScreenshotTaker {
     // Takes a screenshot now and puts up its message; whether the file was written.
     bool take();
 
+    // Puts up another message of the game's at the same place, for `seconds`.
+    void showNotice(std::string text, double seconds = NOTICE_SECONDS);
+
     // The message on the window now; empty when there is none.
     std::string message() const;
     // "<folder>/Screenshot N.png".
@@ -45,7 +49,7 @@ class ScreenshotTaker {
 
   private:
     bool keyDown(Atom eventID, void* eventData);
-    void showMessage(std::string text);
+    void showMessage(std::string text, double seconds = MESSAGE_SECONDS);
     void drawMessage() const;
 
     ScreenManager* screenManager_;

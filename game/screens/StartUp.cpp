@@ -68,7 +68,7 @@ void loadWhatTheMenuDoesNotShow() {
     }
     AudioManager::globalInit(startingSession->audioHost());
     std::atexit(shutdownAudio);
-    Target::startGamepads();
+    Target::startGamepads(Target::gamepadDeviceAccess);
 }
 
 // The window's frame: the current screen, with screenshots and their message around it. The first
@@ -114,7 +114,22 @@ struct Game {
     std::unique_ptr<ScreenshotTaker> screenshots;
 };
 
+Game& theGame() {
+    static Game& game = *new Game;
+    return game;
+}
+
 }  // namespace
+
+bool Target::wantsSmoothing() {
+    // The preferences are read now, before the window is made, which is when smoothing is chosen.
+    Game& game = theGame();
+    if (!game.session) {
+        game.session = GameSession::create();
+    }
+    return GameSession::wantsMultisampling(game.session->smoothing(),
+                                           Shell::rendererIsAccelerated());
+}
 
 bool Target::findResources() {
     const ResourceFolder::Lookup lookup =
@@ -155,15 +170,18 @@ void Target::init(int, char**) {
     // reported here: the loads then fail with their own messages.
     [[maybe_unused]] const int changed = chdir(Shell::getResourcePath());
 
-    static Game& game = *new Game;
-    game.session = GameSession::create();
+    Game& game = theGame();
+    if (!game.session) {
+        game.session = GameSession::create();
+    }
     GameSession& session = *game.session;
     session.speed = Target::speed;
     session.debugMode = Target::debugMode;
     session.skipFrames = Target::skipFrames;
     session.recordInputToFile = recordPath;
-    if (!playbackPath.empty()) {
-        session.loadInputSession(playbackPath);
+    if (!playbackPath.empty() && session.loadInputSession(playbackPath)) {
+        std::printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
+        std::fflush(stdout);
     }
     session.exportPlaybackToDirectory = exportPath;
 
@@ -184,6 +202,7 @@ void Target::init(int, char**) {
     game.screenManager = ScreenManager::create();
     ScreenManager& manager = *game.screenManager;
     Target::screenManager = &manager;
+    session.watchGamepads(manager.eventDispatcher);
     game.splash = SplashScreenState::create(&session);
     game.chooseClass = ChooseClassState::create(&session);
     game.instructions = InstructionsState::create(&session);
@@ -230,6 +249,7 @@ void Target::init(int, char**) {
 
     game.screenshots = std::make_unique<ScreenshotTaker>(&manager, session.resourceManager.get());
     screenshots = game.screenshots.get();
+    session.showNotice = [](const std::string& text) { screenshots->showNotice(text); };
     startingSession = &session;
     Shell::drawFunc(&drawWindowFrame);
 

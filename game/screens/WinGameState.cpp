@@ -33,6 +33,11 @@ void WinGameState::draw() {
     MenuText::drawCentered(font, "You win!", 0.25f, -0.125f, MenuText::WHITE);
     MenuText::drawCentered(font, deathsLine(session->deathsInLastWin), 0.0625f, -0.3125f,
                            MenuText::WHITE);
+    // A run played with the game-speed assist says so.
+    const std::string speedNote = session->runSpeedNote();
+    if (!speedNote.empty()) {
+        MenuText::drawCentered(font, "Played " + speedNote, 0.0625f, -0.4375f, MenuText::WHITE);
+    }
     MenuText::drawCentered(font, "Done", 0.125f, -0.8125f, MenuText::ORANGE);
 }
 

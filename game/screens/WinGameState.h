@@ -6,8 +6,9 @@
 
 #include "game/screens/MenuScreenState.h"
 
-// Shown when the dungeon is complete: "You win!", how often the player died on the way, and
-// "Done", which returns to the splash menu.
+// Shown when the dungeon is complete: "You win!", how often the player died on the way, how fast
+// the run was played when the game-speed assist slowed it, and "Done", which returns to the
+// splash menu.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -263,11 +265,11 @@ TEST_F(AudioManagerTest, WithoutAnOutputDeviceItSaysSoAndGoesOnSilently) {
     unsetenv("ALSA_CONFIG_PATH");
     unsetenv("JACK_NO_START_SERVER");
     unsetenv("JACK_DEFAULT_SERVER");
-    EXPECT_NE(errors.find("returned -9"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
-        << errors;
-    // Nothing of the sound library's or the sound server client's probing gets through.
-    EXPECT_LE(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+    // One line in all, in words: neither the library's error number nor anything of the sound
+    // library's or the sound server client's probing gets through.
+    EXPECT_EQ(errors.rfind("Warning: No audio output could be opened (", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.find("returned"), std::string::npos) << errors;
 
     // Effects are still managed and the export's own mixing still works.
     AudioManager::setSpeakerOutput(false);
@@ -308,4 +310,59 @@ TEST(SoundServerClient, IsNotAskedWhenNoServerHasItsSocketInPlace) {
               nullptr);
     EXPECT_EQ(status, FAILED_WITHOUT_SERVER);
     EXPECT_EQ(lastChange(), before);
+}
+
+// The volume levels scale what the mixer adds: at 50 % a test tone's mixed samples, effect and
+// music alike, are within one step of half of those at 100 %; at 0 % nothing is heard though the
+// voice still plays; levels outside 0 to 100 are clamped. The on/off switches keep their meaning.
+TEST_F(AudioManagerTest, VolumeLevelsScaleEffectsAndMusicInTheMixer) {
+    std::vector<int16_t> mono = sineTone(4410, 1, 440, 44100);
+    std::vector<uint8_t> effectBytes(mono.size() * 2);
+    std::memcpy(effectBytes.data(), mono.data(), effectBytes.size());
+    sounds_["tone.ogg"] =
+        std::make_unique<PCMAudio>(2, 1, 44100, mono.size(), std::move(effectBytes));
+    std::vector<int16_t> stereo = sineTone(66150, 2, 330, 44100);
+    std::vector<uint8_t> ogg = encodeOggVorbis(stereo, 2, 44100);
+    std::ofstream("music.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<long>(ogg.size()));
+    start(R"({"tone": "tone.ogg"})");
+
+    // What one channel mixes for 1000 frames at a level.
+    enum Source { EFFECT, MUSIC };
+    auto mixedAt = [&](Source source, int32_t level) {
+        AudioManager::setSoundVolume(source == EFFECT ? level : 100);
+        AudioManager::setMusicVolume(source == MUSIC ? level : 100);
+        if (source == EFFECT) {
+            AudioManager::play("tone");
+        } else {
+            AudioManager::startMusic("music.ogg");
+        }
+        std::vector<int16_t> out = mix(1000);
+        AudioManager::stopMusic();
+        mix(4410);  // the effect ends
+        return out;
+    };
+    for (Source source : {EFFECT, MUSIC}) {
+        const std::vector<int16_t> full = mixedAt(source, 100);
+        const std::vector<int16_t> half = mixedAt(source, 50);
+        ASSERT_GT(*std::max_element(full.begin(), full.end()), 5000) << source;
+        for (size_t index = 0; index < full.size(); index++) {
+            EXPECT_LE(std::abs(half[index] - full[index] / 2.0), 1.0) << source << " " << index;
+        }
+        const std::vector<int16_t> silent = mixedAt(source, 0);
+        EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](int16_t s) { return s == 0; }))
+            << source;
+        EXPECT_EQ(mixedAt(source, 250), full) << source;
+        EXPECT_EQ(mixedAt(source, -5), silent) << source;
+    }
+    // Muted at 0 % the effect still plays to its end, as at any level.
+    AudioManager::setSoundVolume(0);
+    AudioManager::play("tone");
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 1);
+    // Switched off, nothing starts whatever the level.
+    AudioManager::setSoundVolume(100);
+    preferences_["play_sound"] = false;
+    mix(4410);
+    AudioManager::play("tone");
+    EXPECT_EQ(AudioManager::activeVoiceCount(), 0);
 }

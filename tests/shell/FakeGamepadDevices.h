@@ -3,11 +3,13 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shell/GamepadDeviceAccess.h"
 
@@ -66,3 +68,30 @@ class FakeDeviceFolder : public GamepadDeviceAccess {
     std::map<std::string, std::shared_ptr<FakeInputDevice>> devices_;
     std::map<std::string, time_t> modified_;
 };
+
+// Stops the gamepad driver and forgets every callback, for the end of a test.
+void shutDownGamepadDriver();
+// Polls the driver (new devices, then the queued changes) until `condition` holds or five seconds
+// have passed; whether it holds.
+bool pollGamepadsUntil(const std::function<bool()>& condition);
+
+// A real pad as its kernel driver presents it, and how a player works it: which events push the
+// stick or d-pad down and back, and which button codes are its south face button and start.
+struct RealPad {
+    FakeDeviceDescription description;
+    // Pushes "down" on the pad the way its d-pad or stick does (an axis and its value at the
+    // extreme, or a d-pad button when axis is -1), and the code of the axis or button.
+    int moveAxis = -1;
+    int32_t moveDownValue = 0;
+    int32_t moveRestValue = 0;
+    unsigned moveDownButton = 0;
+    unsigned southButton = 0;
+    unsigned startButton = 0;
+};
+
+// The capability sets of common pads: the console pads of the last three generations (xpad,
+// hid-sony, hid-playstation), Switch Pro-style pads (hid-nintendo, with a hat and with d-pad
+// buttons) and generic USB pads (hid-generic) with joystick buttons.
+std::vector<RealPad> realPads();
+// Devices that come with some pads but are not pads: a motion sensor and a touchpad.
+std::vector<FakeDeviceDescription> padCompanionDevices();

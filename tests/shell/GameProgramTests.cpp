@@ -136,14 +136,7 @@ TEST(GameProgramTest, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the game keeps running";
 
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, window, False, 0, &event);
-    XFlush(display);
+    XServer::sendDeleteWindow(display, window);
     status = waitForExit(child);
     XCloseDisplay(display);
     ASSERT_NE(status, -1) << "the game did not end";
@@ -163,10 +156,11 @@ std::string fileText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Runs the game with `arguments` in `folder`, without an X display and with DRIFTMOOR_DATA set to
-// `data` (unset when null); its exit status (-1 when it did not exit normally) and output.
+// Runs the game with `arguments` in `folder`, with DISPLAY set to `display` (unset when null) and
+// DRIFTMOOR_DATA set to `data` (unset when null); its exit status (-1 when it did not exit
+// normally) and output.
 ProgramRun runGame(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                   const char* data) {
+                   const char* data, const char* display = nullptr) {
     const std::filesystem::path outPath = folder / "out.txt";
     const std::filesystem::path errPath = folder / "err.txt";
     pid_t child = fork();
@@ -175,7 +169,11 @@ ProgramRun runGame(const std::vector<std::string>& arguments, const std::filesys
             std::freopen(errPath.c_str(), "w", stderr) == nullptr || chdir(folder.c_str()) != 0) {
             _exit(127);
         }
-        unsetenv("DISPLAY");
+        if (display != nullptr) {
+            setenv("DISPLAY", display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
         if (data != nullptr) {
             setenv("DRIFTMOOR_DATA", data, 1);
         } else {
@@ -224,6 +222,20 @@ TEST(GameProgramTest, AnswersItsCommandLineAndEndsWhenItsContentIsMissing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "driftmoor: unknown option \"-fullscreen\"; see driftmoor --help\n");
 
+    // Recording over the session being played back is refused before anything is written: the
+    // session keeps every byte, under its own name or through a link to it.
+    const std::string session =
+        fileText(std::string(DRIFTMOOR_FIXTURES_DIR) + "/sessions/spy.session");
+    std::ofstream(folder / "played.session", std::ios::binary) << session;
+    std::filesystem::create_symlink(folder / "played.session", folder / "link.session");
+    for (const char* record : {"played.session", "./played.session", "link.session"}) {
+        run = runGame({"-playback", "played.session", "-record", record}, folder, nullptr);
+        EXPECT_EQ(run.status, 2) << record;
+        EXPECT_NE(run.err.find("-record and -playback name the same file"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(fileText(folder / "played.session"), session);
+    }
+
     run = runGame({}, folder, "missing");
     EXPECT_EQ(run.status, 1);
     const std::string installed =
@@ -235,6 +247,31 @@ TEST(GameProgramTest, AnswersItsCommandLineAndEndsWhenItsContentIsMissing) {
               "in $DRIFTMOOR_DATA (" +
                   (folder / "missing").string() + "), " + (folder / "Resources").string() + " or " +
                   installed + "\n");
+    EXPECT_EQ(run.out, "");
+
+    std::filesystem::remove_all(folder);
+}
+
+// Without an X display to open the game says so in one line that names DISPLAY and what to check,
+// and ends with status 1.
+TEST(GameProgramTest, WithoutADisplayItSaysWhichAndWhatToCheck) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("game_display_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string data = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources";
+
+    ProgramRun run = runGame({}, folder, data.c_str());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "Error: No X display: DISPLAY is not set; start the game from a desktop session, or "
+              "set DISPLAY to a running X server (for example DISPLAY=:0)\n");
+
+    run = runGame({}, folder, data.c_str(), ":4711");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "Error: Couldn't open the X display \":4711\" named by DISPLAY; check that its X "
+              "server is running and that this user may connect to it (XAUTHORITY)\n");
     EXPECT_EQ(run.out, "");
 
     std::filesystem::remove_all(folder);

@@ -56,14 +56,7 @@ class GamepadTest : public testing::Test {
         Gamepad::axisMoveFunc(axisMoved, nullptr);
     }
 
-    void TearDown() override {
-        Gamepad::shutdown();
-        Gamepad::deviceAttachFunc(nullptr, nullptr);
-        Gamepad::deviceRemoveFunc(nullptr, nullptr);
-        Gamepad::buttonDownFunc(nullptr, nullptr);
-        Gamepad::buttonUpFunc(nullptr, nullptr);
-        Gamepad::axisMoveFunc(nullptr, nullptr);
-    }
+    void TearDown() override { shutDownGamepadDriver(); }
 
     // Processes events until `count` deliveries have arrived (or five seconds have passed).
     bool waitForDeliveries(size_t count) {

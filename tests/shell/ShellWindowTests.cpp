@@ -455,15 +455,7 @@ TEST_F(ShellWindowTest, FullScreenRequestsAreSentOncePerChange) {
 }
 
 void sendDeleteWindow() {
-    Display* display = Shell::xDisplay();
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Shell::xWindow();
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, Shell::xWindow(), False, 0, &event);
-    XFlush(display);
+    XServer::sendDeleteWindow(Shell::xDisplay(), Shell::xWindow());
 }
 
 // The safe rectangle is the window manager's work area of the current desktop, kept on the

@@ -79,8 +79,8 @@ TEST(GLXTargetTest, CommandLineOptionsAndTheirMessages) {
          false,
          "(null)"},
         {{"-playback", "run.session", "-speed", "2", "-exportPlayback", "frames"},
-         "Input will be played back from \"run.session\"\nGame speed multiplier set to "
-         "2.000000\nExporting playback to \"frames\"\n",
+         // The playback is announced once start-up has read the file.
+         "Game speed multiplier set to 2.000000\nExporting playback to \"frames\"\n",
          "(null)",
          "run.session",
          2.0f,
@@ -96,16 +96,7 @@ TEST(GLXTargetTest, CommandLineOptionsAndTheirMessages) {
          true,
          true,
          "(null)"},
-        // A value that is not a number is consumed and changes nothing.
-        {{"-speed", "fast", "-debug"},
-         "Debug mode on\n",
-         "(null)",
-         "(null)",
-         1.0f,
-         true,
-         false,
-         "(null)"},
-        {{"-speed", "0.5x"},
+        {{"-speed", " 0.5 "},
          "Game speed multiplier set to 0.500000\n",
          "(null)",
          "(null)",
@@ -140,6 +131,20 @@ TEST(GLXTargetTest, CommandLineOptionsAndTheirMessages) {
         EXPECT_EQ(Target::debugMode, testCase.debug) << joined;
         EXPECT_EQ(Target::skipFrames, testCase.skipFrames) << joined;
         EXPECT_EQ(text(Target::exportPlaybackToDirectory), testCase.exportFolder) << joined;
+    }
+    resetOptions();
+}
+
+// A value that is not wholly a number is consumed, warned about as an out-of-range one is, and
+// changes nothing: "1,5" with a decimal comma must not quietly read as 1.
+TEST(GLXTargetTest, SpeedsThatAreNotNumbersAreRejectedWithAWarning) {
+    for (const char* value : {"fast", "0.5x", "1,5", "", " ", "2 3"}) {
+        ParsedCommandLine result = parse({"-speed", "3", "-speed", value, "-debug"});
+        EXPECT_EQ(result.out, "Game speed multiplier set to 3.000000\nDebug mode on\n") << value;
+        EXPECT_EQ(result.err, "Warning: Game speed multiplier \"" + std::string(value) +
+                                  "\" is not a number; ignored\n");
+        EXPECT_EQ(Target::speed, 3.0f) << value;
+        EXPECT_TRUE(Target::debugMode) << value;
     }
     resetOptions();
 }

@@ -29,6 +29,17 @@ void pinGLDrivers() {
     GLGraphics::keepDriversLoaded();
 }
 
+void sendDeleteWindow(_XDisplay* display, unsigned long window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, 0, &event);
+    XFlush(display);
+}
+
 std::vector<unsigned long> cardinals(_XDisplay* display, unsigned long window, const char* name) {
     ::Atom type = 0;
     int format = 0;

@@ -21,4 +21,7 @@ void pinGLDrivers();
 // window has no such property.
 std::vector<unsigned long> cardinals(_XDisplay* display, unsigned long window, const char* name);
 
+// Asks for `window` to close as a window manager does (a WM_DELETE_WINDOW client message).
+void sendDeleteWindow(_XDisplay* display, unsigned long window);
+
 }  // namespace XServer

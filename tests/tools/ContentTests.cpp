@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/VorbisAudioIO.h"
+#include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
@@ -397,6 +398,12 @@ TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
         EXPECT_EQ(variants, 94u) << name;
     }
     EXPECT_GE(canvases.size(), 2u);
+}
+
+// The check the game runs before it starts a game finds nothing in the shipped dungeon.
+TEST(Content, TheDungeonPassesTheGamesDungeonCheck) {
+    EXPECT_EQ(DungeonCheck::checkDungeon(std::filesystem::path(kResources), kDungeon),
+              std::vector<std::string>());
 }
 
 TEST_F(DungeonContent, EveryExitLeadsToARoomOrCompletesTheDungeon) {

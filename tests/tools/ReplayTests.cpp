@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputSession.h"
+#include "tests/game/model/BrokenDungeons.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/ObstacleOverlap.h"
@@ -158,9 +160,9 @@ TEST_F(ReplayTest, PlayingASessionWithAnotherClassGivesAnotherGame) {
     EXPECT_NE(other.stateHash, own.stateHash);
 }
 
-// The tool itself: its JSON line and exit status, and refusals of bad command lines.
-std::pair<int, std::string> runTool(const std::string& arguments) {
-    std::string command = std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " + arguments + " 2>/dev/null";
+// Runs a shell command: its exit status (-1 when it did not exit, for one killed by a sanitizer's
+// abort or a signal) and what it printed on standard output.
+std::pair<int, std::string> runCommand(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     std::array<char, 256> buffer{};
@@ -169,6 +171,16 @@ std::pair<int, std::string> runTool(const std::string& arguments) {
     }
     int status = pipe != nullptr ? pclose(pipe) : -1;
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// The tool itself: its JSON line and exit status, and refusals of bad command lines.
+std::pair<int, std::string> runTool(const std::string& arguments) {
+    return runCommand(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " + arguments + " 2>/dev/null");
+}
+
+// The exit status of `command` and what it printed on standard error.
+std::pair<int, std::string> runCapturingErrors(const std::string& command) {
+    return runCommand(command + " 2>&1 >/dev/null");
 }
 
 TEST(ReplayToolTest, PrintsOneJSONLineAndRefusesBadCommandLines) {
@@ -281,3 +293,110 @@ TEST_F(ReplayTest, CheckComparesWithTheExpectedResult) {
 }
 
 }  // namespace
+
+// Over every broken dungeon both tools refuse to play, with the check's line and status 1.
+TEST(ReplayToolTest, BothToolsRefuseEveryBrokenDungeonWithItsProblem) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("broken_dungeon_" + std::to_string(getpid()));
+    for (const BrokenDungeons::Case& broken : BrokenDungeons::cases()) {
+        SCOPED_TRACE(broken.name);
+        std::filesystem::remove_all(folder);
+        BrokenDungeons::Files files;
+        broken.breakIt(files);
+        BrokenDungeons::write(folder, files);
+        const std::string resources = " --resources " + folder.string();
+        auto [replayStatus, replayErrors] =
+            runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + resources + " " +
+                               (SESSIONS / "spy.session").string());
+        EXPECT_EQ(replayStatus, 1) << replayErrors;
+        EXPECT_NE(replayErrors.find("Error: " + broken.expected + "\n"), std::string::npos)
+            << replayErrors;
+        auto [autopilotStatus, autopilotErrors] =
+            runCapturingErrors(std::string(DRIFTMOOR_AUTOPILOT_PROGRAM) + resources +
+                               " --class 0 --steps 10 --output " + (folder / "out").string());
+        EXPECT_EQ(autopilotStatus, 1) << autopilotErrors;
+        EXPECT_NE(autopilotErrors.find("Error: " + broken.expected + "\n"), std::string::npos)
+            << autopilotErrors;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// An input session's bytes: class `playerClass`, the game's actions (with `extraAction` added
+// when given) and the records, then `tail` (bytes of a record cut short).
+std::string sessionBytes(uint32_t playerClass, std::vector<std::pair<uint32_t, uint16_t>> records,
+                         const char* extraAction = nullptr, const std::string& tail = "") {
+    std::string bytes;
+    auto put = [&bytes](uint64_t value, int size) {
+        for (int i = 0; i < size; i++) {
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    put(0, 2);
+    put(4, 4);
+    put(playerClass, 4);
+    std::vector<std::string> actions(std::begin(GameplaySimulation::ACTION_NAMES),
+                                     std::end(GameplaySimulation::ACTION_NAMES));
+    if (extraAction != nullptr) {
+        actions.push_back(extraAction);
+    }
+    put(actions.size(), 2);
+    for (const std::string& action : actions) {
+        bytes += action;
+        bytes += '\0';
+    }
+    for (auto [delta, index] : records) {
+        put(delta, 4);
+        put(index, 2);
+    }
+    return bytes + tail;
+}
+
+}  // namespace
+
+// Every row of the exit status table of driftmoor-replay(6), with the words each refusal gives.
+TEST(ReplayToolTest, SessionsAreRefusedOrWarnedAboutInWords) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("replay_sessions_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int status;
+        const char* words;
+    } cases[] = {
+        {"class99", sessionBytes(99, {{0, 1}, {10, 1}}), 1,
+         "its player class 99 is not one of 0 to 4"},
+        {"long", sessionBytes(0, {{0xFFFFFFFF, 1}}), 1,
+         "longer than the 24 hours a session may last"},
+        {"unknown", sessionBytes(0, {{0, 7}, {10, 7}}, "jump"), 0,
+         "the action \"jump\" is not one the game knows"},
+        {"cut", sessionBytes(0, {{0, 1}, {10, 1}}, nullptr, std::string("\x05\0\0", 3)), 0,
+         "ends 3 bytes into a record"},
+        {"version", std::string("\x01\0", 2) + sessionBytes(0, {}).substr(2), 1,
+         "(error 1: unsupported format version)"},
+        {"short", std::string("\0\0\x04", 3), 1, "(error 2: the data end inside the header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder / (std::string(c.name) + ".session");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        auto [status, errors] =
+            runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " --resources " +
+                               RESOURCES.string() + " " + path.string());
+        EXPECT_EQ(status, c.status) << errors;
+        EXPECT_NE(errors.find(c.words), std::string::npos) << errors;
+    }
+    auto [status, errors] = runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " +
+                                               (folder / "none.session").string());
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("(error 0: the file is missing)"), std::string::npos) << errors;
+    // --class stands in for a recorded class that names none.
+    EXPECT_EQ(runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " --resources " +
+                                 RESOURCES.string() + " --class 1 " +
+                                 (folder / "class99.session").string())
+                  .first,
+              0);
+    std::filesystem::remove_all(folder);
+}

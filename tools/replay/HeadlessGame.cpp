@@ -7,6 +7,7 @@
 
 #include "framework/ResourceFolder.h"
 #include "framework/ResourceManager.h"
+#include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "graphics/PNGImageIO.h"
@@ -47,6 +48,18 @@ std::unique_ptr<HeadlessGame> HeadlessGame::open(std::filesystem::path resourceD
     if (error) {
         std::fprintf(stderr, "Error: Couldn't open the resource folder %s: %s\n",
                      resourceDirectory.c_str(), error.message().c_str());
+        return nullptr;
+    }
+    // A dungeon that cannot be played is refused whole, with every problem on its own line,
+    // rather than played into a void.
+    const std::vector<std::string> problems =
+        DungeonCheck::checkDungeon(*game->resourceManager_, DUNGEON_PATH);
+    if (!problems.empty()) {
+        for (const std::string& problem : problems) {
+            std::fprintf(stderr, "Error: %s\n", problem.c_str());
+        }
+        std::fprintf(stderr, "Error: The dungeon %s in %s cannot be played\n", DUNGEON_PATH,
+                     resourceDirectory.c_str());
         return nullptr;
     }
     game->dungeon_ =

@@ -24,7 +24,8 @@ class HeadlessGame {
   public:
     static constexpr const char* DUNGEON_PATH = "dungeons/dungeon0/dungeon0.json";
 
-    // Null, with a message on standard error, when the folder or its dungeon cannot be opened.
+    // Null, with a message on standard error, when the folder cannot be opened or its dungeon
+    // fails the DungeonCheck (one "Error: " line per problem).
     // Without a folder, the game's content is found as the game finds it (ResourceFolder).
     static std::unique_ptr<HeadlessGame> open(std::filesystem::path resourceDirectory = {});
     ~HeadlessGame();

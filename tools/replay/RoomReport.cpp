@@ -28,12 +28,18 @@ std::vector<RoomReport::EnemyHealth> RoomReport::enemiesOf(const GameStateModel&
 }
 
 void RoomReport::beforeStep(const GameStateModel& model) {
+    if (model.currentRoomState == nullptr) {
+        return;  // a game without a room has nothing to count
+    }
     roomBefore_ = model.currentRoomState->name;
     healthBefore_ = model.player != nullptr ? model.player->health : -1;
     enemiesBefore_ = enemiesOf(model);
 }
 
 void RoomReport::afterStep(const GameStateModel& model) {
+    if (model.currentRoomState == nullptr) {
+        return;
+    }
     // The step counts for the room it began in.
     Room& room = roomNamed(roomBefore_);
     room.steps++;

@@ -15,9 +15,10 @@
 
 namespace {
 
-// Loads every room of a dungeon through the manager, expecting nothing on standard error, and
-// `expectedRooms` rooms (any number but none when 0).
-void expectEveryRoomLoadsQuietly(const char* dungeonPath, size_t expectedRooms) {
+// Loads every room of a dungeon through the manager, expecting `expectedErrors` on standard error
+// (nothing by default), and `expectedRooms` rooms (any number but none when 0).
+void expectEveryRoomLoadsQuietly(const char* dungeonPath, size_t expectedRooms,
+                                 const std::string& expectedErrors = "") {
     std::unique_ptr<ResourceManager> manager = makeDungeonResourceManager();
     testing::internal::CaptureStderr();
     auto* dungeon = manager->referenceResource<DungeonModel>("dungeon", dungeonPath);
@@ -39,14 +40,18 @@ void expectEveryRoomLoadsQuietly(const char* dungeonPath, size_t expectedRooms) 
     }
     EXPECT_TRUE(names.count(std::string(dungeon->startRoom.view()))) << dungeonPath;
     manager->releaseResource("dungeon", dungeonPath);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expectedErrors);
     EXPECT_EQ(manager->resourceCount(), 0u);
 }
 
 TEST(DungeonResourceLoaders, TheFixtureDungeonLoadsWithItsTiles) {
     ScopedWorkingDirectory folder(kFixtureResources);
     ASSERT_TRUE(folder.changed());
-    expectEveryRoomLoadsQuietly(kFixtureDungeon, 3);
+    // The fixture's ranks beyond 2 load as 2, with a warning naming the file and the object.
+    expectEveryRoomLoadsQuietly(
+        kFixtureDungeon, 3,
+        "Warning: dungeon/hall.json: enemies[1].rank is 9; it counts as 2\n"
+        "Warning: dungeon/hall.json: objects[0].rank is 5; it counts as 2\n");
 
     std::unique_ptr<ResourceManager> manager = makeDungeonResourceManager();
     // RGB and RGBA tile maps, bottom row first.
@@ -133,23 +138,30 @@ TEST_F(BrokenResources, LoadersReportTheFileAndTheReadersStatus) {
     };
     const Case cases[] = {
         {"dungeon", "missing.json",
-         "Error: Couldn't load missing.json as a json file (error 102)\n"},
+         "Error: Couldn't load missing.json as a json file (error 102: the file is missing)\n"},
         {"dungeon", "old_dungeon.json",
-         "Error: Couldn't load old_dungeon.json as a dungeon file (error 0)\n"},
+         "Error: Couldn't load old_dungeon.json as a dungeon file (error 0: \"format_version\" "
+         "is 0, not 1)\n"},
         {"dungeon", "short_dungeon.json",
-         "Error: Couldn't load short_dungeon.json as a dungeon file (error 2)\n"},
+         "Error: Couldn't load short_dungeon.json as a dungeon file (error 2: missing "
+         "\"facing\" in start)\n"},
         {"dungeonRoom", "old_room.json",
-         "Error: Couldn't load old_room.json as a dungeon room file (error 0)\n"},
+         "Error: Couldn't load old_room.json as a dungeon room file (error 0: "
+         "\"format_version\" is 4, not 5)\n"},
         {"dungeonRoom", "no_tiles_room.json",
-         "Error: Couldn't load missing_tiles.json as a json file (error 102)\n"},
+         "Error: Couldn't load missing_tiles.json as a json file (error 102: the file is "
+         "missing)\n"},
         {"dungeonRoom", "bad_tiles_room.json",
-         "Error: Couldn't load bad_tiles.json as a dungeon tile color map file (error 0)\n"},
+         "Error: Couldn't load bad_tiles.json as a dungeon tile color map file (error 0: the "
+         "colour key \"grey\" is not a hexadecimal number)\n"},
         {"dungeonRoom", "mistyped_tiles_room.json",
-         "Error: Couldn't load mistyped_tiles.json as a dungeon tile color map file (error 12)\n"},
-        {"dungeonRoom", "no_png_room.json", "Error: Couldn't load not_a_png.png as a png file\n"},
+         "Error: Couldn't load mistyped_tiles.json as a dungeon tile color map file (error 12: "
+         "\"type\" is a number, not a string in colors.0)\n"},
+        {"dungeonRoom", "no_png_room.json",
+         "Error: Couldn't load not_a_png.png as a png file (not a PNG file)\n"},
         {"dungeonRoom", "grey_room.json",
-         "Error: The tile map of room \"r\" has 1 bytes per pixel; tile maps must be RGB or RGBA "
-         "images\n"},
+         "Error: Couldn't load grey.png as a png file (a grey picture; tile maps are RGB or RGBA "
+         "pictures)\n"},
     };
     std::unique_ptr<ResourceManager> manager = makeDungeonResourceManager();
     for (const Case& c : cases) {

@@ -198,12 +198,29 @@ TEST(DungeonRoomModel, AnUnmappedColourWarnsAndLeavesAWall) {
     DungeonRoomModel room;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(room.loadTileMap(blackAndWhite(), pixels, 2, 2, 6, 3));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: A dungeon tile map of dimensions 2, 2 has unmapped color 0x000000 at 1, "
-              "0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(room.warnings,
+              std::vector<std::string>{
+                  "A dungeon tile map of dimensions 2, 2 has unmapped color 0x000000 at 1, 0"});
     EXPECT_EQ(room.tiles[1].type, TILE_TYPE_WALL);
     EXPECT_EQ(room.tiles[1].name, Atom());
     EXPECT_EQ(room.tiles[0].type, TILE_TYPE_FLOOR);
+}
+
+TEST(DungeonRoomModel, AnEmptyColourMapGivesOneLinePerColourNotPerTile) {
+    // 40 x 40 tiles in 20 colours, none of them mapped.
+    std::vector<uint8_t> pixels(40 * 40 * 3);
+    for (size_t tile = 0; tile < 40 * 40; tile++) {
+        pixels[tile * 3] = static_cast<uint8_t>(tile % 20);
+    }
+    DungeonRoomModel room;
+    room.tileMapFile = "rooms/hall.png";
+    ASSERT_TRUE(room.loadTileMap(DungeonTileColorMap(), pixels.data(), 40, 40, 120, 3));
+    ASSERT_EQ(room.warnings.size(), 9u);
+    EXPECT_EQ(room.warnings[1],
+              "A dungeon tile map of dimensions 40, 40 has unmapped color 0x010000 at 1, 0 in "
+              "rooms/hall.png (and 79 more tiles of that colour)");
+    EXPECT_EQ(room.warnings.back(), "12 more colours of rooms/hall.png are unmapped");
 }
 
 TEST(DungeonRoomModel, RefusesGreyImagesAndRoomsTooLargeToDraw) {

@@ -15,6 +15,7 @@
 #include "game/model/GameStateHasher.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/RoomExitModel.h"
+#include "tests/game/model/CraftedDungeon.h"
 #include "tests/game/model/DungeonFixture.h"
 
 namespace {
@@ -80,8 +81,9 @@ class GameState : public testing::Test {
         return nullptr;
     }
 
-    // Puts the player just outside the exit, on the side opposite to `heading`, moving into it
-    // so that it touches the exit in the next step, at height `offset` across the exit's centre.
+    // Puts the player just outside the exit, on the side opposite to `heading`, moving and
+    // steering into it so that it takes the exit in the next step, at height `offset` across the
+    // exit's centre.
     static void aimAtExit(GameStateModel& game, const char* name, Vector2f heading,
                           float offset = 0.0f) {
         RoomExitModel* exit = exitNamed(*game.currentRoomState, name);
@@ -95,6 +97,20 @@ class GameState : public testing::Test {
                                          : Vector2f{center.x + offset, b.top + gap};
         game.player->lastPosition = game.player->position = start;
         game.player->velocity = heading * 0.04f;
+        steer(*game.player, heading);
+    }
+    // Holds the direction of `heading` (one axis), releasing any other.
+    static void steer(PlayerModel& player, Vector2f heading) {
+        player.stopMoving();
+        if (heading.x > 0) {
+            player.startMovingRight();
+        } else if (heading.x < 0) {
+            player.startMovingLeft();
+        } else if (heading.y > 0) {
+            player.startMovingUp();
+        } else if (heading.y < 0) {
+            player.startMovingDown();
+        }
     }
     void step(int count = 1) {
         for (int index = 0; index < count; index++) {
@@ -196,8 +212,11 @@ TEST_F(GameState, AMissingStartRoomLeavesAGameThatCannotBePlayed) {
     broken.startRoom = Atom::fromString("attic");
     testing::internal::CaptureStderr();
     auto game = GameStateModel::create(broken, PLAYER_CLASS_RANGER, *manager_);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: Dungeon specifies starting room ID \"attic\", which doesn't exist\n");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Error: Dungeon specifies starting room ID \"attic\", which doesn't "
+                          "exist\n"),
+              std::string::npos)
+        << errors;
     EXPECT_EQ(game->roomStates.size(), 3u);
     EXPECT_EQ(game->currentRoomState, nullptr);
     EXPECT_EQ(game->player, nullptr);
@@ -242,6 +261,9 @@ TEST_F(GameState, ReturningFindsTheDeadGoneThePickupsTakenAndTheLivingBackAtThei
     EXPECT_EQ(game->player->lastPosition, (Vector2f{2.5f, 2.5f}));
     EXPECT_EQ(game->player->roomState, game->currentRoomState);
 
+    // The way back is beside the arrival point; the player walks about the cellar first.
+    EXPECT_EQ(game->player->arrivalExit, Atom::fromString("cellar_west"));
+    game->player->arrivalExit = Atom();
     walkThrough(*game, "cellar_west", up());
     ASSERT_EQ(game->currentRoomState, hall);
     EXPECT_EQ(log_.roomChanged, 2);
@@ -528,3 +550,119 @@ TEST(GameStateOfTheGamesDungeon, EveryRoomIsBuiltAndPlaysQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts room changes and the player's hits, following the player through restarts.
+struct ExitWatch : EventLog {
+    int hits = 0;
+    bool hit(Atom, void*) {
+        hits++;
+        return false;
+    }
+};
+
+std::unique_ptr<GameStateModel> startCrafted(CraftedDungeon& crafted, ExitWatch& watch) {
+    auto game = GameStateModel::create(crafted.dungeon, PLAYER_CLASS_BERSERKER, *crafted.manager);
+    watch.watch(*game);
+    game->player->eventDispatcher.registerForEvent<&ExitWatch::hit>(PLAYER_EVENT_HIT, &watch);
+    return game;
+}
+
+}  // namespace
+
+// An enemy's blows knock the player against the exit behind it: whatever the player holds, except
+// the direction into the exit, it stays in the room.
+TEST(ExitsOnPurpose, KnockbackNeverCarriesThePlayerOutOfTheRoom) {
+    EnemySpawn berserker;
+    berserker.type = ENEMY_TYPE_BERSERKER;
+    berserker.position = {3.0f, 2.0f};
+    berserker.facing = CompassDirection::WEST;
+    CraftedDungeon crafted(
+        {{"corridor",
+          {"##########", "E........#", "E........#", "##########"},
+          {berserker},
+          {{Atom::fromString("corridor_west"), {0, 1, 1, 3}}}},
+         {"outside", {"####", "#..#", "####"}, {}, {}}},
+        "corridor", {1.5f, 2.0f}, CompassDirection::EAST,
+        {{Atom::fromString("corridor_west"), Atom::fromString("outside"), {1.5f, 1.5f}}});
+    const struct {
+        const char* held;
+        void (PlayerModel::*start)();
+        bool leaves;
+    } cases[] = {
+        {"nothing", nullptr, false},
+        {"right, towards the enemy", &PlayerModel::startMovingRight, false},
+        {"up, across the corridor", &PlayerModel::startMovingUp, false},
+        {"left, into the exit", &PlayerModel::startMovingLeft, true},
+    };
+    for (const auto& c : cases) {
+        ExitWatch watch;
+        auto game = startCrafted(crafted, watch);
+        auto controller = GameStateController::create(game.get());
+        game->player->health = game->player->maxHealth = 1000;
+        // The blows come first; the player's hold starts once it has been knocked against the exit.
+        for (int step = 0; step < 600 && watch.hits < 3 && watch.roomChanged == 0; step++) {
+            controller->update();
+        }
+        ASSERT_GE(watch.hits, 3) << c.held;
+        EXPECT_EQ(watch.roomChanged, 0) << c.held;
+        EXPECT_EQ(game->currentRoomState->name, Atom::fromString("corridor")) << c.held;
+        EXPECT_GE(game->player->position.x - game->player->radius, 1.0f - 1e-3f) << c.held;
+        if (c.start != nullptr) {
+            (game->player->*c.start)();
+        }
+        for (int step = 0; step < 240 && watch.roomChanged == 0; step++) {
+            controller->update();
+        }
+        EXPECT_EQ(watch.roomChanged, c.leaves ? 1 : 0) << c.held;
+    }
+}
+
+// Stairs up and stairs down at the top of two rooms, each arrival point a tile below the other
+// room's stairs, as in the game's armory and cellar landing: holding "up" takes the player down
+// once, not back and forth. Stepping off the landing and pressing "up" again takes it back.
+TEST(ExitsOnPurpose, HoldingADirectionThroughStairsChangesRoomOnce) {
+    const std::vector<std::string> rows = {"#####", "##.##", "##.##", "##.##",
+                                           "##.##", "##.##", "#####"};
+    CraftedDungeon crafted(
+        {{"upper", rows, {}, {{Atom::fromString("upper_stairs"), {2, 3, 5, 6}}}},
+         {"lower", rows, {}, {{Atom::fromString("lower_stairs"), {2, 3, 5, 6}}}}},
+        "upper", {2.5f, 3.5f}, CompassDirection::NORTH,
+        {{Atom::fromString("upper_stairs"), Atom::fromString("lower"), {2.5f, 3.5f}},
+         {Atom::fromString("lower_stairs"), Atom::fromString("upper"), {2.5f, 3.5f}}});
+    ExitWatch watch;
+    auto game = startCrafted(crafted, watch);
+    auto controller = GameStateController::create(game.get());
+    game->player->startMovingUp();
+    for (int step = 0; step < 240; step++) {
+        controller->update();
+    }
+    EXPECT_EQ(watch.roomChanged, 1);
+    EXPECT_EQ(game->currentRoomState->name, Atom::fromString("lower"));
+    // Held against the stairs it came by, which stop it as a wall.
+    EXPECT_NEAR(game->player->position.y + game->player->radius, 5.0f, 1e-3f);
+    EXPECT_EQ(game->player->arrivalExit, Atom::fromString("lower_stairs"));
+
+    // A restart puts the player back on the arrival point with the same way back ahead.
+    game->restartRoom();
+    game->player->startMovingUp();
+    for (int step = 0; step < 120; step++) {
+        controller->update();
+    }
+    EXPECT_EQ(game->currentRoomState->name, Atom::fromString("lower"));
+
+    game->player->stopMovingUp();
+    game->player->startMovingDown();
+    for (int step = 0; step < 60; step++) {
+        controller->update();
+    }
+    EXPECT_FALSE(game->player->arrivalExit);
+    game->player->stopMovingDown();
+    game->player->startMovingUp();
+    for (int step = 0; step < 240 && game->currentRoomState->name != Atom::fromString("upper");
+         step++) {
+        controller->update();
+    }
+    EXPECT_EQ(game->currentRoomState->name, Atom::fromString("upper"));
+}

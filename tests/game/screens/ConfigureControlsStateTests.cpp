@@ -2,6 +2,7 @@
 #include <linux/input.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "FakeGamepadDevices.h"
@@ -17,6 +18,11 @@ constexpr uint32_t USAGE_RETURN = 40;
 constexpr uint32_t USAGE_ESCAPE = 41;
 constexpr uint32_t USAGE_SPACEBAR = 44;
 constexpr uint32_t USAGE_F5 = 62;
+constexpr uint32_t USAGE_RIGHT_ARROW = 79;
+constexpr uint32_t USAGE_LEFT_ARROW = 80;
+constexpr uint32_t USAGE_DOWN_ARROW = 81;
+constexpr uint32_t USAGE_UP_ARROW = 82;
+constexpr uint32_t USAGE_DELETE = 42;
 
 constexpr uint16_t VENDOR = 0x1234;
 constexpr uint16_t PRODUCT = 0x5678;
@@ -46,12 +52,7 @@ class ConfigureControlsTest : public ScreenTest {
             leaveCurrentScreen();
         }
         if (gamepadsStarted_) {
-            Gamepad::shutdown();
-            Gamepad::deviceAttachFunc(nullptr, nullptr);
-            Gamepad::deviceRemoveFunc(nullptr, nullptr);
-            Gamepad::buttonDownFunc(nullptr, nullptr);
-            Gamepad::buttonUpFunc(nullptr, nullptr);
-            Gamepad::axisMoveFunc(nullptr, nullptr);
+            shutDownGamepadDriver();
         }
         ScreenTest::TearDown();
     }
@@ -87,15 +88,26 @@ class ConfigureControlsTest : public ScreenTest {
         clickAt(position * scale - aspect, top - scale * GamepadDetailView::HEIGHT / 2.0f);
     }
 
-    // Delivers the driver's events until `condition` holds (or five seconds have passed).
-    static bool processGamepadsUntil(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            Gamepad::detectDevices();
-            Gamepad::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Pixels of `color` in the line of the action names, inside the boxes' frames.
+    int countInNames(Rgba color) const {
+        const float namesY = 0.853515625f;
+        const float namesSize = 0.04296875f;
+        std::vector<uint8_t> pixels = surface->readPixels();
+        int found = 0;
+        for (int y = rowAt(namesY); y < rowAt(namesY + namesSize); y++) {
+            for (int box = 0; box < 7; box++) {
+                for (int x = box * WINDOW_WIDTH / 7 + 10; x < (box + 1) * WINDOW_WIDTH / 7 - 10;
+                     x++) {
+                    const uint8_t* p = &pixels[(static_cast<size_t>(y) * WINDOW_WIDTH + x) * 4];
+                    bool near = true;
+                    for (int channel = 0; channel < 3; channel++) {
+                        near = near && std::abs(p[channel] - color[channel]) < 40;
+                    }
+                    found += near ? 1 : 0;
+                }
+            }
         }
-        return condition();
+        return found;
     }
 
     FakeDeviceFolder folder;
@@ -169,21 +181,19 @@ TEST_F(ConfigureControlsTest, BindsAKeyAndLightsTheActionWhileItIsHeld) {
     EXPECT_TRUE(session->inputController->isActionTriggered(LEFT));
 
     // The action names are one line across the top; only "Left" is lit, in orange.
-    const float namesY = 0.853515625f;
-    const float namesSize = 0.04296875f;
     draw();
-    EXPECT_GT(countInLine(namesY, namesSize, ORANGE_PIXEL), 0);
+    EXPECT_GT(countInNames(ORANGE_PIXEL), 0);
     keyUp(USAGE_F5);
     draw();
-    EXPECT_EQ(countInLine(namesY, namesSize, ORANGE_PIXEL), 0);
-    // Selected: green, and yellow while triggered too.
+    EXPECT_EQ(countInNames(ORANGE_PIXEL), 0);
+    // Being bound: green, and yellow while triggered too.
     clickActionBox(0);
     draw();
-    EXPECT_GT(countInLine(namesY, namesSize, GREEN_PIXEL), 0);
-    EXPECT_EQ(countInLine(namesY, namesSize, YELLOW_PIXEL), 0);
+    EXPECT_GT(countInNames(GREEN_PIXEL), 0);
+    EXPECT_EQ(countInNames(YELLOW_PIXEL), 0);
     session->inputController->triggerAction(LEFT);
     draw();
-    EXPECT_GT(countInLine(namesY, namesSize, YELLOW_PIXEL), 0);
+    EXPECT_GT(countInNames(YELLOW_PIXEL), 0);
 }
 
 TEST_F(ConfigureControlsTest, PressingABoundKeyUnbindsIt) {
@@ -279,7 +289,12 @@ TEST_F(ConfigureControlsTest, ASecondClickOnABoxDeselectsIt) {
 
 TEST_F(ConfigureControlsTest, LeavingSavesTheBindings) {
     bool bound = false;
-    for (auto leave : {std::function<void()>([&] { pressKey(USAGE_RETURN); }),
+    // "Done" by the keys (up from the actions wraps round to it), Escape, a click along the
+    // bottom.
+    for (auto leave : {std::function<void()>([&] {
+                           pressKey(USAGE_UP_ARROW);
+                           pressKey(USAGE_RETURN);
+                       }),
                        std::function<void()>([&] { pressKey(USAGE_ESCAPE); }),
                        std::function<void()>([&] { clickAt(1.5f, -0.7f); })}) {
         showControls();
@@ -288,7 +303,8 @@ TEST_F(ConfigureControlsTest, LeavingSavesTheBindings) {
         pressKey(USAGE_F5);
         bound = !bound;
         EXPECT_EQ(GameSession::create()->inputMap->isKeyBound(RIGHT, USAGE_F5), !bound);
-        EXPECT_EQ(soundsDuring(leave), Sounds{"menu_back"});
+        const Sounds sounds = soundsDuring(leave);
+        EXPECT_EQ(sounds.back(), "menu_back");
         EXPECT_EQ(transitionTaken(), "done");
         // The next start uses the saved bindings.
         EXPECT_EQ(GameSession::create()->inputMap->isKeyBound(RIGHT, USAGE_F5), bound);
@@ -368,7 +384,7 @@ TEST_F(ConfigureControlsTest, StripsFollowPadsComingAndGoingAndShowThemLive) {
     auto* controls = showControls();
     EXPECT_TRUE(controls->detailViews.empty());
     std::shared_ptr<FakeInputDevice> pad = folder.plug("event3", twelveButtonPad("late"));
-    ASSERT_TRUE(processGamepadsUntil([&] { return controls->detailViews.size() == 1; }));
+    ASSERT_TRUE(pollGamepadsUntil([&] { return controls->detailViews.size() == 1; }));
 
     // The strip lies just below the middle of the window; a pressed button lights up there.
     float aspect = static_cast<float>(WINDOW_WIDTH) / WINDOW_HEIGHT;
@@ -380,11 +396,11 @@ TEST_F(ConfigureControlsTest, StripsFollowPadsComingAndGoingAndShowThemLive) {
     int idle = litInStrip();
     pad->send(EV_KEY, BTN_GAMEPAD, 1);
     ASSERT_TRUE(
-        processGamepadsUntil([&] { return controls->detailViews[0]->device->buttonStates[0]; }));
+        pollGamepadsUntil([&] { return controls->detailViews[0]->device->buttonStates[0]; }));
     EXPECT_GT(litInStrip(), idle);
 
     folder.unplug("event3");
-    ASSERT_TRUE(processGamepadsUntil([&] { return controls->detailViews.empty(); }));
+    ASSERT_TRUE(pollGamepadsUntil([&] { return controls->detailViews.empty(); }));
     EXPECT_EQ(litInStrip(), 0);
 }
 
@@ -429,6 +445,129 @@ TEST(GamepadDetailViewElements, MapsPositionsAlongTheStrip) {
         }
     }
     EXPECT_FLOAT_EQ(GamepadDetailView(&pad).width, 3 * 0.0390625f + 0.0078125f + 2 * 0.1015625f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigureControlsTest, KeysAloneBindCancelClearAndRestoreTheDefaults) {
+    auto* controls = showControls();
+    EXPECT_EQ(controls->focus, 0);
+    // The arrows move the focus, once per press although they are bound to directions.
+    pressKey(USAGE_RIGHT_ARROW);
+    pressKey(USAGE_RIGHT_ARROW);
+    pressKey(USAGE_LEFT_ARROW);
+    EXPECT_EQ(controls->focus, 1);
+    pressKey(USAGE_RETURN);
+    EXPECT_EQ(controls->selectedAction, 1);
+    // While binding, an arrow is a key to bind like any other.
+    EXPECT_EQ(soundsDuring([&] { pressKey(USAGE_F5); }), Sounds{"dash"});
+    EXPECT_EQ(controls->statusMessage, "Right bound to F5");
+    EXPECT_TRUE(session->inputMap->isKeyBound(RIGHT, USAGE_F5));
+    EXPECT_EQ(controls->selectedAction, ConfigureControlsState::NO_ACTION);
+    EXPECT_EQ(controls->focus, 1);
+
+    // Escape while binding cancels the binding only: the screen stays, nothing changes.
+    const size_t keyBindings = session->inputMap->keyboardBindings.size();
+    pressKey(USAGE_RETURN);
+    EXPECT_EQ(controls->selectedAction, 1);
+    pressKey(USAGE_ESCAPE);
+    EXPECT_EQ(controls->selectedAction, ConfigureControlsState::NO_ACTION);
+    EXPECT_EQ(controls->statusMessage, "Binding cancelled");
+    EXPECT_EQ(transitionTaken(), "");
+    EXPECT_EQ(session->inputMap->keyboardBindings.size(), keyBindings);
+    draw();
+
+    // Delete clears the focused action.
+    bool usable = true;
+    pressKey(USAGE_DELETE);
+    EXPECT_EQ(controls->boundControlNames(1, &usable), Names{});
+    EXPECT_FALSE(usable);
+    EXPECT_EQ(controls->statusMessage, "Every binding of Right cleared");
+    // "Clear Left" on the row below clears the action focused last.
+    pressKey(USAGE_LEFT_ARROW);
+    pressKey(USAGE_DOWN_ARROW);
+    EXPECT_EQ(controls->focus, ConfigureControlsState::FOCUS_CLEAR);
+    pressKey(USAGE_RETURN);
+    EXPECT_EQ(controls->boundControlNames(0, &usable), Names{});
+
+    // "Restore defaults" asks first, then brings back the keys of a first start.
+    pressKey(USAGE_RIGHT_ARROW);
+    EXPECT_EQ(controls->focus, ConfigureControlsState::FOCUS_RESTORE_DEFAULTS);
+    pressKey(USAGE_RETURN);
+    EXPECT_EQ(controls->boundControlNames(0, &usable), Names{});
+    draw();
+    pressKey(USAGE_RETURN);
+    EXPECT_EQ(controls->statusMessage, "Default controls restored");
+    EXPECT_EQ(controls->boundControlNames(0, &usable), (Names{"Left arrow", "A"}));
+    EXPECT_EQ(controls->boundControlNames(1, &usable), (Names{"Right arrow", "D"}));
+    EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+
+    // Escape when not binding leaves, saving.
+    pressKey(USAGE_ESCAPE);
+    EXPECT_EQ(transitionTaken(), "done");
+    EXPECT_FALSE(GameSession::create()->inputMap->isKeyBound(RIGHT, USAGE_F5));
+}
+
+TEST_F(ConfigureControlsTest, APadAloneChoosesAndBindsItsOwnButtonsAndAxes) {
+    session->watchGamepads(manager->eventDispatcher);
+    std::vector<RealPad> pads = realPads();
+    const RealPad& xbox = pads[0];
+    std::shared_ptr<FakeInputDevice> pad = folder.plug("event0", xbox.description);
+    startGamepads();
+    auto* controls = showControls();
+    ASSERT_EQ(controls->detailViews.size(), 1u);
+    const GamepadDevice& device = *controls->detailViews[0]->device;
+    auto send = [&](unsigned type, unsigned code, int32_t value) {
+        pad->send(type, code, value);
+        pad->send(EV_SYN, SYN_REPORT, 0);
+    };
+    // Everything sent so far has arrived once a small nudge of the right stick's y has (the
+    // stick's axis 5, never pushed far enough to bind).
+    int32_t nudge = 0;
+    auto settle = [&] {
+        nudge += 100;
+        send(EV_ABS, ABS_RY, nudge);
+        const float expected = (static_cast<float>(nudge) + 32768.0f) / 65535.0f * 2.0f - 1.0f;
+        EXPECT_TRUE(
+            pollGamepadsUntil([&] { return std::fabs(device.axisStates[4] - expected) < 1e-4f; }));
+    };
+    // The d-pad moves the focus to "Right", the south button starts binding it.
+    send(EV_ABS, ABS_HAT0X, 1);
+    send(EV_ABS, ABS_HAT0X, 0);
+    send(EV_KEY, BTN_SOUTH, 1);
+    settle();
+    EXPECT_EQ(controls->focus, 1);
+    EXPECT_EQ(controls->selectedAction, 1);
+    // Held, the button that started the binding does not bind itself, even repeated.
+    send(EV_KEY, BTN_SOUTH, 2);
+    send(EV_KEY, BTN_SOUTH, 0);
+    settle();
+    EXPECT_EQ(controls->selectedAction, 1);
+    // The east button is bound.
+    send(EV_KEY, BTN_EAST, 1);
+    send(EV_KEY, BTN_EAST, 0);
+    settle();
+    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 button 2");
+    EXPECT_TRUE(session->inputMap->isButtonBound(RIGHT, device.vendorID, device.productID, 1));
+    // The right stick pushed left, bound as that direction.
+    send(EV_KEY, BTN_SOUTH, 1);
+    send(EV_KEY, BTN_SOUTH, 0);
+    send(EV_ABS, ABS_RX, -32768);
+    send(EV_ABS, ABS_RX, 0);
+    settle();
+    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 axis 4 negative");
+    // The defaults changed, so now they are stored, with the player's additions.
+    pressKey(USAGE_ESCAPE);
+    EXPECT_EQ(transitionTaken(), "done");
+    std::unique_ptr<GameSession> next = GameSession::create();
+    const InputMap::GamepadMap* stored =
+        next->inputMap->gamepadMap(device.vendorID, device.productID);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(next->inputMap->isButtonBound(ATTACK, device.vendorID, device.productID, 0));
+    EXPECT_TRUE(next->inputMap->isButtonBound(RIGHT, device.vendorID, device.productID, 1));
+    EXPECT_TRUE(next->inputMap->isAxisBound(RIGHT, device.vendorID, device.productID, 3));
 }
 
 }  // namespace

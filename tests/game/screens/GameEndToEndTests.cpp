@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "GameProcess.h"
 #include "RequireGL.h"
+#include "graphics/PNGImageIO.h"
 
 namespace {
 
@@ -33,11 +35,12 @@ class GameEndToEndTest : public ::testing::Test {
             << game.errors();
     }
 
-    // Pause menu, "End game", back on the splash menu, and "Quit" by Escape.
+    // Pause menu, "End game" (asking first), back on the splash menu, and "Quit" by Escape
+    // (twice: it asks too).
     void endGameAndQuit(GameProcess& game) {
-        ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Down", "Return", "Return"}));
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "not back on the splash menu";
-        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
         EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
 };
@@ -52,6 +55,7 @@ TEST_F(GameEndToEndTest, MenusLeadIntoTheGameWhichPausesResumesAndEnds) {
     const std::string warning = "Warning: Couldn't read the input session " + missing +
                                 ": No such file or directory; starting without playback\n";
     EXPECT_NE(game.errors().find(warning), std::string::npos) << game.errors();
+    EXPECT_EQ(game.output().find("will be played back"), std::string::npos) << game.output();
 
     GameProcess::Picture playing;
     ASSERT_TRUE(game.readWindow(&playing));
@@ -141,9 +145,9 @@ TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
         usleep(400000);
         ASSERT_TRUE(game.pressKeys({"space", "Up"}));
         ASSERT_TRUE(game.holdKey("Right", false));
-        ASSERT_TRUE(game.pressKeys({"p", "Down", "space"}));
+        ASSERT_TRUE(game.pressKeys({"p", "Down", "space", "space"}));
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
         EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
         recorded = finalState(game.output());
         ASSERT_FALSE(recorded.empty()) << game.output();
@@ -156,9 +160,12 @@ TEST_F(GameEndToEndTest, RecordedGamePlaysBackToTheSameState) {
         // "Start game" starts the playback, which ends the game by itself.
         ASSERT_TRUE(game.pressKeys({"Return"}));
         ASSERT_TRUE(game.waitForOutput("Game ended", 30.0)) << game.output();
+        EXPECT_NE(game.output().find("Input will be played back from \"" + recordPath + "\"\n"),
+                  std::string::npos)
+            << game.output();
         EXPECT_EQ(finalState(game.output()), recorded);
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-        ASSERT_TRUE(game.pressKeys({"Escape"}));
+        ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
         EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
     std::filesystem::remove(recordPath);
@@ -293,6 +300,63 @@ TEST_F(GameEndToEndTest, ExportIsUnchangedByFullscreenAndFocusChangesAndTheGameE
     }
 }
 
+// SIGTERM in the middle of an export ends it as its end does: every frame under its real name is
+// whole, audio.wav has a header that tells exactly what it holds, and the game ends by the signal.
+TEST_F(GameEndToEndTest, AnExportEndedBySIGTERMLeavesAWholeWAVAndWholeFrames) {
+    GameProcess game;
+    const std::filesystem::path folder = game.scratch() / "export";
+    ASSERT_NO_FATAL_FAILURE(startWalkExport(game, 6000, folder));
+    ASSERT_TRUE(game.waitForOutput("Exported frame 8\n", 60.0)) << game.output() << game.errors();
+    ASSERT_TRUE(game.sendSignal(SIGTERM));
+    EXPECT_EQ(game.waitForExit(60.0), -1) << game.errors();
+    EXPECT_EQ(game.endingSignal(), SIGTERM);
+    EXPECT_NE(game.output().find("Exported "), std::string::npos);
+
+    const std::string wav = fileBytes(folder / "audio.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(littleEndian(wav, 4, 4), wav.size() - 8);
+    EXPECT_EQ(littleEndian(wav, 40, 4), wav.size() - 44);
+    EXPECT_EQ((wav.size() - 44) % 2940, 0u);
+    EXPECT_GE((wav.size() - 44) / 2940, 8u);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+        if (name.rfind("frame", 0) == 0) {
+            EXPECT_NE(PNGImageIO::loadPNGFile(entry.path().string(), PIXEL_FORMAT_NATIVE, false),
+                      nullptr)
+                << name;
+        }
+    }
+}
+
+// Closing the window during an export ends the export at once, as its end does, then the game
+// with status 0.
+TEST_F(GameEndToEndTest, ClosingTheWindowEndsAnExportAtOnce) {
+    GameProcess game;
+    const std::filesystem::path folder = game.scratch() / "export";
+    ASSERT_NO_FATAL_FAILURE(startWalkExport(game, 6000, folder));
+    ASSERT_TRUE(game.waitForOutput("Exported frame 4\n", 60.0)) << game.output() << game.errors();
+    ASSERT_TRUE(game.requestClose());
+    EXPECT_EQ(game.waitForExit(30.0), 0) << game.errors();
+    const std::string wav = fileBytes(folder / "audio.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(littleEndian(wav, 40, 4), wav.size() - 44);
+    EXPECT_LT(wav.size(), 44u + 3001u * 2940u);  // well before the walk's end
+}
+
+// Ctrl-C in live play ends the game as closing its window does, by that signal.
+TEST_F(GameEndToEndTest, SIGINTEndsLivePlayAsAWindowCloseDoes) {
+    GameProcess game;
+    ASSERT_TRUE(game.start({}));
+    ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+    ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
+    ASSERT_TRUE(game.sendSignal(SIGINT));
+    EXPECT_EQ(game.waitForExit(30.0), -1) << game.errors();
+    EXPECT_EQ(game.endingSignal(), SIGINT);
+    EXPECT_EQ(game.errors().find("ERROR"), std::string::npos) << game.errors();
+}
+
 TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFailure) {
     GameProcess game;
     const std::filesystem::path resources = game.scratch() / "Resources";
@@ -320,7 +384,7 @@ TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFail
     }
     EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)
         << errors;
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
@@ -331,7 +395,7 @@ TEST_F(GameEndToEndTest, StartsWithoutAnAudioDeviceInAtMostThreeLinesOfErrors) {
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
     ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << game.errors();
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     const std::string errors = game.errors();
     EXPECT_NE(errors.find("Warning: No audio output could be opened ("), std::string::npos)

@@ -139,11 +139,11 @@ class GameFeaturesEndToEndTest : public ::testing::Test {
         ASSERT_TRUE(game.pressKeys({"Return"}));
     }
 
-    // On the win screen Return leads back to the splash menu, where Escape ends the program; on
-    // any other screen the two keys would not end it.
+    // On the win screen Return leads back to the splash menu, where Escape, pressed twice as it
+    // asks first, ends the program; on any other screen these keys would not end it.
     void leaveTheWinScreen(GameProcess& game) {
         ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu)) << "no win screen";
-        ASSERT_TRUE(game.pressKeys({"Return", "Escape"}));
+        ASSERT_TRUE(game.pressKeys({"Return", "Escape", "Escape"}));
         EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     }
 };
@@ -214,7 +214,8 @@ TEST_F(GameFeaturesEndToEndTest, ExportOfAWinningPlaybackEndsWithTheCompletingFr
 }
 
 TEST_F(GameFeaturesEndToEndTest, SkippedFramesStillRunEveryStep) {
-    // Walk right, then pause and choose "End game" in one step, as a recording of it holds.
+    // Walk right, then pause and choose "End game" twice (it asks first) in one step, as a
+    // recording of it holds.
     GameProcess game;
     const std::filesystem::path session = game.scratch() / "walk.session";
     writeSession(session, 4,
@@ -226,6 +227,8 @@ TEST_F(GameFeaturesEndToEndTest, SkippedFramesStillRunEveryStep) {
                   {200, PAUSE},
                   {200, DOWN},
                   {200, DOWN},
+                  {200, ATTACK},
+                  {200, ATTACK},
                   {200, ATTACK}});
     Ending replayed;
     ASSERT_TRUE(replay(session, &replayed));
@@ -240,7 +243,7 @@ TEST_F(GameFeaturesEndToEndTest, SkippedFramesStillRunEveryStep) {
     EXPECT_NE(game.output().find("Frame skip on"), std::string::npos);
     // Back on the splash menu, which Escape leaves.
     ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
@@ -348,7 +351,7 @@ TEST_F(GameFeaturesEndToEndTest, AScreenshotThatCannotBeWrittenSaysWhyOnTheWindo
                                  "/.config/driftmoor/Screenshot 1.png: Not a directory"),
               std::string::npos)
         << game.errors();
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
@@ -407,7 +410,7 @@ TEST_F(GameFeaturesEndToEndTest, StoredFullscreenPreferenceIsAppliedAtStartUp) {
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
     EXPECT_TRUE(watcher.waitForRequest(20.0)) << "no fullscreen request";
     ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-    ASSERT_TRUE(game.pressKeys({"Escape"}));
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
 }
 
@@ -433,8 +436,9 @@ TEST_F(GameFeaturesEndToEndTest, ControlsScreenBindsF5ToLeftAndSavesIt) {
     ASSERT_TRUE(game.start({}));
     ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
     ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
-    // Splash: "Preferences" is the third item; there "Configure controls" the fourth.
-    ASSERT_TRUE(game.pressKeys({"Down", "Down", "Return", "Down", "Down", "Down", "Return"}));
+    // Splash: "Preferences" is the third item; there "Configure controls" the one before "Done",
+    // the last, which is above the first.
+    ASSERT_TRUE(game.pressKeys({"Down", "Down", "Return", "Up", "Up", "Return"}));
     usleep(500000);
     GameProcess::Image before;
     ASSERT_TRUE(game.readWindowImage(&before));
@@ -457,8 +461,9 @@ TEST_F(GameFeaturesEndToEndTest, ControlsScreenBindsF5ToLeftAndSavesIt) {
     }
     EXPECT_GE(shown, 50) << "no \"Left bound to F5\" message";
 
-    // Escape leaves for the preferences, saving the bindings; Escape twice more quits.
-    ASSERT_TRUE(game.pressKeys({"Escape", "Escape", "Escape"}));
+    // Escape leaves for the preferences, saving the bindings; Escape goes back to the splash
+    // menu, and twice more quits.
+    ASSERT_TRUE(game.pressKeys({"Escape", "Escape", "Escape", "Escape"}));
     EXPECT_EQ(game.waitForExit(60.0), 0) << game.errors();
     withPreferencesIn(game.home(), [](GameSession& session) {
         // F5 is usage 62 of the USB keyboard page.

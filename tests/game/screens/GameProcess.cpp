@@ -1,5 +1,7 @@
 #include "GameProcess.h"
 
+#include "XServer.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -260,7 +262,14 @@ bool GameProcess::readWindow(Picture* picture) {
     return true;
 }
 
-bool GameProcess::readWindowImage(Image* image, double bottomShare) {
+bool GameProcess::requestClose() {
+    return withWindow([](Display* display, unsigned long window) {
+        XServer::sendDeleteWindow(display, window);
+        return true;
+    });
+}
+
+bool GameProcess::withWindow(const std::function<bool(_XDisplay*, unsigned long)>& use) {
     if (window_.empty()) {
         return false;
     }
@@ -268,7 +277,19 @@ bool GameProcess::readWindowImage(Image* image, double bottomShare) {
     if (display == nullptr) {
         return false;
     }
-    const Window window = std::stoul(window_);
+    const bool result = use(display, std::stoul(window_));
+    XCloseDisplay(display);
+    return result;
+}
+
+bool GameProcess::readWindowImage(Image* image, double bottomShare) {
+    return withWindow([image, bottomShare](Display* display, unsigned long window) {
+        return readImage(display, window, image, bottomShare);
+    });
+}
+
+bool GameProcess::readImage(Display* display, unsigned long window, Image* image,
+                            double bottomShare) {
     XWindowAttributes attributes;
     bool read = false;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 &&
@@ -295,7 +316,6 @@ bool GameProcess::readWindowImage(Image* image, double bottomShare) {
             read = true;
         }
     }
-    XCloseDisplay(display);
     return read;
 }
 
@@ -318,12 +338,17 @@ std::string GameProcess::errors() const {
     return readFile(scratch_ / "stderr.txt");
 }
 
+bool GameProcess::sendSignal(int number) {
+    return gamePid_ > 0 && kill(gamePid_, number) == 0;
+}
+
 int GameProcess::waitForExit(double timeoutSeconds) {
     const double deadline = monotonicSeconds() + timeoutSeconds;
     do {
         int status = 0;
         if (waitpid(gamePid_, &status, WNOHANG) == gamePid_) {
             gamePid_ = 0;
+            endingSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         usleep(100000);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 // folder of its own, and driven like a player would: keys through xdotool, the window's pixels
 // read back, its output and files inspected. Every wait is bounded. The game never finds an audio
 // output device, whatever the machine has: tests stay silent and alike everywhere.
+struct _XDisplay;
+
 class GameProcess {
   public:
     GameProcess();
@@ -72,6 +75,12 @@ class GameProcess {
     // Waits for the program to end; its exit status, or -1 when it did not end in time (it is
     // then killed).
     int waitForExit(double timeoutSeconds);
+    // The signal that ended the program, after waitForExit returned -1 for it (0 otherwise).
+    int endingSignal() const { return endingSignal_; }
+    // Asks the window manager's way for the window to close (WM_DELETE_WINDOW).
+    bool requestClose();
+    // Sends `number` to the running program.
+    bool sendSignal(int number);
 
     // Processor time the game has used so far (user and system, all its threads), from
     // /proc/PID/stat; negative when it cannot be read.
@@ -81,10 +90,15 @@ class GameProcess {
     const std::filesystem::path& scratch() const { return scratch_; }
 
   private:
+    // Calls `use` with a connection to the game's display and its window; false without them.
+    bool withWindow(const std::function<bool(_XDisplay*, unsigned long)>& use);
+    static bool readImage(_XDisplay* display, unsigned long window, Image* image,
+                          double bottomShare);
     int runXdotool(const std::vector<std::string>& arguments, std::string* output);
 
     XvfbServer server_;
     pid_t gamePid_ = 0;
+    int endingSignal_ = 0;
     std::string window_;
     std::filesystem::path scratch_;
     std::filesystem::path home_;

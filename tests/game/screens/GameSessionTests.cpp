@@ -1,18 +1,28 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "audio/AudioManager.h"
 #include "game/screens/GameSession.h"
 #include "graphics/GLTexture.h"
 
 namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // Each test gets its own HOME with a ".config" folder, and its own working folder.
 class GameSessionTest : public testing::Test {
@@ -147,6 +157,7 @@ TEST_F(GameSessionTest, StoredBindingsReplaceTheDefaults) {
     {
         auto session = GameSession::create();
         session->inputMap->bindButton(Atom::fromString("attack"), 0x45e, 0x28e, 0);
+        session->inputMap->bindButton(Atom::fromString("pause"), 0x45e, 0x28e, 7);
         session->inputMap->unbindKey(Atom::fromString("pause"), 19);
         ASSERT_TRUE(session->saveControlBindings());
     }
@@ -155,6 +166,30 @@ TEST_F(GameSessionTest, StoredBindingsReplaceTheDefaults) {
     EXPECT_TRUE(session->inputMap->isButtonBound(Atom::fromString("attack"), 0x45e, 0x28e, 0));
     EXPECT_FALSE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
     EXPECT_EQ(session->inputMap->keyboardBindings.size(), 14u);
+}
+
+// Stored bindings that leave an action with nothing at all (an empty "keyboard_bindings") give
+// it its default keys back, with a warning, and leave the actions that have bindings alone.
+TEST_F(GameSessionTest, ActionsLeftWithoutAnyBindingGetTheirDefaultsBack) {
+    {
+        auto session = GameSession::create();
+        session->inputMap->keyboardBindings.clear();
+        session->inputMap->bindKey(Atom::fromString("attack"), 4);  // A, a default of "left"
+        ASSERT_TRUE(session->saveControlBindings());
+    }
+    testing::internal::CaptureStderr();
+    auto session = GameSession::create();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Warning: The action \"left\" had no key or button; it has its default "
+                          "keys again\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("\"attack\""), std::string::npos) << errors;
+    EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("left"), 80));
+    EXPECT_FALSE(session->inputMap->isKeyBound(Atom::fromString("left"), 4));
+    EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("attack"), 4));
+    EXPECT_FALSE(session->inputMap->isKeyBound(Atom::fromString("attack"), 44));
+    EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
 }
 
 // A first start may find no configuration folder, or no home folder at all: saving creates
@@ -257,7 +292,9 @@ TEST_F(GameSessionTest, LoaderFailuresAreReportedOnEveryReference) {
     std::string brokenPath = (folder / "broken.json").string();
     EXPECT_EQ(session->resourceManager->referenceResource("texture_atlas", brokenPath), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: Couldn't load " + brokenPath + " as a json file (error 102)\n");
+              "Error: Couldn't load " + brokenPath +
+                  " as a json file (error 102: Unexpected end of file when seeking object key at "
+                  "line 1, column 2)\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(session->resourceManager->referenceResource("vorbis", "nothing.ogg"), nullptr);
     testing::internal::GetCapturedStderr();
@@ -274,30 +311,160 @@ TEST_F(GameSessionTest, LoadsTheShippedDungeonAndItsRooms) {
     std::filesystem::current_path(previous);
 }
 
-TEST_F(GameSessionTest, ATruncatedFileGivesTheDefaultsAndTheNextSaveIsWhole) {
+// A file cut anywhere keeps the values before the cut in force, is kept whole beside the new
+// one (one copy however often the game starts on it), and is said once; the next save is whole.
+TEST_F(GameSessionTest, ATruncatedFileKeepsWhatCanBeReadAndItsBytes) {
     {
         auto session = GameSession::create();
         session->setBooleanPreference("play_music", false);
         session->inputMap->unbindKey(Atom::fromString("pause"), 19);
+        session->inputMap->bindKey(Atom::fromString("pause"), 20);
         ASSERT_TRUE(session->saveControlBindings());
     }
-    std::string whole = readPreferencesFile();
+    const std::string whole = readPreferencesFile();
+    const size_t musicEnds = whole.find('\n', whole.find("play_music"));
+    ASSERT_NE(musicEnds, std::string::npos);
     for (size_t length = 0; length < whole.size(); length += 1 + whole.size() / 40) {
         SCOPED_TRACE(length);
-        std::ofstream(preferencesFile(), std::ios::trunc) << whole.substr(0, length);
+        for (const auto& entry : std::filesystem::directory_iterator(home_ / ".config")) {
+            std::filesystem::remove(entry.path());
+        }
+        const std::string cut = whole.substr(0, length);
+        std::ofstream(preferencesFile(), std::ios::trunc) << cut;
         testing::internal::CaptureStderr();
         auto session = GameSession::create();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_TRUE(session->preferenceIsTrue("play_music"));
-        EXPECT_TRUE(session->inputMap->isKeyBound(Atom::fromString("pause"), 19));
-        EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+        GameSession::create();  // a second start on the same file
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("could not be read"), std::string::npos) << errors;
+        ASSERT_EQ(session->notices.size(), 1u);
+        EXPECT_NE(session->notices[0].find("kept as " + preferencesFile().string() + ".bad"),
+                  std::string::npos)
+            << session->notices[0];
+        // Only the values cut off are lost.
+        EXPECT_EQ(session->preferenceIsTrue("play_music"), length <= musicEnds) << errors;
 
         session->setBooleanPreference("fullscreen", true);
         ASSERT_TRUE(session->saveControlBindings());
+        EXPECT_EQ(fileBytes(preferencesFile().string() + ".bad"), cut);
+        EXPECT_FALSE(std::filesystem::exists(preferencesFile().string() + ".bad.2"));
+        testing::internal::CaptureStderr();
         auto reread = GameSession::create();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(reread->preferenceIsTrue("fullscreen"));
-        EXPECT_EQ(reread->inputMap->keyboardBindings.size(), 15u);
+        EXPECT_EQ(reread->preferenceIsTrue("play_music"), length <= musicEnds);
     }
+}
+
+// Empty, of the wrong types, random bytes: the original bytes stay on disk after a change, the
+// values that could be read stay in force; a second damaged file is numbered.
+TEST_F(GameSessionTest, EachDamagedFileIsKeptAndItsReadableValuesStayInForce) {
+    std::string randomBytes;
+    for (int i = 0; i < 300; i++) {
+        randomBytes += static_cast<char>((i * 2654435761u) >> 13);
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        bool musicOff;
+    } cases[] = {
+        {"empty", "", false},
+        {"random", randomBytes, false},
+        {"wrong types",
+         R"(["structure", ["play_music", "DATA_TYPE_BOOLEAN", false,
+            "fullscreen", "DATA_TYPE_STRING", "yes", "input_map", "DATA_TYPE_INT32", 3]])",
+         true},
+        {"not a table", R"(["array", []])", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(preferencesFile(), std::ios::trunc | std::ios::binary) << c.text;
+        testing::internal::CaptureStderr();
+        auto session = GameSession::create();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(session->preferenceIsTrue("play_music"), !c.musicOff);
+        EXPECT_FALSE(session->preferenceIsTrue("fullscreen"));
+        EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+        session->setBooleanPreference("play_sound", false);
+        ASSERT_TRUE(session->savePreferences());
+        auto reread = GameSession::create();
+        EXPECT_FALSE(reread->preferenceIsTrue("play_sound"));
+        EXPECT_EQ(reread->preferenceIsTrue("play_music"), !c.musicOff);
+    }
+    // Each file whose values were not all readable is kept under its own name.
+    std::vector<std::string> kept;
+    for (const char* suffix : {".bad", ".bad.2", ".bad.3", ".bad.4"}) {
+        kept.push_back(fileBytes(preferencesFile().string() + suffix));
+    }
+    EXPECT_EQ(kept[0], "");
+    EXPECT_EQ(kept[1], randomBytes);
+    EXPECT_EQ(kept[2], cases[2].text);
+    EXPECT_EQ(kept[3], R"(["array", []])");
+}
+
+// A save replaces the file a symbolic link points to and leaves the link a link.
+TEST_F(GameSessionTest, ASaveThroughASymbolicLinkKeepsTheLink) {
+    const std::filesystem::path real = home_ / "dotfiles" / "driftmoor.json";
+    std::filesystem::create_directories(real.parent_path());
+    {
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_music", false);
+        ASSERT_TRUE(session->savePreferences());
+    }
+    std::filesystem::rename(preferencesFile(), real);
+    std::filesystem::create_symlink(real, preferencesFile());
+    auto session = GameSession::create();
+    EXPECT_FALSE(session->preferenceIsTrue("play_music"));
+    session->setBooleanPreference("fullscreen", true);
+    ASSERT_TRUE(session->savePreferences());
+    EXPECT_TRUE(std::filesystem::is_symlink(preferencesFile()));
+    EXPECT_NE(fileBytes(real.string()).find("fullscreen"), std::string::npos);
+    EXPECT_TRUE(GameSession::create()->preferenceIsTrue("fullscreen"));
+}
+
+// Two copies of the game at once: each save writes only what that copy changed.
+TEST_F(GameSessionTest, TwoCopiesDoNotUndoEachOthersChanges) {
+    auto first = GameSession::create();
+    auto second = GameSession::create();
+    first->setBooleanPreference("fullscreen", true);
+    ASSERT_TRUE(first->savePreferences());
+    second->setBooleanPreference("play_music", false);
+    ASSERT_TRUE(second->savePreferences());
+    first->setBooleanPreference("seen_instructions", true);
+    ASSERT_TRUE(first->savePreferences());
+    auto third = GameSession::create();
+    EXPECT_TRUE(third->preferenceIsTrue("fullscreen"));
+    EXPECT_FALSE(third->preferenceIsTrue("play_music"));
+    EXPECT_TRUE(third->preferenceIsTrue("seen_instructions"));
+}
+
+// A copy killed while saving leaves its temporary file; the next start removes it, and only it.
+TEST_F(GameSessionTest, KilledSavesLeaveNoTemporaryFileOnceTheGameStartsAgain) {
+    {
+        auto session = GameSession::create();
+        ASSERT_TRUE(session->savePreferences());
+    }
+    for (int kill = 0; kill < 50; kill++) {
+        pid_t child = fork();
+        if (child == 0) {
+            auto session = GameSession::create();
+            for (int save = 0;; save++) {
+                session->setBooleanPreference("fullscreen", save % 2 == 0);
+                session->savePreferences();
+            }
+        }
+        usleep(2000 + 500 * kill);
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    std::ofstream(home_ / ".config" / "driftmoor_preferences.json.notes") << "mine";
+    auto session = GameSession::create();
+    for (const auto& entry : std::filesystem::directory_iterator(home_ / ".config")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "driftmoor_preferences.json" ||
+                    name == "driftmoor_preferences.json.notes")
+            << name;
+    }
+    EXPECT_EQ(session->notices.size(), 0u);
 }
 
 TEST_F(GameSessionTest, AReadOnlySettingsFolderKeepsTheSettingsInMemoryAndSaysSo) {
@@ -345,3 +512,88 @@ TEST_F(GameSessionTest, AReadOnlySettingsFolderKeepsTheSettingsInMemoryAndSaysSo
                             std::filesystem::directory_iterator()),
               1);
 }
+
+namespace {
+
+// Volume and speed levels are ordinary entries of the preferences file; what a file holds is read
+// within range and on the steps, anything that is not a number as the default, and the mixer
+// follows the volumes from the first read on.
+TEST_F(GameSessionTest, LevelsReadWithinTheirRangeAndTheMixerFollowsTheVolumes) {
+    const struct {
+        DataValue stored;  // "sound_volume" as the file holds it
+        int32_t level;
+    } cases[] = {
+        {valueCreateInt32(60), 60},       {valueCreateInt32(65), 60},
+        {valueCreateInt32(250), 100},     {valueCreateInt32(-20), 0},
+        {valueCreateDouble(42.5), 40},    {valueCreateString("loud"), 100},
+        {valueCreateBoolean(false), 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        {
+            auto writer = GameSession::create();
+            writer->preferences->set("sound_volume", c.stored);
+            writer->preferences->set("game_speed", valueCreateInt32(20));
+            ASSERT_TRUE(writer->savePreferences());
+            AudioManager::setSoundVolume(100);
+        }
+        auto session = GameSession::create();
+        EXPECT_EQ(session->level(GameSession::SOUND_VOLUME), c.level);
+        EXPECT_EQ(AudioManager::soundGain(), AudioManager::FULL_VOLUME * c.level / 100);
+        EXPECT_EQ(session->level(GameSession::MUSIC_VOLUME), 100);
+        EXPECT_EQ(session->level(GameSession::GAME_SPEED), 50);
+    }
+    auto session = GameSession::create();
+    session->setLevel(GameSession::MUSIC_VOLUME, 30);
+    EXPECT_EQ(AudioManager::musicGain(), AudioManager::FULL_VOLUME * 30 / 100);
+    session->setLevel(GameSession::SOUND_VOLUME, 100);
+    ASSERT_TRUE(session->savePreferences());
+    EXPECT_EQ(GameSession::create()->level(GameSession::MUSIC_VOLUME), 30);
+    EXPECT_NE(readPreferencesFile().find("\"music_volume\",\n\t\t\"DATA_TYPE_INT32\",\n\t\t30,"),
+              std::string::npos)
+        << readPreferencesFile();
+    session->setLevel(GameSession::MUSIC_VOLUME, 100);
+    EXPECT_EQ(AudioManager::musicGain(), AudioManager::FULL_VOLUME);
+}
+
+// Without HOME (and without XDG_CONFIG_HOME) there is no settings folder: the settings live in
+// memory, as one warning says, and nothing is written, "/.config" least of all.
+TEST_F(GameSessionTest, WithoutAHomeTheSettingsLiveInMemoryOnly) {
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        if (home == nullptr) {
+            unsetenv("HOME");
+        } else {
+            setenv("HOME", home, 1);
+        }
+        testing::internal::CaptureStderr();
+        auto session = GameSession::create();
+        session->setBooleanPreference("play_music", false);
+        EXPECT_TRUE(session->savePreferences());
+        EXPECT_TRUE(session->saveControlBindings());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Warning: HOME is not set: the settings are kept only until the game ends\n");
+        EXPECT_FALSE(session->settingsAreSaved());
+        EXPECT_FALSE(session->preferenceIsTrue("play_music"));
+    }
+    EXPECT_FALSE(std::filesystem::exists("/.config/driftmoor_preferences.json"));
+}
+
+// A save that fails is said in the window once, however often it fails again; standard error
+// hears of every failure.
+TEST_F(GameSessionTest, AFailedSaveIsSaidInTheWindowOnce) {
+    std::filesystem::remove_all(home_ / ".config");
+    std::ofstream(home_ / ".config") << "a file where the folder belongs";
+    auto session = GameSession::create();
+    std::vector<std::string> notices;
+    session->showNotice = [&](const std::string& text) { notices.push_back(text); };
+    testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 3; attempt++) {
+        EXPECT_FALSE(session->savePreferences());
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 3) << errors;
+    EXPECT_EQ(notices, std::vector<std::string>{"Settings not saved: " +
+                                                preferencesFile().string() + ": Not a directory"});
+}
+
+}  // namespace

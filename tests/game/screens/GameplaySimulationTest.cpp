@@ -310,7 +310,11 @@ TEST_F(GameplaySimulationTest, PauseMenuTakesTheActionsWhilePaused) {
     controller().releaseAction(left);
     EXPECT_EQ(player->moveX, 0);
     controller().triggerAction(down);
-    controller().triggerAction(attack);  // "End game"
+    controller().triggerAction(attack);  // "End game" asks
+    EXPECT_FALSE(simulation->ended());
+    EXPECT_TRUE(simulation->pauseConfirmation()->isArmed(1));
+    controller().releaseAction(attack);
+    controller().triggerAction(attack);  // and ends the game when chosen again
     EXPECT_TRUE(simulation->ended());
     const uint32_t frames = simulation->frameCount();
     simulation->step();
@@ -322,6 +326,7 @@ TEST_F(GameplaySimulationTest, PauseMenuTakesTheActionsWhilePaused) {
                           "GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED",
                           "GAMEPLAY_SIMULATION_EVENT_RESUMED",
                           "GAMEPLAY_SIMULATION_EVENT_PAUSED",
+                          "GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED",
                           "GAMEPLAY_SIMULATION_EVENT_PAUSE_SELECTION_CHANGED",
                           "GAMEPLAY_SIMULATION_EVENT_GAME_ENDED",
                       }));

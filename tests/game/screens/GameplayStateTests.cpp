@@ -1,6 +1,8 @@
 #include "game/screens/GameplayState.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "input/InputSession.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
+#include "tests/game/model/BrokenDungeons.h"
 
 namespace {
 
@@ -144,10 +147,26 @@ TEST_F(GameplayStateTest, EndGameLeavesForTheSplashMenuByKeysOrMouse) {
             click(0.5f);      // above the items: nothing
             click(-0.1f, 1);  // not the first button: nothing
             EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
-            click(-0.1f);  // "End game"
+            click(-0.1f);  // "End game": it asks
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+            EXPECT_TRUE(gameplay_->simulation()->pauseConfirmation()->isArmed(1));
+            click(-0.1f);  // and a second click ends the game
         } else {
             key(KEY_DOWN);
             EXPECT_EQ(*gameplay_->simulation()->pauseSelection(), 1);
+            key(KEY_RETURN);
+            // Asking, and a held Return does not answer.
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+            KeyEventData repeat;
+            repeat.keyCode = KEY_RETURN;
+            repeat.isRepeat = true;
+            manager_->eventDispatcher.dispatchEvent(Atom::fromString("key_down"), &repeat);
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+            // Moving away and back asks again.
+            key(KEY_DOWN);
+            key(KEY_DOWN);
+            key(KEY_RETURN);
+            EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
             key(KEY_RETURN);
         }
         EXPECT_EQ(manager_->currentScreen(), &splash_);
@@ -180,6 +199,40 @@ TEST_F(GameplayStateTest, MissingStartRoomShowsAMessageAndAnyKeyGoesBack) {
     key(4);                             // "A"
     EXPECT_EQ(manager_->currentScreen(), &splash_);
     session_->resourceManager->releaseResource("dungeon", GameplayState::DUNGEON_NAME);
+}
+
+// The game's content with each broken dungeon in place of its own: the screen shows the check's
+// first line and starts no game, and any key goes back to the menu.
+TEST_F(GameplayStateTest, ABrokenDungeonShowsItsFirstProblemAndStartsNoGame) {
+    const std::filesystem::path folder = home_ / "content";
+    const std::filesystem::path resources = std::filesystem::current_path();
+    for (const BrokenDungeons::Case& broken : BrokenDungeons::cases()) {
+        SCOPED_TRACE(broken.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(resources)) {
+            if (entry.path().filename() != "dungeons") {
+                std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+            }
+        }
+        BrokenDungeons::Files files;
+        broken.breakIt(files);
+        BrokenDungeons::write(folder, files);
+        std::filesystem::current_path(folder);
+        testing::internal::CaptureStderr();
+        startGame();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gameplay_->simulation(), nullptr);
+        EXPECT_NE(errors.find("Error: " + broken.expected + "\n"), std::string::npos) << errors;
+        surface_->resize(640, 360);
+        EXPECT_TRUE(draw());
+        EXPECT_FALSE(surface_->isBlank());  // the message
+        key(4);                             // "A"
+        EXPECT_EQ(manager_->currentScreen(), &splash_);
+        manager_ = ScreenManager::create();
+        gameplay_.reset();
+        std::filesystem::current_path(resources);
+    }
 }
 
 // A berserker's session that walks right from step 0 to step `steps`.
@@ -229,6 +282,75 @@ TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOn
     EXPECT_EQ(g_windowHeight, 360);
 }
 
+// Writes that fail (here past a file size limit, as on a full disk) end the export at the first
+// frame or block of sound that cannot be written, with one line and status 1; no file under its
+// real name is cut short.
+TEST_F(GameplayStateTest, TheFirstWriteThatFailsEndsTheExportWithStatusOne) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGXFSZ, &ignore, &previous);
+    std::vector<std::pair<int, int>> ends;
+    auto previousEnd = GameplayState::endAfterExport;
+    GameplayState::endAfterExport = [&ends](int status, int signal) {
+        ends.emplace_back(status, signal);
+    };
+    const struct {
+        const char* name;
+        rlim_t limit;
+    } cases[] = {{"small", 4096}, {"larger", 30000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        const std::filesystem::path folder = home_ / c.name;
+        session_->inputSession = walkingSession(120);
+        session_->exportPlaybackToDirectory = folder.string();
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit limited = old;
+        limited.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        startGame();
+        setrlimit(RLIMIT_FSIZE, &old);
+        testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{1, 0}}));
+        const std::string line = "the export ends\n";
+        const size_t at = errors.find(line);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(line, at + 1), std::string::npos) << errors;
+        size_t frames = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            if (name.rfind("frame", 0) == 0) {
+                frames++;
+                EXPECT_NE(
+                    PNGImageIO::loadPNGFile(entry.path().string(), PIXEL_FORMAT_NATIVE, false),
+                    nullptr)
+                    << name;
+            }
+        }
+        EXPECT_LT(frames, 60u);  // far from the 61 of the whole walk
+        if (std::filesystem::exists(folder / "audio.wav")) {
+            const std::string wav = fileBytes(folder / "audio.wav");
+            ASSERT_GE(wav.size(), 44u);
+            uint32_t dataSize = 0;
+            for (int i = 3; i >= 0; i--) {
+                dataSize = dataSize << 8 | static_cast<uint8_t>(wav[40 + i]);
+            }
+            EXPECT_EQ(dataSize, wav.size() - 44);
+        }
+        manager_->setScreen(&splash_);
+        manager_ = ScreenManager::create();
+        gameplay_.reset();
+    }
+    GameplayState::endAfterExport = previousEnd;
+    sigaction(SIGXFSZ, &previous, nullptr);
+}
+
 TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
     // Nine frames: more than the writer has images, so the drawing waits for the encoder.
     std::string outputs[2];
@@ -266,8 +388,8 @@ TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
 }
 
 TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep) {
-    // As a player records it: at step `end`, "pause", "down" to "End game" and "attack" to
-    // choose it, all while the game stands still. The attack's release comes later, so the
+    // As a player records it: at step `end`, "pause", "down" to "End game" and "attack" twice
+    // to choose it, all while the game stands still. The attack's release comes later, so the
     // game's end, not the session's, stops the export.
     struct Case {
         uint32_t end;
@@ -278,7 +400,7 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
     for (const Case& ending : {Case{7, 4}, Case{6, 3}}) {
         SCOPED_TRACE("ended at step " + std::to_string(ending.end));
         auto session = walkingSession(0);
-        session->events = {{ending.end, 6}, {0, 6}, {0, 2}, {0, 2}, {0, 4}, {3, 4}};
+        session->events = {{ending.end, 6}, {0, 6}, {0, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 4}, {3, 4}};
         session_->inputSession = std::move(session);
         const std::filesystem::path folder = home_ / ("ended" + std::to_string(ending.end));
         session_->exportPlaybackToDirectory = folder.string();
@@ -439,6 +561,48 @@ TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {
     };
     EXPECT_EQ(std::vector<uint8_t>(header, header + 44),
               std::vector<uint8_t>(expected, expected + 44));
+}
+
+}  // namespace
+
+namespace {
+
+// The game-speed assist slows a game played live through the run loop's step interval alone,
+// with the command line's speed, and is what the run reports
+// beside its time; a playback runs at the command line's speed only.
+TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
+    const struct {
+        int32_t assist;
+        float speed;
+        bool playback;
+        double interval;
+        const char* note;
+    } cases[] = {
+        {100, 1.0f, false, 1.0 / 120.0, ""},
+        {50, 1.0f, false, 2.0 / 120.0, "at 50% speed"},
+        {70, 2.0f, false, 1.0 / (120.0 * 1.4), "at 70% speed"},
+        {50, 1.0f, true, 1.0 / 120.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.assist) + (c.playback ? " playback" : " live"));
+        session_->setLevel(GameSession::GAME_SPEED, c.assist);
+        session_->speed = c.speed;
+        session_->inputSession.reset();
+        if (c.playback) {
+            session_->inputSession = InputSession::loadFile(
+                std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/spy.session",
+                nullptr);
+            ASSERT_NE(session_->inputSession, nullptr);
+        }
+        startGame();
+        ASSERT_NE(gameplay_->runLoop(), nullptr);
+        EXPECT_NEAR(gameplay_->runLoop()->stepInterval(), c.interval, 1e-6);
+        EXPECT_EQ(session_->runSpeedNote(), c.note);
+        manager_->setScreen(&splash_);
+        manager_.reset();
+        manager_ = ScreenManager::create();
+    }
+    session_->inputSession.reset();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ScreenTestFixture.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/InstructionsState.h"
@@ -13,6 +15,7 @@ namespace {
 constexpr uint32_t KEY_RETURN = 40;
 constexpr uint32_t KEY_ESCAPE = 41;
 constexpr uint32_t KEY_SPACE = 44;
+constexpr uint32_t KEY_X = 27;
 constexpr uint32_t KEY_DOWN_ARROW = 81;
 constexpr uint32_t KEY_UP_ARROW = 82;
 
@@ -92,12 +95,35 @@ TEST_F(MenuTest, SplashClicksChooseByHeight) {
     EXPECT_EQ(transitionTaken(), "");
 }
 
-TEST_F(MenuTest, SplashQuitEndsTheProgramCleanly) {
+TEST_F(MenuTest, SplashQuitAsksThenEndsTheProgramCleanly) {
     auto* splash = show(SplashScreenState::create(session.get()), {});
-    EXPECT_EXIT(pressKey(KEY_ESCAPE), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(clickAtHeight(-0.9f), testing::ExitedWithCode(0), "");
-    splash->selectedIndex = 3;
-    EXPECT_EXIT(pressKey(KEY_RETURN), testing::ExitedWithCode(0), "");
+    // Each way asks first, selecting "Quit", and ends the program when used again.
+    const std::vector<std::function<void()>> ways = {
+        [&] { pressKey(KEY_ESCAPE); }, [&] { clickAtHeight(-0.9f); }, [&] { pressKey(KEY_RETURN); },
+        [&] { pressKey(KEY_X); },  // "special" goes back, as Escape does
+    };
+    for (size_t way = 0; way < ways.size(); way++) {
+        SCOPED_TRACE(way);
+        splash->selectedIndex = 3;
+        EXPECT_EQ(soundsDuring(ways[way]), Sounds{"menu_select"});
+        EXPECT_EQ(splash->selectedIndex, 3);
+        EXPECT_EQ(transitionTaken(), "");
+        EXPECT_EXIT(ways[way](), testing::ExitedWithCode(0), "");
+        // Moving away takes the question back.
+        pressKey(KEY_UP_ARROW);
+        pressKey(KEY_DOWN_ARROW);
+        pressKey(KEY_RETURN);
+        EXPECT_EQ(transitionTaken(), "");
+        pressKey(KEY_UP_ARROW);
+    }
+    // Asking shows on the item.
+    pressKey(KEY_ESCAPE);
+    draw();
+    const int asking = countInLine(-0.8125f, 0.125f, ORANGE_PIXEL);
+    pressKey(KEY_UP_ARROW);
+    pressKey(KEY_DOWN_ARROW);
+    draw();
+    EXPECT_GT(asking, countInLine(-0.8125f, 0.125f, ORANGE_PIXEL) * 2);
 }
 
 TEST_F(MenuTest, StartGamePlaysBackARecordingWithItsClass) {
@@ -230,32 +256,105 @@ TEST_F(MenuTest, InstructionsNameTheKeysBoundNow) {
     EXPECT_EQ(instructions->lines()[0].color.g, 0.25f);
 }
 
-TEST_F(MenuTest, PreferencesToggleAndSaveAtOnce) {
+// The index of the preferences option with that label.
+int32_t optionNamed(const char* label) {
+    const auto& options = PreferencesState::options();
+    for (size_t index = 0; index < options.size(); index++) {
+        if (std::string(options[index].label) == label) {
+            return static_cast<int32_t>(index);
+        }
+    }
+    ADD_FAILURE() << "no option " << label;
+    return -1;
+}
+
+// Return flips a switch, steps a level up (wrapping to its lowest), moves a choice on; "left" and
+// "right" step levels and choices without wrapping and set switches. Each change is saved at once.
+TEST_F(MenuTest, PreferencesChangeWithReturnLeftAndRightAndSaveAtOnce) {
     auto* preferences =
         show(PreferencesState::create(session.get()), {"configure_controls", "done"});
-    struct Case {
-        int32_t item;
-        const char* name;
-        bool defaultValue;
+    constexpr uint32_t KEY_LEFT_ARROW = 80;
+    constexpr uint32_t KEY_RIGHT_ARROW = 79;
+    const struct {
+        const char* label;
+        std::vector<uint32_t> keys;
+        std::vector<std::string> texts;  // after each key
+        std::vector<std::string> sounds;
+    } cases[] = {
+        {"Fullscreen",
+         {KEY_RETURN, KEY_LEFT_ARROW},
+         {"Fullscreen: ON", "Fullscreen: OFF"},
+         {"menu_ok", "menu_ok"}},
+        {"Music",
+         {KEY_LEFT_ARROW, KEY_LEFT_ARROW, KEY_RIGHT_ARROW},
+         {"Music: OFF", "Music: OFF", "Music: ON"},
+         {"menu_ok", "menu_ok"}},
+        {"Sound volume",
+         {KEY_LEFT_ARROW, KEY_LEFT_ARROW, KEY_RIGHT_ARROW, KEY_RIGHT_ARROW, KEY_RIGHT_ARROW,
+          KEY_RETURN},
+         {"Sound volume: 90%", "Sound volume: 80%", "Sound volume: 90%", "Sound volume: 100%",
+          "Sound volume: 100%", "Sound volume: 0%"},
+         {"menu_ok", "menu_ok", "menu_ok", "menu_ok", "menu_ok"}},
+        {"Music volume", {KEY_LEFT_ARROW}, {"Music volume: 90%"}, {"menu_ok"}},
+        {"Game speed",
+         {KEY_RETURN, KEY_LEFT_ARROW, KEY_LEFT_ARROW, KEY_LEFT_ARROW, KEY_LEFT_ARROW,
+          KEY_LEFT_ARROW, KEY_LEFT_ARROW},
+         {"Game speed: 50%", "Game speed: 50%", "Game speed: 50%", "Game speed: 50%",
+          "Game speed: 50%", "Game speed: 50%", "Game speed: 50%"},
+         {"menu_ok"}},
+        {"Smoothing",
+         {KEY_RIGHT_ARROW, KEY_RIGHT_ARROW, KEY_RIGHT_ARROW, KEY_RETURN},
+         {"Smoothing: ON", "Smoothing: OFF", "Smoothing: OFF", "Smoothing: AUTO (off)"},
+         {"menu_ok", "menu_ok", "menu_ok"}},
     };
-    for (Case c :
-         {Case{0, "fullscreen", false}, {2, "play_music", true}, {1, "play_sound", true}}) {
-        SCOPED_TRACE(c.name);
-        preferences->selectedIndex = c.item;
-        // The click sounds before the toggle, so switching the sound off is heard.
-        EXPECT_EQ(soundsDuring([&] { pressKey(KEY_RETURN); }), Sounds{"menu_ok"});
-        EXPECT_EQ(session->preferenceIsTrue(c.name), !c.defaultValue);
-        EXPECT_EQ(GameSession::create()->preferenceIsTrue(c.name), !c.defaultValue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        preferences->selectedIndex = optionNamed(c.label);
+        std::vector<std::string> sounds;
+        for (size_t at = 0; at < c.keys.size(); at++) {
+            for (const std::string& sound : soundsDuring([&] { pressKey(c.keys[at]); })) {
+                sounds.push_back(sound);
+            }
+            EXPECT_EQ(preferences->itemText(preferences->selectedIndex), c.texts[at]) << at;
+            EXPECT_EQ(transitionTaken(), "");
+        }
+        EXPECT_EQ(sounds, c.sounds);
+    }
+    // Everything was saved as it changed.
+    auto reread = GameSession::create();
+    EXPECT_FALSE(reread->preferenceIsTrue("fullscreen"));
+    EXPECT_TRUE(reread->preferenceIsTrue("play_music"));
+    EXPECT_EQ(reread->level(GameSession::SOUND_VOLUME), 0);
+    EXPECT_EQ(reread->level(GameSession::MUSIC_VOLUME), 90);
+    EXPECT_EQ(reread->level(GameSession::GAME_SPEED), 50);
+    EXPECT_EQ(reread->smoothing(), GameSession::Smoothing::AUTO);
+    // The other switches and levels kept their meaning and defaults.
+    EXPECT_TRUE(reread->preferenceIsTrue("play_sound"));
+
+    preferences->selectedIndex = optionNamed("Configure controls");
+    EXPECT_EQ(soundsDuring([&] { pressKey(KEY_RETURN); }), Sounds{"menu_ok"});
+    EXPECT_EQ(transitionTaken(), "configure_controls");
+}
+
+// A click chooses the line at its height, as Return on it would; above the list is the title.
+TEST_F(MenuTest, PreferencesClicksChooseTheLineAtTheirHeight) {
+    auto* preferences = show(PreferencesState::create(session.get()), {"done"});
+    const int32_t lines = preferences->itemCount;
+    for (int32_t index = 0; index + 1 < lines; index++) {
+        const PreferencesState::Option& option = PreferencesState::options()[index];
+        if (option.kind == PreferencesState::OptionKind::SCREEN) {
+            continue;
+        }
+        SCOPED_TRACE(option.label);
+        const std::string before = preferences->itemText(index);
+        clickAtHeight(preferences->itemHeight(index) + preferences->itemSize() / 2.0f);
+        EXPECT_NE(preferences->itemText(index), before);
         EXPECT_EQ(transitionTaken(), "");
     }
-    // Sound is off now.
-    EXPECT_EQ(soundsDuring([&] { pressKey(KEY_UP_ARROW); }), Sounds{});
-    EXPECT_EQ(preferences->selectedIndex, 0);
-    clickAtHeight(0.2f);
-    EXPECT_TRUE(GameSession::create()->preferenceIsTrue("play_sound"));
-
-    clickAtHeight(-0.2f);
-    EXPECT_EQ(transitionTaken(), "configure_controls");
+    clickAtHeight(PreferencesState::TITLE_Y + 0.05f);
+    EXPECT_EQ(transitionTaken(), "");
+    clickAtHeight(-0.9f);
+    EXPECT_EQ(transitionTaken(), "done");
 }
 
 TEST_F(MenuTest, PreferencesDoneStartsOverAtTheTop) {
@@ -324,18 +423,36 @@ TEST_F(MenuTest, ClassChoiceDrawsEveryTextInOneBatchWithTheSelectionInOrange) {
     EXPECT_GT(countInLine(0.0f, 0.09375f, ORANGE_PIXEL), 20);
 }
 
-TEST_F(MenuTest, PreferencesShowTheCurrentValues) {
+// The page has its title, shows every value, says what "auto" chose for this window, and says
+// that a changed smoothing applies from the next start.
+TEST_F(MenuTest, PreferencesShowTheTitleTheValuesAndWhenSmoothingApplies) {
     auto* preferences = show(PreferencesState::create(session.get()), {});
     draw();
-    int widthOn = countInLine(0.1875f, 0.125f, WHITE_PIXEL);
-    preferences->selectedIndex = 1;
+    EXPECT_GT(countInLine(PreferencesState::TITLE_Y, 0.125f, WHITE_PIXEL), 20);
+    const int32_t sound = optionNamed("Sound");
+    const int32_t smoothing = optionNamed("Smoothing");
+    int widthOn = countInLine(preferences->itemHeight(sound), preferences->itemSize(), WHITE_PIXEL);
+    preferences->selectedIndex = sound;
     pressKey(KEY_RETURN);
-    preferences->selectedIndex = 4;
+    preferences->selectedIndex = preferences->itemCount - 1;
     draw();
     // "Sound: OFF" is longer than "Sound: ON".
-    EXPECT_GT(countInLine(0.1875f, 0.125f, WHITE_PIXEL), widthOn);
+    EXPECT_GT(countInLine(preferences->itemHeight(sound), preferences->itemSize(), WHITE_PIXEL),
+              widthOn);
     EXPECT_EQ(countInLine(-0.8125f, 0.125f, WHITE_PIXEL), 0);
     EXPECT_GT(countInLine(-0.8125f, 0.125f, ORANGE_PIXEL), 20);
+
+    // The test window is not multisampled.
+    EXPECT_EQ(preferences->itemText(smoothing), "Smoothing: AUTO (off)");
+    EXPECT_EQ(preferences->noteText(), "");
+    const int notePixels = countInLine(-0.65625f, 0.0625f, WHITE_PIXEL);
+    preferences->selectedIndex = smoothing;
+    pressKey(KEY_RETURN);
+    draw();
+    EXPECT_EQ(preferences->itemText(smoothing), "Smoothing: ON");
+    EXPECT_EQ(preferences->noteText(), "Smoothing changes take effect at the next start");
+    EXPECT_GT(countInLine(-0.65625f, 0.0625f, WHITE_PIXEL), notePixels + 20);
+    EXPECT_EQ(preferences->itemCount, static_cast<int32_t>(PreferencesState::options().size()));
 }
 
 }  // namespace

@@ -1,0 +1,366 @@
+#include "game/model/DungeonCheck.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "framework/ResourceManager.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/DungeonResourceLoaders.h"
+#include "game/model/DungeonRoomModel.h"
+#include "game/model/DungeonTile.h"
+#include "graphics/PNGImageIO.h"
+
+namespace {
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string point(Vector2f position) {
+    return "(" + number(position.x) + ", " + number(position.y) + ")";
+}
+
+std::string indexed(const char* name, size_t index) {
+    return std::string(name) + "[" + std::to_string(index) + "]";
+}
+
+// The room's tiles as the check sees them.
+class RoomMap {
+  public:
+    explicit RoomMap(const DungeonRoomModel& room) : room_(room) {}
+
+    // Why `position` is no place to stand, or empty when it is one.
+    std::string placeProblem(Vector2f position) const {
+        if (!inside(position)) {
+            return point(position) + " lies outside the " + size() + " map";
+        }
+        const uint32_t column = static_cast<uint32_t>(std::floor(position.x));
+        const uint32_t row = static_cast<uint32_t>(std::floor(position.y));
+        if (isWall(column, row)) {
+            return point(position) + " lies inside the wall at tile " + tile(column, row);
+        }
+        return "";
+    }
+
+    // Why `bounds` cannot be an area of the room, or empty.
+    std::string boundsProblem(const Rect4f& bounds) const {
+        const std::string text = "left " + number(bounds.left) + ", right " + number(bounds.right) +
+                                 ", bottom " + number(bounds.bottom) + ", top " +
+                                 number(bounds.top);
+        if (!(bounds.left < bounds.right && bounds.bottom < bounds.top)) {
+            return text + " is empty or inverted";
+        }
+        const float width = static_cast<float>(room_.width);
+        const float height = static_cast<float>(room_.height);
+        if (!(bounds.left >= 0.0f && bounds.right <= width && bounds.bottom >= 0.0f &&
+              bounds.top <= height)) {
+            return text + " reaches outside the " + size() + " map";
+        }
+        return "";
+    }
+
+    // Whether `to` can be reached from `from` over floor tiles, stepping to any of the eight
+    // neighbours. Both must be places to stand.
+    bool reachable(Vector2f from, Vector2f to) const {
+        const uint32_t width = room_.width;
+        const size_t start = index(from);
+        const size_t goal = index(to);
+        std::vector<bool> seen(room_.tiles.size(), false);
+        std::vector<size_t> open = {start};
+        seen[start] = true;
+        while (!open.empty()) {
+            const size_t current = open.back();
+            open.pop_back();
+            if (current == goal) {
+                return true;
+            }
+            const int64_t column = static_cast<int64_t>(current % width);
+            const int64_t row = static_cast<int64_t>(current / width);
+            for (int64_t dy = -1; dy <= 1; dy++) {
+                for (int64_t dx = -1; dx <= 1; dx++) {
+                    const int64_t x = column + dx;
+                    const int64_t y = row + dy;
+                    if (x < 0 || y < 0 || x >= width || y >= room_.height) {
+                        continue;
+                    }
+                    const size_t next = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+                    if (!seen[next] && room_.tiles[next].type != TILE_TYPE_WALL) {
+                        seen[next] = true;
+                        open.push_back(next);
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    bool inside(Vector2f position) const {
+        return position.x >= 0.0f && position.x < static_cast<float>(room_.width) &&
+               position.y >= 0.0f && position.y < static_cast<float>(room_.height);
+    }
+    bool isWall(uint32_t column, uint32_t row) const {
+        return room_.tiles[static_cast<size_t>(row) * room_.width + column].type == TILE_TYPE_WALL;
+    }
+    size_t index(Vector2f position) const {
+        return static_cast<size_t>(std::floor(position.y)) * room_.width +
+               static_cast<size_t>(std::floor(position.x));
+    }
+    std::string size() const {
+        return std::to_string(room_.width) + " x " + std::to_string(room_.height);
+    }
+    static std::string tile(uint32_t column, uint32_t row) {
+        return "(" + std::to_string(column) + ", " + std::to_string(row) + ")";
+    }
+
+    const DungeonRoomModel& room_;
+};
+
+class Checker {
+  public:
+    Checker(ResourceManager& manager, const std::string& dungeonName)
+        : manager_(manager), dungeonName_(dungeonName) {}
+
+    std::vector<DungeonProblem> run() {
+        DungeonProblem failure;
+        std::string message;
+        std::unique_ptr<DungeonModel> dungeon =
+            DungeonResourceLoaders::readDungeon(dungeonName_, failure, message);
+        if (!dungeon) {
+            problems_.push_back(failure);
+            return std::move(problems_);
+        }
+        loadRooms(*dungeon);
+        checkDungeonFile(*dungeon);
+        for (const LoadedRoom& room : rooms_) {
+            checkRoom(*dungeon, room);
+        }
+        return std::move(problems_);
+    }
+
+  private:
+    struct LoadedRoom {
+        std::string file;
+        std::unique_ptr<DungeonRoomModel> model;
+    };
+
+    void error(const std::string& file, const std::string& field, const std::string& reason) {
+        problems_.push_back({file, field, reason, false});
+    }
+
+    const LoadedRoom* roomNamed(Atom name) const {
+        for (const LoadedRoom& room : rooms_) {
+            if (room.model->name == name) {
+                return &room;
+            }
+        }
+        return nullptr;
+    }
+
+    void loadRooms(const DungeonModel& dungeon) {
+        if (dungeon.roomFiles.empty()) {
+            error(dungeonName_, "rooms", "the dungeon lists no rooms");
+        }
+        if (dungeon.roomFiles.size() > DungeonCheck::MAX_ROOMS) {
+            error(dungeonName_, "rooms",
+                  std::to_string(dungeon.roomFiles.size()) + " rooms, more than the " +
+                      std::to_string(DungeonCheck::MAX_ROOMS) + " a dungeon may hold");
+            return;
+        }
+        std::set<std::string> listed;
+        for (size_t index = 0; index < dungeon.roomFiles.size(); index++) {
+            const std::string& file = dungeon.roomFiles[index];
+            if (!listed.insert(file).second) {
+                error(dungeonName_, indexed("rooms", index), "\"" + file + "\" is listed twice");
+                continue;
+            }
+            DungeonProblem failure;
+            std::string message;
+            std::unique_ptr<DungeonRoomModel> room =
+                DungeonResourceLoaders::readRoom(file, manager_, failure, message);
+            if (!room) {
+                problems_.push_back(failure);
+                failedRooms_++;
+                continue;
+            }
+            // A rank beyond its range is an error of the content; an unmapped colour is a wall
+            // the author may have meant.
+            for (const std::string& adjusted : room->adjustedValues) {
+                problems_.push_back({file, "", adjusted, false});
+            }
+            for (const std::string& warning : room->warnings) {
+                problems_.push_back({file, "", warning, true});
+            }
+            if (const LoadedRoom* earlier = roomNamed(room->name)) {
+                error(file, "name",
+                      "the room name \"" + std::string(room->name.c_str()) +
+                          "\" is also the name of " + earlier->file);
+                continue;
+            }
+            rooms_.push_back({file, std::move(room)});
+        }
+    }
+
+    // A position in the room named `roomName`, as the dungeon file gives it.
+    void checkArrival(const std::string& field, Atom roomName, Vector2f position) {
+        const LoadedRoom* room = roomNamed(roomName);
+        if (room == nullptr) {
+            // Unless the room failed to load, which is reported already.
+            if (failedRooms_ == 0) {
+                error(dungeonName_, field + ".room",
+                      "no room is named \"" + std::string(roomName ? roomName.c_str() : "") + "\"");
+            }
+            return;
+        }
+        const std::string problem = RoomMap(*room->model).placeProblem(position);
+        if (!problem.empty()) {
+            error(dungeonName_, field + ".position",
+                  problem + " of room \"" + std::string(roomName.c_str()) + "\"");
+        }
+    }
+
+    void checkDungeonFile(const DungeonModel& dungeon) {
+        checkArrival("start", dungeon.startRoom, dungeon.startPosition);
+        for (const DungeonExit& exit : dungeon.exits) {
+            if (exit.room != DUNGEON_COMPLETE_ROOM) {
+                checkArrival("exits." + std::string(exit.name.c_str()), exit.room, exit.position);
+            }
+        }
+    }
+
+    void checkCount(const std::string& file, const std::string& field, size_t count, size_t limit,
+                    const char* what, const char* holder) {
+        if (count > limit) {
+            error(file, field,
+                  std::to_string(count) + " " + what + ", more than the " + std::to_string(limit) +
+                      " " + holder + " may hold");
+        }
+    }
+
+    void checkPlace(const std::string& file, const std::string& field, const RoomMap& map,
+                    Vector2f position) {
+        const std::string problem = map.placeProblem(position);
+        if (!problem.empty()) {
+            error(file, field, problem);
+        }
+    }
+
+    void checkRoom(const DungeonModel& dungeon, const LoadedRoom& loaded) {
+        const DungeonRoomModel& room = *loaded.model;
+        const std::string& file = loaded.file;
+        const RoomMap map(room);
+        checkCount(file, "enemies", room.enemies.size(), DungeonCheck::MAX_ENEMIES_PER_ROOM,
+                   "enemies", "a room");
+        checkCount(file, "objects", room.objects.size(), DungeonCheck::MAX_OBJECTS_PER_ROOM,
+                   "objects", "a room");
+        checkCount(file, "exits", room.exits.size(), DungeonCheck::MAX_EXITS_PER_ROOM, "exits",
+                   "a room");
+        if (room.enemies.size() > DungeonCheck::MAX_ENEMIES_PER_ROOM ||
+            room.objects.size() > DungeonCheck::MAX_OBJECTS_PER_ROOM ||
+            room.exits.size() > DungeonCheck::MAX_EXITS_PER_ROOM) {
+            return;  // one line for the room, not thousands
+        }
+        for (size_t index = 0; index < room.enemies.size(); index++) {
+            const EnemySpawn& enemy = room.enemies[index];
+            const std::string field = indexed("enemies", index);
+            checkCount(file, field + ".inventory", enemy.inventory.size(),
+                       DungeonCheck::MAX_INVENTORY_ITEMS, "items", "an enemy");
+            checkCount(file, field + ".patrol_route", enemy.patrolRoute.size(),
+                       DungeonCheck::MAX_PATROL_WAYPOINTS, "waypoints", "a patrol route");
+            const std::string startProblem = map.placeProblem(enemy.position);
+            if (!startProblem.empty()) {
+                error(file, field + ".start.position", startProblem);
+            }
+            if (enemy.patrolRoute.size() > DungeonCheck::MAX_PATROL_WAYPOINTS) {
+                continue;
+            }
+            for (size_t waypoint = 0; waypoint < enemy.patrolRoute.size(); waypoint++) {
+                const std::string waypointField = field + indexed(".patrol_route", waypoint);
+                const Vector2f target = enemy.patrolRoute[waypoint];
+                const std::string problem = map.placeProblem(target);
+                if (!problem.empty()) {
+                    error(file, waypointField, problem);
+                } else if (startProblem.empty() && !map.reachable(enemy.position, target)) {
+                    error(file, waypointField,
+                          point(target) + " cannot be reached from the enemy's start " +
+                              point(enemy.position) + " without going through a wall");
+                }
+            }
+        }
+        for (size_t index = 0; index < room.objects.size(); index++) {
+            const RoomObjectSpawn& object = room.objects[index];
+            const std::string field = indexed("objects", index);
+            if (object.type == ROOM_OBJECT_DOOR) {
+                const std::string problem = map.boundsProblem(object.bounds);
+                if (!problem.empty()) {
+                    error(file, field + ".bounds", problem);
+                }
+            } else {
+                checkPlace(file, field + ".position", map, object.position);
+            }
+        }
+        for (const RoomExitSpawn& exit : room.exits) {
+            const std::string field = "exits." + std::string(exit.name.c_str());
+            const std::string problem = map.boundsProblem(exit.bounds);
+            if (!problem.empty()) {
+                error(file, field + ".bounds", problem);
+            }
+            if (dungeon.findExit(exit.name) == nullptr) {
+                error(file, field,
+                      "the dungeon " + dungeonName_ + " does not say where exit \"" +
+                          std::string(exit.name.c_str()) + "\" leads");
+            }
+        }
+    }
+
+    ResourceManager& manager_;
+    const std::string& dungeonName_;
+    std::vector<LoadedRoom> rooms_;
+    size_t failedRooms_ = 0;
+    std::vector<DungeonProblem> problems_;
+};
+
+}  // namespace
+
+std::vector<DungeonProblem> DungeonCheck::check(ResourceManager& manager,
+                                                const std::string& dungeonName) {
+    return Checker(manager, dungeonName).run();
+}
+
+std::vector<std::string> DungeonCheck::errorLines(const std::vector<DungeonProblem>& problems) {
+    std::vector<std::string> lines;
+    for (const DungeonProblem& problem : problems) {
+        if (!problem.warning) {
+            lines.push_back(problem.line());
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> DungeonCheck::checkDungeon(ResourceManager& manager,
+                                                    const std::string& dungeonName) {
+    return errorLines(check(manager, dungeonName));
+}
+
+std::vector<std::string> DungeonCheck::checkDungeon(const std::filesystem::path& resourceFolder,
+                                                    const std::string& dungeonName) {
+    std::error_code error;
+    const std::filesystem::path previous = std::filesystem::current_path(error);
+    std::filesystem::current_path(resourceFolder, error);
+    if (error) {
+        return {resourceFolder.string() +
+                ": the resource folder cannot be opened: " + error.message()};
+    }
+    std::unique_ptr<ResourceManager> manager = ResourceManager::create();
+    manager->addTypeHandler("png_flip", PNGImageIO::loadFlippedResource, PNGImageIO::unloadResource,
+                            manager.get());
+    std::vector<std::string> lines = checkDungeon(*manager, dungeonName);
+    manager.reset();
+    std::filesystem::current_path(previous, error);
+    return lines;
+}
