@@ -31,6 +31,8 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonModel.h"
+#include "game/model/DungeonResourceLoaders.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
 #include "game/model/EnemyFirstBossModel.h"
@@ -107,7 +109,32 @@ std::unique_ptr<ResourceManager> gameResources() {
     manager->addTypeHandler("texture", loadTexture, unloadTexture, raw);
     manager->addTypeHandler("texture_atlas", loadTextureAtlas, unloadTextureAtlas, raw);
     manager->addTypeHandler("bitmapfont", loadBitmapFont, unloadBitmapFont, raw);
+    manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
+                            DungeonResourceLoaders::unloadDungeon, raw);
+    manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
+                            DungeonResourceLoaders::unloadDungeonRoom, raw);
     return manager;
+}
+
+// The shipped dungeon's room of the most tiles, as the game builds it; null without one.
+std::unique_ptr<DungeonRoomStateModel> largestShippedRoom(ResourceManager& resources) {
+    const char* const dungeonFile = "dungeons/dungeon0/dungeon0.json";
+    auto* dungeon = resources.referenceResource<DungeonModel>("dungeon", dungeonFile);
+    if (dungeon == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<DungeonRoomStateModel> largest;
+    for (const std::string& file : dungeon->roomFiles) {
+        auto* room = resources.referenceResource<DungeonRoomModel>("dungeonRoom", file);
+        if (room != nullptr &&
+            (!largest || room->width * room->height > largest->width * largest->height)) {
+            largest = DungeonRoomStateModel::create(room->name, room->width, room->height,
+                                                    room->tiles, room->canvas);
+        }
+        resources.releaseResource("dungeonRoom", file);
+    }
+    resources.releaseResource("dungeon", dungeonFile);
+    return largest;
 }
 
 // Walls around the edge and a pillar every sixth tile, floor elsewhere.
@@ -126,8 +153,11 @@ std::unique_ptr<DungeonRoomStateModel> busyRoom() {
 
 class Scene {
   public:
-    explicit Scene(ResourceManager& resources) : resources_(resources) {
-        room_ = busyRoom();
+    // The busy room, or the same creatures, shots and effects in `room`.
+    explicit Scene(ResourceManager& resources,
+                   std::unique_ptr<DungeonRoomStateModel> tiles = busyRoom())
+        : resources_(resources) {
+        room_ = std::move(tiles);
         DungeonRoomStateModel* room = room_.get();
         // Everything within the 25 × 14 tiles the camera shows around the player at (20, 15).
         auto player = PlayerSpeedsterModel::create(room, CompassDirection::EAST, {20, 15});
@@ -364,14 +394,12 @@ void BM_Baseline_OneTexturedScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_OneTexturedScreen)->Arg(OFFSCREEN)->Arg(WINDOW)->UseRealTime();
 
-void BM_BusyRoom(benchmark::State& state) {
-    if (!useTarget(state.range(0))) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run)");
-        return;
-    }
-    auto resources = gameResources();
+// Draws the scene in `room` (the busy room when null) with the parts of the benchmark's second
+// argument, frame after frame.
+void drawScene(benchmark::State& state, ResourceManager& resources,
+               std::unique_ptr<DungeonRoomStateModel> room = nullptr) {
     {
-        Scene scene(*resources);
+        Scene scene(resources, room ? std::move(room) : busyRoom());
         // The first frames build what is kept between frames (shader variants, the room's
         // picture); they are not what a running game pays.
         for (int frame = 0; frame < 10; frame++) {
@@ -383,11 +411,43 @@ void BM_BusyRoom(benchmark::State& state) {
     }
     reportFramesPerSecond(state);
 }
+
+void BM_BusyRoom(benchmark::State& state) {
+    if (!useTarget(state.range(0))) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    drawScene(state, *resources);
+}
 // Off-screen and in the window: the whole scene, the scene without the status bar, then the
 // tiles, the objects, the effects and the status bar alone.
 BENCHMARK(BM_BusyRoom)
     ->ArgNames({"target", "parts"})
     ->ArgsProduct({{OFFSCREEN, WINDOW}, {15, 7, 1, 2, 4, 8}})
+    ->UseRealTime();
+
+// The same scene in the shipped dungeon's largest room: it must draw no slower than the busy
+// room, since only the part the camera shows is drawn.
+void BM_LargestShippedRoom(benchmark::State& state) {
+    if (!useTarget(state.range(0))) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    std::unique_ptr<DungeonRoomStateModel> room = largestShippedRoom(*resources);
+    if (!room) {
+        state.SkipWithError("no dungeon in Resources/");
+        return;
+    }
+    state.SetLabel(std::string(room->name.c_str()) + " " + std::to_string(room->width) + "x" +
+                   std::to_string(room->height));
+    drawScene(state, *resources, std::move(room));
+}
+// The whole scene and the tiles alone, as for the busy room.
+BENCHMARK(BM_LargestShippedRoom)
+    ->ArgNames({"target", "parts"})
+    ->ArgsProduct({{OFFSCREEN, WINDOW}, {15, 1}})
     ->UseRealTime();
 
 }  // namespace

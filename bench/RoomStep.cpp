@@ -7,6 +7,10 @@
 // what collision resolution costs on the same machine in the same run. Two counters tell how
 // much work the steps did: the creatures' collision responses per step, and how many creatures
 // stood inside a wall at the end (one stuck there meets no wall again, which makes steps cheap).
+//
+// BM_ShippedBusiestRoom steps the shipped dungeon's room with the most enemies, as the game
+// builds it, with a player who cannot be hurt standing among them, so they fight it for the
+// whole run. Run from the repository root (it reads Resources/).
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +22,17 @@
 
 #include "game/model/CollisionManager.h"
 #include "game/model/CompassDirection.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
+#include "game/model/GameStateModel.h"
 #include "game/model/MovingEntityModel.h"
+#include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
+#include "game/screens/GameplaySimulation.h"
+#include "tools/replay/HeadlessGame.h"
 
 namespace {
 
@@ -209,8 +220,143 @@ void BM_RoomStepWithoutCollisions(benchmark::State& state) {
     runRoom(state, false);
 }
 
+void BM_ShippedBusiestRoom(benchmark::State& state) {
+    std::unique_ptr<HeadlessGame> game =
+        HeadlessGame::open(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
+    if (game == nullptr) {
+        state.SkipWithError("no dungeon in Resources/");
+        return;
+    }
+    std::unique_ptr<GameplaySimulation> simulation = game->start(0);
+    const GameStateModel& model = *simulation->gameStateModel();
+    const DungeonRoomStateModel* busiest = nullptr;
+    size_t mostEnemies = 0;
+    for (const auto& room : model.roomStates) {
+        size_t enemies = 0;
+        for (const auto& object : room->objects) {
+            enemies += object->type == GAME_OBJECT_TYPE_ENEMY;
+        }
+        if (enemies > mostEnemies) {
+            mostEnemies = enemies;
+            busiest = room.get();
+        }
+    }
+    if (busiest == nullptr) {
+        state.SkipWithError("no room with enemies");
+        return;
+    }
+    std::unique_ptr<DungeonRoomStateModel> room = busiest->copy();
+    // The player stands beside the enemy nearest the middle of them all, so they come for it.
+    Vector2f middle{0.0f, 0.0f};
+    std::vector<Vector2f> enemies;
+    for (const auto& object : room->objects) {
+        if (object->type == GAME_OBJECT_TYPE_ENEMY) {
+            enemies.push_back(static_cast<const EnemyModel&>(*object).position);
+            middle = middle + enemies.back() * (1.0f / static_cast<float>(mostEnemies));
+        }
+    }
+    Vector2f at = *std::min_element(enemies.begin(), enemies.end(), [&](Vector2f a, Vector2f b) {
+        return (a - middle).dot(a - middle) < (b - middle).dot(b - middle);
+    });
+    for (Vector2f offset : {Vector2f{1.5f, 0.0f}, Vector2f{-1.5f, 0.0f}, Vector2f{0.0f, 1.5f},
+                            Vector2f{0.0f, -1.5f}}) {
+        Vector2f p = at + offset;
+        if (room->tileAt(static_cast<uint32_t>(p.x), static_cast<uint32_t>(p.y)).type ==
+            TILE_TYPE_FLOOR) {
+            at = p;
+            break;
+        }
+    }
+    auto player = PlayerModel::create(room.get(), CompassDirection::EAST, at);
+    player->invulnerableTimer = 1 << 30;
+    room->addObject(std::move(player));
+    for (auto _ : state) {
+        step(*room, true);
+    }
+    state.SetLabel(busiest->name.c_str());
+    state.counters["enemies"] = static_cast<double>(mostEnemies);
+    state.counters["objects"] = static_cast<double>(room->objectCount());
+}
+
+// The same room held by the game's own creatures: a player walking a fixed pattern in the
+// middle, and around it, facing it, twelve enemies: three each of the charger, the shieldbearer
+// and the sentry, a berserker, a ranger and the Gyre, the boss with the most shots in the air.
+// They see the player and shoot, swing and charge at it. The player cannot die: its health is
+// topped up before every step.
+void BM_RoomStepEveryEnemyKind(benchmark::State& state) {
+    std::vector<Wanderer*> unused;
+    auto room = makeBusyRoom(unused);
+    // Keep the walls and pillars; the wandering creatures give way to the real ones.
+    while (room->objectCount() > 0) {
+        room->removeObjectAtIndex(room->objectCount() - 1);
+    }
+    auto created = PlayerModel::create(room.get(), CompassDirection::EAST, {18.5f, 13.5f});
+    PlayerModel* player = created.get();
+    room->addObject(std::move(created));
+    struct Post {
+        EnemyType type;
+        int direction;  // from the middle of the room
+        float distance;
+    };
+    const Post posts[] = {
+        {ENEMY_TYPE_CHARGER, 0, 5.0f},      {ENEMY_TYPE_SHIELDBEARER, 1, 5.0f},
+        {ENEMY_TYPE_SENTRY, 2, 5.0f},       {ENEMY_TYPE_BERSERKER, 3, 5.0f},
+        {ENEMY_TYPE_CHARGER, 4, 5.0f},      {ENEMY_TYPE_SHIELDBEARER, 5, 5.0f},
+        {ENEMY_TYPE_SENTRY, 6, 5.0f},       {ENEMY_TYPE_RANGER, 7, 5.0f},
+        {ENEMY_TYPE_SENTRY, 0, 9.0f},       {ENEMY_TYPE_CHARGER, 2, 9.0f},
+        {ENEMY_TYPE_SHIELDBEARER, 4, 9.0f}, {ENEMY_TYPE_THIRD_BOSS, 6, 9.0f},
+    };
+    int index = 0;
+    for (const Post& post : posts) {
+        EnemySpawn spawn;
+        spawn.type = post.type;
+        spawn.rank = index++ % 3;
+        spawn.position =
+            Vector2f{20.5f, 15.5f} +
+            compassDirectionVector(static_cast<CompassDirection>(post.direction)) * post.distance;
+        spawn.facing = static_cast<CompassDirection>((post.direction + 4) % 8);
+        room->addObject(GameStateModel::createEnemy(spawn, room.get()));
+    }
+    int clock = 0;
+    auto walk = [&] {
+        // A new direction every 60 steps, from a fixed pattern that keeps to the middle.
+        if (++clock % 60 == 0) {
+            const auto choice = static_cast<CompassDirection>((clock / 60 * 3) % 8);
+            const Vector2f direction = compassDirectionVector(choice);
+            player->stopMoving();
+            if (direction.x < -0.5f) {
+                player->startMovingLeft();
+            } else if (direction.x > 0.5f) {
+                player->startMovingRight();
+            }
+            if (direction.y < -0.5f) {
+                player->startMovingDown();
+            } else if (direction.y > 0.5f) {
+                player->startMovingUp();
+            }
+        }
+        player->health = 1000000;
+    };
+    for (int i = 0; i < 600; ++i) {
+        walk();
+        step(*room, true);
+    }
+    int64_t objects = 0;
+    for (auto _ : state) {
+        walk();
+        step(*room, true);
+        objects += static_cast<int64_t>(room->objectCount());
+    }
+    state.counters["objects"] = static_cast<double>(objects) /
+                                static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["steps_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_RoomStep);
 BENCHMARK(BM_RoomStepWithoutCollisions);
+BENCHMARK(BM_ShippedBusiestRoom);
+BENCHMARK(BM_RoomStepEveryEnemyKind);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "game/model/DungeonFormat.h"
 #include "game/model/DungeonTileColorMap.h"
+#include "game/model/EnemyCatalog.h"
 #include "serialization/DeserializationContext.h"
 #include "serialization/SerializationContext.h"
 
@@ -18,7 +19,6 @@ using DungeonFormat::writePosition;
 
 namespace {
 
-constexpr EnumerationPair kEnemyTypes[] = {{"berserker", 0}, {"ranger", 1}, {"first_boss", 2}};
 constexpr EnumerationPair kItemTypes[] = {{"heal_powerup", INVENTORY_ITEM_HEAL_POWERUP},
                                           {"key", INVENTORY_ITEM_KEY}};
 constexpr EnumerationPair kObjectTypes[] = {{"heal_powerup", ROOM_OBJECT_HEAL_POWERUP},
@@ -49,7 +49,7 @@ EnemySpawn readEnemy(DeserializationContext& context, const std::string& field,
                      std::vector<std::string>& adjusted) {
     EnemySpawn enemy;
     context.beginStructure(nullptr);
-    enemy.type = context.readEnumeration("type", kEnemyTypes);
+    enemy.type = context.readEnumeration("type", EnemyCatalog::fileNames());
     enemy.rank = readRank(context.readUInt8("rank"), field + ".rank", adjusted);
     context.beginStructure("start");
     enemy.position = readPosition(context, "position");
@@ -120,7 +120,7 @@ RoomObjectSpawn readObject(DeserializationContext& context, const std::string& f
 
 void writeEnemy(SerializationContext& context, const EnemySpawn& enemy) {
     context.beginStructure(nullptr);
-    context.writeEnumeration("type", enemy.type, kEnemyTypes);
+    context.writeEnumeration("type", enemy.type, EnemyCatalog::fileNames());
     context.writeUInt8("rank", static_cast<uint8_t>(enemy.rank));
     context.beginStructure("start");
     writePosition(context, "position", enemy.position);

@@ -28,7 +28,7 @@ enum RoomObjectType : int32_t {
 
 // An enemy as the room file places it.
 struct EnemySpawn {
-    // The enemy kind: 0 berserker, 1 ranger, 2 first boss.
+    // The enemy kind, an EnemyType; room files name it (EnemyCatalog).
     int32_t type = 0;
     // 0 to 2.
     int32_t rank = 0;

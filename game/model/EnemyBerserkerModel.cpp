@@ -1,23 +1,12 @@
 #include "game/model/EnemyBerserkerModel.h"
 
 #include "game/model/DungeonRoomStateModel.h"
-#include "game/model/SwordSwingModel.h"
+#include "game/model/EnemyCatalog.h"
 
 namespace {
 
-constexpr int32_t MAX_HEALTHS[3] = {4, 14, 45};
-
 // The swing of each rank and the cooldown that follows it.
-struct Swing {
-    int32_t damage;
-    int32_t duration;
-    float knockback;
-    float innerRadius;
-    float reach;
-    float widthScale;
-    int32_t cooldown;
-};
-constexpr Swing SWINGS[3] = {
+constexpr EnemyModel::Swing SWINGS[3] = {
     {1, 24, 0.09375f, 0.5f, 1.75f, 0.5f, 60},
     {3, 24, 0.125f, 0.5f, 2.0f, 0.5f, 50},
     {5, 20, 0.15625f, 0.5f, 2.25f, 0.5f, 35},
@@ -35,8 +24,8 @@ EnemyBerserkerModel::EnemyBerserkerModel(DungeonRoomStateModel* roomState, int32
                                          CompassDirection facing, Vector2f position,
                                          std::span<const InventoryItem> inventoryItems,
                                          std::span<const Vector2f> patrolRoute)
-    : EnemyModel(roomState, rank, MAX_HEALTHS[rankIndex(rank)], facing, position, inventoryItems,
-                 patrolRoute) {
+    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_BERSERKER, rank), facing,
+                 position, inventoryItems, patrolRoute) {
     enemyType = ENEMY_TYPE_BERSERKER;
     if (rankIndex() == 2) {
         knockbackResistance = RANK_2_KNOCKBACK_RESISTANCE;
@@ -48,15 +37,7 @@ std::unique_ptr<GameObjectModel> EnemyBerserkerModel::copy() const {
 }
 
 void EnemyBerserkerModel::setAIState(AIState state) {
-    if (aiState == state) {
-        return;
-    }
-    EnemyModel::setAIState(state);
-    if (state == AI_STATE_CHASE) {
-        useChaseMotion(CHASE_MAX_SPEEDS[rankIndex()]);
-    } else {
-        usePatrolMotion();
-    }
+    setAIStateChasingAt(state, CHASE_MAX_SPEEDS[rankIndex()]);
 }
 
 bool EnemyBerserkerModel::atRest() const {
@@ -92,8 +73,5 @@ void EnemyBerserkerModel::attack() {
     const Swing& swing = SWINGS[rankIndex()];
     attackFacing = facing;
     attackTimer = swing.cooldown;
-    roomState->addObject(SwordSwingModel::create(roomState, this, true, swing.damage,
-                                                 swing.duration, swing.knockback, swing.innerRadius,
-                                                 swing.reach, swing.widthScale));
-    eventDispatcher.dispatchEvent(ENEMY_EVENT_ATTACK);
+    startSwing(swing);
 }

@@ -3,12 +3,11 @@
 #include <numbers>
 
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
 
 namespace {
-
-constexpr int32_t MAX_HEALTHS[3] = {3, 5, 7};
 
 // Half the spread of a volley, as a fraction of π.
 constexpr float SHOT_ANGLES[3] = {0.375f, 0.34375f, 0.3125f};
@@ -52,8 +51,8 @@ EnemyFirstBossModel::EnemyFirstBossModel(DungeonRoomStateModel* roomState, int32
                                          CompassDirection facing, Vector2f position,
                                          std::span<const InventoryItem> inventoryItems,
                                          std::span<const Vector2f> patrolRoute)
-    : EnemyModel(roomState, rank, MAX_HEALTHS[rankIndex(rank)], facing, position, inventoryItems,
-                 patrolRoute),
+    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_FIRST_BOSS, rank), facing,
+                 position, inventoryItems, patrolRoute),
       shotsBeforeBreak(SHOTS_BEFORE_BREAKS[rankIndex(rank)]) {
     enemyType = ENEMY_TYPE_FIRST_BOSS;
     patrolSightDistance = PATROL_SIGHT_DISTANCE;

@@ -7,6 +7,7 @@
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyAI.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/model/PlayerSpeedsterModel.h"
@@ -16,20 +17,13 @@
 
 namespace {
 
-constexpr EnemyTypeDescription ENEMY_TYPE_DESCRIPTIONS[] = {
-    {"berserker", false},  // ENEMY_TYPE_BERSERKER
-    {"ranger", false},     // ENEMY_TYPE_RANGER
-    {"the Warden", true},  // ENEMY_TYPE_FIRST_BOSS
-};
 constexpr EnemyTypeDescription UNKNOWN_ENEMY_TYPE = {"enemy", false};
 
 }  // namespace
 
 const EnemyTypeDescription& describeEnemyType(int32_t type) {
-    if (type < 0 || static_cast<size_t>(type) >= std::size(ENEMY_TYPE_DESCRIPTIONS)) {
-        return UNKNOWN_ENEMY_TYPE;
-    }
-    return ENEMY_TYPE_DESCRIPTIONS[type];
+    const EnemyKind* kind = EnemyCatalog::kind(type);
+    return kind != nullptr ? kind->description : UNKNOWN_ENEMY_TYPE;
 }
 
 namespace {
@@ -411,6 +405,26 @@ void EnemyModel::useChaseMotion(float chaseMaxSpeed) {
     maxSpeed = chaseMaxSpeed;
 }
 
+void EnemyModel::setAIStateChasingAt(AIState state, float chaseMaxSpeed) {
+    if (aiState == state) {
+        return;
+    }
+    EnemyModel::setAIState(state);
+    if (state == AI_STATE_CHASE) {
+        useChaseMotion(chaseMaxSpeed);
+    } else {
+        usePatrolMotion();
+    }
+}
+
+void EnemyModel::keepPost(float braking) {
+    acceleration = 0.0f;
+    deceleration = braking;
+    maxSpeed = 0.0f;
+    patrolRoute.clear();
+    setNextPatrolWaypointIndex(0);
+}
+
 void EnemyModel::usePatrolMotion() {
     acceleration = PATROL_ACCELERATION;
     deceleration = PATROL_DECELERATION;
@@ -419,6 +433,41 @@ void EnemyModel::usePatrolMotion() {
 
 void EnemyModel::facePlayer() {
     facing = compassDirectionFromVector(lastSeenPlayerPosition - position);
+}
+
+void EnemyModel::startSwing(const Swing& swing) {
+    roomState->addObject(SwordSwingModel::create(roomState, this, true, swing.damage,
+                                                 swing.duration, swing.knockback, swing.innerRadius,
+                                                 swing.reach, swing.widthScale));
+    eventDispatcher.dispatchEvent(ENEMY_EVENT_ATTACK);
+}
+
+PlayerModel* EnemyModel::roomPlayer() const {
+    if (roomState == nullptr) {
+        return nullptr;
+    }
+    for (size_t index = 0; index < roomState->objectCount(); index++) {
+        GameObjectModel* object = roomState->objectAtIndex(index);
+        if (object->type == GAME_OBJECT_TYPE_PLAYER && !object->markedForRemoval) {
+            return static_cast<PlayerModel*>(object);
+        }
+    }
+    return nullptr;
+}
+
+bool EnemyModel::fromFront(CompassDirection from) const {
+    const int32_t difference = (static_cast<int32_t>(from) - static_cast<int32_t>(facing) + 8) % 8;
+    return difference == 0 || difference == 1 || difference == 7;
+}
+
+CompassDirection EnemyModel::turnedToward(CompassDirection current, CompassDirection target) {
+    const int32_t difference =
+        (static_cast<int32_t>(target) - static_cast<int32_t>(current) + 8) % 8;
+    if (difference == 0) {
+        return current;
+    }
+    const int32_t step = difference <= 4 ? 1 : 7;
+    return static_cast<CompassDirection>((static_cast<int32_t>(current) + step) % 8);
 }
 
 size_t EnemyModel::rankIndex(int32_t rank) {

@@ -11,11 +11,20 @@
 #include "game/model/MovingEntityModel.h"
 #include "graphics/Vector2f.h"
 
+class PlayerModel;
+
 // Which variant an enemy is; views choose sprites by it.
 enum EnemyType : int32_t {
     ENEMY_TYPE_BERSERKER = 0,
     ENEMY_TYPE_RANGER = 1,
     ENEMY_TYPE_FIRST_BOSS = 2,
+    // Kinds added since; stored room files name every kind by its name (EnemyCatalog), so the
+    // values only ever grow.
+    ENEMY_TYPE_CHARGER = 3,
+    ENEMY_TYPE_SHIELDBEARER = 4,
+    ENEMY_TYPE_SENTRY = 5,
+    ENEMY_TYPE_SECOND_BOSS = 6,
+    ENEMY_TYPE_THIRD_BOSS = 7,
 };
 
 // What an enemy is doing.
@@ -58,6 +67,11 @@ inline const Atom ENEMY_EVENT_DEATH = Atom::fromString("ENEMY_EVENT_DEATH");
 inline const Atom ENEMY_EVENT_ATTACK = Atom::fromString("ENEMY_EVENT_ATTACK");
 // A ranger fired or the boss fired a volley; no data.
 inline const Atom ENEMY_EVENT_SHOOT = Atom::fromString("ENEMY_EVENT_SHOOT");
+// A charger started its rush; no data.
+inline const Atom ENEMY_EVENT_RUSH = Atom::fromString("ENEMY_EVENT_RUSH");
+// An enemy is open to blows for a while: a charger stunned against a wall, a shield lowered, a
+// boss out of breath; no data.
+inline const Atom ENEMY_EVENT_EXPOSED = Atom::fromString("ENEMY_EVENT_EXPOSED");
 
 // What the enemy variants share: health and rank, knock-back resistance, invulnerability and
 // hit reaction after damage, the loot a dying enemy leaves, a patrol route walked tile by tile,
@@ -108,6 +122,17 @@ class EnemyModel : public MovingEntityModel {
     int32_t alertTimer = 0;
     int32_t searchTimer = 0;
 
+    // A sword swing of a variant's tables, and the steps before the next one may start.
+    struct Swing {
+        int32_t damage;
+        int32_t duration;
+        float knockback;
+        float innerRadius;
+        float reach;
+        float widthScale;
+        int32_t cooldown;
+    };
+
     // Patrol motion values; the variants raise them while they chase.
     static constexpr float PATROL_ACCELERATION = 0.001953125f;
     static constexpr float PATROL_DECELERATION = 0.00390625f;
@@ -142,6 +167,14 @@ class EnemyModel : public MovingEntityModel {
     // Steers towards `target` on each axis until within `tolerance` of it.
     virtual void moveTowardPoint(Vector2f target, float tolerance);
 
+    // What the enemy's body does to a player it touches: 0 for every kind that only hurts with
+    // swings and shots. The player reads it from its side of the contact.
+    virtual int32_t contactDamage() const { return 0; }
+    virtual float contactKnockback() const { return 0.0f; }
+    // Whether an ordinary kind is in a moment of weakness that its look shows, a stunned
+    // charger or a lowered shield (a boss shows when it is `vulnerable`).
+    virtual bool exposed() const { return false; }
+
     // Makes waypoint `index` the current one and plans the path to it (none past the route's
     // end).
     void setNextPatrolWaypointIndex(size_t index);
@@ -155,9 +188,25 @@ class EnemyModel : public MovingEntityModel {
     static constexpr float CHASE_DECELERATION = 0.0078125f;
     void useChaseMotion(float chaseMaxSpeed);
     void usePatrolMotion();
+    // setAIState for a variant that chases at `chaseMaxSpeed` and moves at the patrol values in
+    // every other state.
+    void setAIStateChasingAt(AIState state, float chaseMaxSpeed);
+    // For the kinds that never leave their post: no route, no speed of their own, and braking
+    // at `deceleration` when shoved.
+    void keepPost(float deceleration);
 
     // Turns to where the player was last seen.
     void facePlayer();
+    // Adds `swing`'s blade, hurting players, to the room and announces ENEMY_EVENT_ATTACK.
+    void startSwing(const Swing& swing);
+    // The room's player, or null.
+    PlayerModel* roomPlayer() const;
+    // Whether a blow coming from `from` meets the enemy's front: its facing or one of the two
+    // directions beside it.
+    bool fromFront(CompassDirection from) const;
+    // One compass step (45°) from `current` towards `target`, the shorter way round; ties turn
+    // clockwise.
+    static CompassDirection turnedToward(CompassDirection current, CompassDirection target);
     // A rank as an index into the variants' tables: ranks outside 0 to 2 count as the nearest.
     static size_t rankIndex(int32_t rank);
     size_t rankIndex() const { return rankIndex(rank); }

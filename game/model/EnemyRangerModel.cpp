@@ -1,11 +1,11 @@
 #include "game/model/EnemyRangerModel.h"
 
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/ProjectileModel.h"
 
 namespace {
 
-constexpr int32_t MAX_HEALTHS[3] = {3, 12, 30};
 constexpr int32_t MAGAZINES[3] = {2, 4, 6};
 
 // The shot of each rank and the cooldown that follows it. At rank 2 every third shot of a
@@ -39,8 +39,8 @@ EnemyRangerModel::EnemyRangerModel(DungeonRoomStateModel* roomState, int32_t ran
                                    CompassDirection facing, Vector2f position,
                                    std::span<const InventoryItem> inventoryItems,
                                    std::span<const Vector2f> patrolRoute)
-    : EnemyModel(roomState, rank, MAX_HEALTHS[rankIndex(rank)], facing, position, inventoryItems,
-                 patrolRoute),
+    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_RANGER, rank), facing,
+                 position, inventoryItems, patrolRoute),
       shotsLeft(MAGAZINES[rankIndex(rank)]) {
     enemyType = ENEMY_TYPE_RANGER;
     patrolSightDistance = PATROL_SIGHT_DISTANCE;

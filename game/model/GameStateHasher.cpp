@@ -5,9 +5,14 @@
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyChargerModel.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/EnemySecondBossModel.h"
+#include "game/model/EnemySentryModel.h"
+#include "game/model/EnemyShieldbearerModel.h"
+#include "game/model/EnemyThirdBossModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerDuelistModel.h"
@@ -136,6 +141,36 @@ void addEnemy(GameStateHasher& hasher, const EnemyModel& enemy) {
         hasher.add(boss->shootTimer);
         hasher.add(boss->attackFacing);
         hasher.add(boss->swingTimer);
+    }
+    if (auto* charger = dynamic_cast<const EnemyChargerModel*>(&enemy)) {
+        hasher.add(charger->phase);
+        hasher.add(charger->phaseTimer);
+        hasher.add(charger->rushDirection);
+    }
+    if (auto* shieldbearer = dynamic_cast<const EnemyShieldbearerModel*>(&enemy)) {
+        hasher.add(shieldbearer->attackTimer);
+        hasher.add(shieldbearer->attackFacing);
+        hasher.add(shieldbearer->guardTimer);
+        hasher.add(shieldbearer->turnTimer);
+    }
+    if (auto* sentry = dynamic_cast<const EnemySentryModel*>(&enemy)) {
+        hasher.add(sentry->turnTimer);
+        hasher.add(sentry->shootTimer);
+    }
+    if (auto* bulwark = dynamic_cast<const EnemySecondBossModel*>(&enemy)) {
+        hasher.add(bulwark->roused);
+        hasher.add(bulwark->turnTimer);
+        hasher.add(bulwark->attackTimer);
+        hasher.add(bulwark->swingTimer);
+        hasher.add(bulwark->attackFacing);
+        hasher.add(bulwark->guardTimer);
+    }
+    if (auto* gyre = dynamic_cast<const EnemyThirdBossModel*>(&enemy)) {
+        hasher.add(gyre->roused);
+        hasher.add(gyre->turnTimer);
+        hasher.add(gyre->shootTimer);
+        hasher.add(gyre->volleysLeft);
+        hasher.add(gyre->overheatTimer);
     }
 }
 

@@ -10,8 +10,13 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyChargerModel.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/EnemySecondBossModel.h"
+#include "game/model/EnemySentryModel.h"
+#include "game/model/EnemyShieldbearerModel.h"
+#include "game/model/EnemyThirdBossModel.h"
 #include "game/model/GameStateHasher.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerBerserkerModel.h"
@@ -43,22 +48,6 @@ std::unique_ptr<PlayerModel> createPlayer(int32_t playerClass, DungeonRoomStateM
     }
 }
 
-std::unique_ptr<GameObjectModel> createEnemy(const EnemySpawn& spawn, DungeonRoomStateModel* room) {
-    switch (spawn.type) {
-        case ENEMY_TYPE_BERSERKER:
-            return EnemyBerserkerModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                               spawn.inventory, spawn.patrolRoute);
-        case ENEMY_TYPE_RANGER:
-            return EnemyRangerModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                            spawn.inventory, spawn.patrolRoute);
-        case ENEMY_TYPE_FIRST_BOSS:
-            return EnemyFirstBossModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                               spawn.inventory, spawn.patrolRoute);
-        default:
-            return nullptr;
-    }
-}
-
 std::unique_ptr<GameObjectModel> createObject(const RoomObjectSpawn& spawn,
                                               DungeonRoomStateModel* room) {
     switch (spawn.type) {
@@ -83,6 +72,38 @@ std::unique_ptr<PlayerModel> copyPlayer(const PlayerModel& player) {
 }
 
 }  // namespace
+
+std::unique_ptr<GameObjectModel> GameStateModel::createEnemy(const EnemySpawn& spawn,
+                                                             DungeonRoomStateModel* room) {
+    switch (spawn.type) {
+        case ENEMY_TYPE_BERSERKER:
+            return EnemyBerserkerModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                               spawn.inventory, spawn.patrolRoute);
+        case ENEMY_TYPE_RANGER:
+            return EnemyRangerModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                            spawn.inventory, spawn.patrolRoute);
+        case ENEMY_TYPE_FIRST_BOSS:
+            return EnemyFirstBossModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                               spawn.inventory, spawn.patrolRoute);
+        case ENEMY_TYPE_CHARGER:
+            return EnemyChargerModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                             spawn.inventory, spawn.patrolRoute);
+        case ENEMY_TYPE_SHIELDBEARER:
+            return EnemyShieldbearerModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                                  spawn.inventory, spawn.patrolRoute);
+        case ENEMY_TYPE_SENTRY:
+            return EnemySentryModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                            spawn.inventory, spawn.patrolRoute);
+        case ENEMY_TYPE_SECOND_BOSS:
+            return EnemySecondBossModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                                spawn.inventory, spawn.patrolRoute);
+        case ENEMY_TYPE_THIRD_BOSS:
+            return EnemyThirdBossModel::create(room, spawn.rank, spawn.facing, spawn.position,
+                                               spawn.inventory, spawn.patrolRoute);
+        default:
+            return nullptr;
+    }
+}
 
 GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
                                ResourceManager& resourceManager)

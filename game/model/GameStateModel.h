@@ -13,6 +13,7 @@
 
 class DungeonModel;
 class DungeonRoomModel;
+struct EnemySpawn;
 class ResourceManager;
 
 // Dispatched (no data) in the step in which the player dies.
@@ -81,6 +82,10 @@ class GameStateModel : public BurlObject {
     // fields, the current room, the pending exit and the saved copies. Two games that were
     // played with the same inputs have the same hash.
     uint64_t stateHash() const;
+
+    // The enemy a room file's spawn describes, in `room`; null for a type no kind has.
+    static std::unique_ptr<GameObjectModel> createEnemy(const EnemySpawn& spawn,
+                                                        DungeonRoomStateModel* room);
 
   private:
     bool playerDeath(Atom eventID, void* eventData);

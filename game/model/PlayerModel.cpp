@@ -125,6 +125,16 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
             currentAttacker_ = {};
             break;
         }
+        case GAME_OBJECT_TYPE_ENEMY: {
+            // A body that hurts to touch (a charger in its rush) throws the player off it.
+            const auto* enemy = dynamic_cast<const EnemyModel*>(other);
+            const int32_t damage = enemy != nullptr ? enemy->contactDamage() : 0;
+            if (damage > 0 && invulnerableTimer == 0) {
+                knockedBack(normal * -enemy->contactKnockback() - velocity);
+                takeDamage(damage, compassDirectionFromVector(normal));
+            }
+            break;
+        }
         case GAME_OBJECT_TYPE_DUNGEON_DOOR:
             // The door decides on its side whether it opens; it still sees this key.
             inventory->useKey(

@@ -1,8 +1,8 @@
 #include "game/view/EnemyView.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "audio/AudioManager.h"
 #include "game/model/EnemyModel.h"
@@ -14,13 +14,187 @@ struct DiscColors {
     uint32_t outline;
 };
 
-// By kind, then rank 0, 1, 2.
-constexpr DiscColors RANK_COLORS[3][3] = {
-    {{0xA74E16FF, 0x974515FF}, {0x8D0D0EFF, 0x7D0D0EFF}, {0x8C0072FF, 0x7C005AFF}},
-    {{0x006F00FF, 0x005F00FF}, {0x1B5E3FFF, 0x164D3FFF}, {0x0E3860FF, 0x0B2E4EFF}},
-    {{0xB1CA28FF, 0x789E00FF}, {0xB7BE92FF, 0x9AA26FFF}, {0x3F3F3FFF, 0x000000FF}},
+// What marks a kind on top of its disc.
+enum Marker {
+    MARKER_NONE,
+    // A chevron pointing ahead.
+    MARKER_CHEVRON,
+    // A shield across the front of the rim.
+    MARKER_SHIELD,
+    // A great shield, wider and thicker.
+    MARKER_GREAT_SHIELD,
+    // A barrel pointing ahead from a square hub.
+    MARKER_BARREL,
+    // Four barrels at right angles.
+    MARKER_FOUR_BARRELS,
 };
+
+// The look and the sounds of one kind, in EnemyType order.
+struct KindLook {
+    // By rank 0, 1, 2.
+    DiscColors ranks[3];
+    Marker marker;
+    uint32_t markerColor;
+    // Sounds of ENEMY_EVENT_ATTACK, ENEMY_EVENT_SHOOT, ENEMY_EVENT_RUSH, ENEMY_EVENT_EXPOSED and
+    // of a hit that did no damage; null for none.
+    const char* attackSound;
+    const char* shootSound;
+    const char* rushSound;
+    const char* exposedSound;
+    const char* blockSound;
+};
+
+constexpr KindLook KIND_LOOKS[] = {
+    // berserker
+    {{{0xA74E16FF, 0x974515FF}, {0x8D0D0EFF, 0x7D0D0EFF}, {0x8C0072FF, 0x7C005AFF}},
+     MARKER_NONE,
+     0,
+     "enemy_sword",
+     "shoot",
+     nullptr,
+     nullptr,
+     "enemy_block"},
+    // ranger
+    {{{0x006F00FF, 0x005F00FF}, {0x1B5E3FFF, 0x164D3FFF}, {0x0E3860FF, 0x0B2E4EFF}},
+     MARKER_NONE,
+     0,
+     nullptr,
+     "shoot",
+     nullptr,
+     nullptr,
+     "enemy_block"},
+    // first boss
+    {{{0xB1CA28FF, 0x789E00FF}, {0xB7BE92FF, 0x9AA26FFF}, {0x3F3F3FFF, 0x000000FF}},
+     MARKER_NONE,
+     0,
+     "boss_sword",
+     "shoot",
+     nullptr,
+     nullptr,
+     "enemy_block"},
+    // charger: crimson, a pale chevron
+    {{{0xE0507FFF, 0xB83E66FF}, {0xC02E5CFF, 0x96234AFF}, {0x8E1E44FF, 0x6A1633FF}},
+     MARKER_CHEVRON,
+     0xFFE3ECFF,
+     nullptr,
+     "shoot",
+     "charger_rush",
+     "charger_stunned",
+     "enemy_block"},
+    // shieldbearer: steel grey-blue, a silver shield
+    {{{0x8FA3B8FF, 0x6D8096FF}, {0x6F8499FF, 0x52657AFF}, {0x4D5E70FF, 0x37444FFF}},
+     MARKER_SHIELD,
+     0xE6ECF2FF,
+     "shield_swing",
+     "shoot",
+     nullptr,
+     nullptr,
+     "shield_block"},
+    // sentry: teal, a dark barrel
+    {{{0x2FB8B0FF, 0x1F8A84FF}, {0x1E948EFF, 0x14706BFF}, {0x136E6AFF, 0x0C4C49FF}},
+     MARKER_BARREL,
+     0x082422FF,
+     nullptr,
+     "sentry_shot",
+     nullptr,
+     nullptr,
+     "enemy_block"},
+    // the Bulwark: slate with a gold rim and a gold great shield
+    {{{0x5A6B7DFF, 0xD4AF37FF}, {0x4C5A6BFF, 0xD4AF37FF}, {0x3A4552FF, 0xE8C547FF}},
+     MARKER_GREAT_SHIELD,
+     0xD4AF37FF,
+     "bulwark_swing",
+     "shoot",
+     nullptr,
+     nullptr,
+     "shield_block"},
+    // the Gyre: deep violet with a cyan rim and four cyan barrels
+    {{{0x3A2250FF, 0x46E0D0FF}, {0x301A44FF, 0x46E0D0FF}, {0x24123AFF, 0x7AF2E6FF}},
+     MARKER_FOUR_BARRELS,
+     0x46E0D0FF,
+     nullptr,
+     "gyre_volley",
+     nullptr,
+     "gyre_overheat",
+     "enemy_block"},
+};
+
 constexpr DiscColors HURT_COLORS = {0xDFCF7FFF, 0xFFFFFFFF};
+
+const KindLook* lookOf(const EnemyModel& enemy) {
+    const int32_t kind = enemy.enemyType;
+    if (kind < 0 || static_cast<size_t>(kind) >= std::size(KIND_LOOKS)) {
+        return nullptr;
+    }
+    return &KIND_LOOKS[kind];
+}
+
+// Triangles of the marker, as (x, y) pairs, three vertexes each.
+class MarkerShape {
+  public:
+    std::vector<float> vertices;
+
+    // A bar of the given width from a to b.
+    void stroke(float ax, float ay, float bx, float by, float width) {
+        const float length = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+        const float nx = -(by - ay) / length * width * 0.5f;
+        const float ny = (bx - ax) / length * width * 0.5f;
+        quad(ax + nx, ay + ny, bx + nx, by + ny, bx - nx, by - ny, ax - nx, ay - ny);
+    }
+    // A band between two circles from angle `from` to `to` (radians from +x, +y ahead).
+    void arc(float inner, float outer, float from, float to, int segments) {
+        for (int i = 0; i < segments; i++) {
+            const float a =
+                from + (to - from) * static_cast<float>(i) / static_cast<float>(segments);
+            const float b =
+                from + (to - from) * static_cast<float>(i + 1) / static_cast<float>(segments);
+            quad(inner * std::cos(a), inner * std::sin(a), outer * std::cos(a), outer * std::sin(a),
+                 outer * std::cos(b), outer * std::sin(b), inner * std::cos(b),
+                 inner * std::sin(b));
+        }
+    }
+    // A barrel along the direction at `angle`, from the centre to `length`, and nothing else.
+    void barrel(float angle, float length, float width) {
+        stroke(0.0f, 0.0f, length * std::cos(angle), length * std::sin(angle), width);
+    }
+
+  private:
+    void quad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
+        for (float value : {x0, y0, x1, y1, x2, y2, x2, y2, x3, y3, x0, y0}) {
+            vertices.push_back(value);
+        }
+    }
+};
+
+std::vector<float> markerVertices(Marker marker, float r) {
+    constexpr float pi = std::numbers::pi_v<float>;
+    MarkerShape shape;
+    switch (marker) {
+        case MARKER_NONE:
+            break;
+        case MARKER_CHEVRON:
+            shape.stroke(-0.2f, -0.14f, 0.0f, 0.16f, 0.09f);
+            shape.stroke(0.0f, 0.16f, 0.2f, -0.14f, 0.09f);
+            break;
+        case MARKER_SHIELD:
+            shape.arc(r - 0.0625f, r + 0.09375f, pi * 0.25f, pi * 0.75f, 8);
+            break;
+        case MARKER_GREAT_SHIELD:
+            shape.arc(r - 0.09375f, r + 0.125f, pi / 6.0f, pi * 5.0f / 6.0f, 12);
+            break;
+        case MARKER_BARREL:
+            shape.barrel(pi * 0.5f, r - 0.03125f, 0.14f);
+            shape.stroke(-0.125f, 0.0f, 0.125f, 0.0f, 0.25f);
+            break;
+        case MARKER_FOUR_BARRELS:
+            for (int quarter = 0; quarter < 4; quarter++) {
+                shape.barrel(pi * 0.5f * static_cast<float>(quarter + 1), r - 0.03125f, 0.14f);
+            }
+            shape.stroke(-0.15625f, 0.0f, 0.15625f, 0.0f, 0.3125f);
+            break;
+    }
+    return shape.vertices;
+}
 
 }  // namespace
 
@@ -28,9 +202,26 @@ EnemyView::EnemyView(EnemyModel* enemy) : MovingEntityView(enemy) {
     EventDispatcher& events = enemy->eventDispatcher;
     events.registerForEvent(ENEMY_EVENT_ATTACK, &EnemyView::attacked, this);
     events.registerForEvent(ENEMY_EVENT_SHOOT, &EnemyView::shot, this);
+    events.registerForEvent(ENEMY_EVENT_RUSH, &EnemyView::rushed, this);
+    events.registerForEvent(ENEMY_EVENT_EXPOSED, &EnemyView::exposed, this);
     events.registerForEvent(ENEMY_EVENT_HIT, &EnemyView::hit, this);
     events.registerForEvent(ENEMY_EVENT_DEATH, &EnemyView::died, this);
-    // A boss already open to blows when the view is made shows it, without the call.
+    if (const KindLook* look = lookOf(*enemy)) {
+        const std::vector<float> vertices = markerVertices(look->marker, enemy->radius);
+        if (!vertices.empty()) {
+            std::vector<uint16_t> indexes(vertices.size() / 2);
+            for (size_t index = 0; index < indexes.size(); index++) {
+                indexes[index] = static_cast<uint16_t>(index);
+            }
+            markerIndexCount_ = static_cast<GLsizei>(indexes.size());
+            markerVertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, vertices.size() * sizeof(float),
+                                                vertices.data(), GL_STATIC_DRAW);
+            markerIndexBuffer =
+                GLBufferObject(GL_ELEMENT_ARRAY_BUFFER, indexes.size() * sizeof(uint16_t),
+                               indexes.data(), GL_STATIC_DRAW);
+        }
+    }
+    // An enemy already open to blows when the view is made shows it, without the call.
     wasOpen_ = openToBlows();
     updateColors();
 }
@@ -42,6 +233,8 @@ EnemyView::~EnemyView() {
     EventDispatcher& events = model->eventDispatcher;
     events.unregisterForEvent(ENEMY_EVENT_ATTACK, &EnemyView::attacked, this);
     events.unregisterForEvent(ENEMY_EVENT_SHOOT, &EnemyView::shot, this);
+    events.unregisterForEvent(ENEMY_EVENT_RUSH, &EnemyView::rushed, this);
+    events.unregisterForEvent(ENEMY_EVENT_EXPOSED, &EnemyView::exposed, this);
     events.unregisterForEvent(ENEMY_EVENT_HIT, &EnemyView::hit, this);
     events.unregisterForEvent(ENEMY_EVENT_DEATH, &EnemyView::died, this);
 }
@@ -53,10 +246,9 @@ EnemyModel* EnemyView::enemy() const {
 void EnemyView::updateColors() {
     const EnemyModel* current = enemy();
     DiscColors colors{fillColor, outlineColor};
-    const int kind = current->enemyType;
-    if (kind >= ENEMY_TYPE_BERSERKER && kind <= ENEMY_TYPE_FIRST_BOSS) {
+    if (const KindLook* look = lookOf(*current)) {
         const int rank = current->rank == 1 || current->rank == 2 ? current->rank : 0;
-        colors = RANK_COLORS[kind][rank];
+        colors = look->ranks[rank];
     }
     if (openToBlows()) {
         // Its own colours with the cue's rim: still the same creature, now open to blows.
@@ -71,7 +263,40 @@ void EnemyView::updateColors() {
 
 bool EnemyView::openToBlows() const {
     const EnemyModel* current = enemy();
-    return describeEnemyType(current->enemyType).boss && current->vulnerable();
+    return (describeEnemyType(current->enemyType).boss && current->vulnerable()) ||
+           current->exposed();
+}
+
+uint32_t EnemyView::markerColor() const {
+    const KindLook* look = lookOf(*enemy());
+    return look != nullptr ? look->markerColor : 0;
+}
+
+bool EnemyView::markerVisible() const {
+    if (markerIndexCount_ == 0) {
+        return false;
+    }
+    // A lowered shield is not drawn: the open moment shows.
+    const KindLook* look = lookOf(*enemy());
+    const bool shield = look->marker == MARKER_SHIELD || look->marker == MARKER_GREAT_SHIELD;
+    return !(shield && openToBlows());
+}
+
+void EnemyView::drawMarker(const Matrix& matrix) const {
+    if (!markerVisible()) {
+        return;
+    }
+    markerVertexBuffer.bind();
+    markerIndexBuffer.bind();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 2 * sizeof(float), bufferOffset(0));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(matrix.m);
+    drawElementsInColor(markerColor(), markerIndexCount_, GL_TRIANGLES, markerIndexCount_,
+                        GL_UNSIGNED_SHORT, bufferOffset(0));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    markerIndexBuffer.unbind();
+    markerVertexBuffer.unbind();
 }
 
 void EnemyView::draw(double interval, const Matrix& viewMatrix) {
@@ -81,14 +306,16 @@ void EnemyView::draw(double interval, const Matrix& viewMatrix) {
     time_ += interval;
     const bool open = openToBlows();
     if (open && !wasOpen_) {
-        AudioManager::playRelative("boss_vulnerable", enemy()->position);
+        if (describeEnemyType(enemy()->enemyType).boss) {
+            AudioManager::playRelative("boss_vulnerable", enemy()->position);
+        }
         openSince_ = time_;
     }
     wasOpen_ = open;
     updateColors();
     const Matrix matrix = entityMatrix(viewMatrix);
     if (open) {
-        // A ring that beats three times a second around the boss while blows hurt it.
+        // A ring that beats three times a second around the enemy while blows hurt it.
         const double beat = 0.5 + 0.5 * std::cos((time_ - openSince_) * 6.0 * std::numbers::pi);
         const auto alpha = static_cast<uint32_t>(96.0 + 159.0 * beat);
         const float r = enemy()->radius;
@@ -98,34 +325,51 @@ void EnemyView::draw(double interval, const Matrix& viewMatrix) {
         glDisable(GL_BLEND);
     }
     drawDisc(matrix);
+    drawMarker(matrix);
     const EnemyModel* current = enemy();
     healthBar.draw(viewMatrix, current->position, current->health, current->maxHealth);
 }
 
-bool EnemyView::attacked(Atom, void*, void* context) {
-    const EnemyModel* current = static_cast<EnemyView*>(context)->enemy();
-    switch (current->enemyType) {
-        case ENEMY_TYPE_BERSERKER:
-            AudioManager::playRelative("enemy_sword", current->position);
-            break;
-        case ENEMY_TYPE_FIRST_BOSS:
-            AudioManager::playRelative("boss_sword", current->position);
-            break;
-        default:
-            break;
+namespace {
+
+// Plays the kind's sound chosen by `which` at the enemy's position, if it has one.
+void playKindSound(const EnemyModel& enemy, const char* KindLook::*which) {
+    const KindLook* look = lookOf(enemy);
+    if (look != nullptr && look->*which != nullptr) {
+        AudioManager::playRelative(look->*which, enemy.position);
     }
+}
+
+}  // namespace
+
+bool EnemyView::attacked(Atom, void*, void* context) {
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::attackSound);
     return false;
 }
 
 bool EnemyView::shot(Atom, void*, void* context) {
-    AudioManager::playRelative("shoot", static_cast<EnemyView*>(context)->enemy()->position);
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::shootSound);
+    return false;
+}
+
+bool EnemyView::rushed(Atom, void*, void* context) {
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::rushSound);
+    return false;
+}
+
+bool EnemyView::exposed(Atom, void*, void* context) {
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::exposedSound);
     return false;
 }
 
 bool EnemyView::hit(Atom, void* eventData, void* context) {
     const auto* data = static_cast<EnemyEventData*>(eventData);
-    AudioManager::playRelative(data->damage != 0 ? "enemy_hit" : "enemy_block",
-                               static_cast<EnemyView*>(context)->enemy()->position);
+    const EnemyModel& current = *static_cast<EnemyView*>(context)->enemy();
+    if (data->damage != 0) {
+        AudioManager::playRelative("enemy_hit", current.position);
+    } else {
+        playKindSound(current, &KindLook::blockSound);
+    }
     return false;
 }
 

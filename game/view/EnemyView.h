@@ -1,22 +1,29 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
+#include "game/view/GLBufferObject.h"
 #include "game/view/HealthBar.h"
 #include "game/view/MovingEntityView.h"
 
 class EnemyModel;
 
-// An enemy: a disc in the colours of its kind and rank, paler while hurt, with a health bar
-// above it, and the positioned sounds of its attacks, hits and death. A boss that lowers its
-// guard says so: a call ("boss_vulnerable") and a cyan rim with a beating ring while blows hurt
-// it.
+// An enemy: a disc in the colours of its kind and rank, with its kind's marker on top (a shield,
+// a barrel, a chevron), paler while hurt, a health bar above it, and the positioned sounds of its
+// attacks, hits and death. An enemy open to blows (a boss that lowers its guard, a stunned
+// charger, a lowered shield) shows a cyan rim with a beating ring while it lasts, and a boss
+// calls out ("boss_vulnerable") when it starts.
 class EnemyView : public MovingEntityView {
   public:
-    // The colour of a boss open to blows.
+    // The colour of an enemy open to blows.
     static constexpr uint32_t OPEN_COLOR = 0x3FE0FFFF;
 
     HealthBar healthBar;
+    // The kind's marker, triangles in the enemy's own frame (+y ahead); empty for the kinds
+    // told apart by colour alone.
+    GLBufferObject markerVertexBuffer;
+    GLBufferObject markerIndexBuffer;
 
     explicit EnemyView(EnemyModel* enemy);
     static std::unique_ptr<EnemyView> create(EnemyModel* enemy) {
@@ -26,20 +33,27 @@ class EnemyView : public MovingEntityView {
 
     // Chooses fillColor and outlineColor from the enemy's kind, rank and state.
     void updateColors();
+    // The marker's colour, and whether it shows now (a lowered shield does not).
+    uint32_t markerColor() const;
+    bool markerVisible() const;
 
     void draw(double interval, const Matrix& viewMatrix) override;
 
-    // A boss whose guard is down.
+    // A boss whose guard is down, or an ordinary kind in a moment of weakness.
     bool openToBlows() const;
 
   private:
     EnemyModel* enemy() const;
+    void drawMarker(const Matrix& matrix) const;
     static bool attacked(Atom eventID, void* eventData, void* context);
     static bool shot(Atom eventID, void* eventData, void* context);
+    static bool rushed(Atom eventID, void* eventData, void* context);
+    static bool exposed(Atom eventID, void* eventData, void* context);
     static bool hit(Atom eventID, void* eventData, void* context);
     static bool died(Atom eventID, void* eventData, void* context);
 
-    // Seconds of view time drawn, and when the boss last lowered its guard.
+    GLsizei markerIndexCount_ = 0;
+    // Seconds of view time drawn, and when the enemy last lowered its guard.
     double time_ = 0.0;
     double openSince_ = 0.0;
     bool wasOpen_ = false;

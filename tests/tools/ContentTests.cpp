@@ -24,6 +24,7 @@
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyAI.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
@@ -45,7 +46,6 @@ constexpr float kPlayerRadius = 0.4375f;
 constexpr float kArrivalMargin = 0.5f;
 // How far every enemy stands from an arriving player, in tiles.
 constexpr float kArrivalSafeDistance = 6.0f;
-const char* const kEnemyNames[] = {"berserker", "ranger", "first boss"};
 
 std::unique_ptr<JSONNode> loadJSON(const std::string& name) {
     return JSONParser::loadFile(kResources + name);
@@ -356,7 +356,7 @@ class DungeonContent : public ::testing::Test {
 };
 
 TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
-    ASSERT_GE(rooms_.size(), 10u);
+    ASSERT_GE(rooms_.size(), 40u);
     std::map<std::string, std::unique_ptr<GLTextureAtlas>> canvases;
     std::set<std::string> names;
     for (const DungeonRoomModel* room : rooms_) {
@@ -397,7 +397,8 @@ TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
         });
         EXPECT_EQ(variants, 94u) << name;
     }
-    EXPECT_GE(canvases.size(), 2u);
+    // One tile look per floor.
+    EXPECT_GE(canvases.size(), 5u);
 }
 
 // The check the game runs before it starts a game finds nothing in the shipped dungeon.
@@ -483,8 +484,8 @@ TEST_F(DungeonContent, NoEnemyIsNearOrCanSeeAnArrivingPlayer) {
             std::ostringstream where;
             where << (*room)->name.c_str() << ", arrival (" << arrival.point.x << ", "
                   << arrival.point.y << ") by " << arrival.by << ": "
-                  << kEnemyNames[std::clamp(static_cast<int>(enemy.enemyType), 0, 2)] << " of rank "
-                  << enemy.rank << " at (" << enemy.position.x << ", " << enemy.position.y << ")";
+                  << EnemyCatalog::kind(enemy.enemyType)->fileName << " of rank " << enemy.rank
+                  << " at (" << enemy.position.x << ", " << enemy.position.y << ")";
             Vector2f offset = enemy.position - arrival.point;
             float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y);
             EXPECT_GE(distance, kArrivalSafeDistance)
@@ -517,7 +518,7 @@ TEST_F(DungeonContent, TheEndCanBeReachedAndEveryDoorOpened) {
 
     std::multiset<uint32_t> keys;
     bool completed = false;
-    for (bool changed = true; changed && !completed;) {
+    for (bool changed = true; changed;) {
         changed = false;
         for (const DungeonRoomModel* room : rooms_) {
             RoomWalk& walk = walks[room->name.c_str()];
@@ -607,24 +608,33 @@ TEST_F(DungeonContent, HoldsEverythingAFullGameNeeds) {
     std::set<std::pair<int32_t, int32_t>> enemyKinds;
     std::set<int32_t> patrolling, appleSizes, doorKeys, keysFound;
     int rankUpGems = 0, staircases = 0, droppedApples = 0;
-    Atom bossRoom, completingRoom;
+    std::set<int32_t> bosses, ordinaryKinds;
+    std::set<std::string> bossRooms;
+    Atom completingRoom;
     for (const DungeonRoomModel* room : rooms_) {
         for (const EnemySpawn& enemy : room->enemies) {
             enemyKinds.emplace(enemy.type, enemy.rank);
-            if (enemy.type == ENEMY_TYPE_FIRST_BOSS) {
-                bossRoom = room->name;
-            } else if (!enemy.patrolRoute.empty()) {
-                patrolling.insert(enemy.type);
-            } else {
-                EXPECT_EQ(enemy.type, ENEMY_TYPE_RANGER)
-                    << room->name.c_str() << ": a berserker without a patrol";
-            }
             for (const InventoryItem& item : enemy.inventory) {
                 if (item.type == INVENTORY_ITEM_KEY) {
                     keysFound.insert(static_cast<int32_t>(item.value));
                 } else {
                     ++droppedApples;
                 }
+            }
+            const EnemyKind* kind = EnemyCatalog::kind(enemy.type);
+            ASSERT_NE(kind, nullptr) << room->name.c_str();
+            if (kind->description.boss) {
+                bosses.insert(enemy.type);
+                bossRooms.insert(room->name.c_str());
+                continue;
+            }
+            ordinaryKinds.insert(enemy.type);
+            if (!enemy.patrolRoute.empty()) {
+                patrolling.insert(enemy.type);
+            } else {
+                // A berserker standing still never comes to the player it cannot see.
+                EXPECT_NE(enemy.type, ENEMY_TYPE_BERSERKER)
+                    << room->name.c_str() << ": a berserker without a patrol";
             }
         }
         for (const RoomObjectSpawn& object : room->objects) {
@@ -658,9 +668,10 @@ TEST_F(DungeonContent, HoldsEverythingAFullGameNeeds) {
             EXPECT_TRUE(enemyKinds.count({type, rank})) << "type " << type << " rank " << rank;
         }
     }
-    EXPECT_EQ(patrolling, (std::set<int32_t>{ENEMY_TYPE_BERSERKER, ENEMY_TYPE_RANGER}));
-    EXPECT_FALSE(bossRoom == Atom());
-    EXPECT_EQ(bossRoom, completingRoom) << "the boss guards the way out";
+    EXPECT_TRUE(patrolling.count(ENEMY_TYPE_BERSERKER) && patrolling.count(ENEMY_TYPE_RANGER));
+    EXPECT_GE(ordinaryKinds.size(), 5u);
+    EXPECT_GE(bosses.size(), 3u);
+    EXPECT_TRUE(bossRooms.count(completingRoom.c_str())) << "a boss guards the way out";
     EXPECT_EQ(appleSizes, (std::set<int32_t>{0, 1, 2}));
     EXPECT_GT(droppedApples, 0);
     EXPECT_GE(rankUpGems, 2);

@@ -202,6 +202,62 @@ const std::vector<Recipe>& recipes() {
              }
              s.bell(0.27, note(98), 0.35f, 0.3);
          }},
+        // The later enemies: appended, so every older sound keeps its seed.
+        // Charger: a hoof-like stamp and a rising roar as it sets off; a dull thud and a
+        // wobbling daze when it meets a wall.
+        {"charger_rush", 0.6, 0.75f,
+         [](SoundSynth& s) {
+             s.tone(0.0, 0.12, 110, 55, Wave::Sine, 1.0f, 0.001, 0.05);
+             s.filteredNoise(0.05, 0.55, 250, 1600, 2.0, 0.9f, 0.12, 0.15);
+             s.tone(0.05, 0.5, 70, 140, Wave::Saw, 0.3f, 0.1, 0.15);
+         }},
+        {"charger_stunned", 0.9, 0.75f,
+         [](SoundSynth& s) {
+             s.tone(0.0, 0.2, 90, 40, Wave::Sine, 1.0f, 0.001, 0.08);
+             s.filteredNoise(0.0, 0.1, 900, 200, 1.5, 0.8f, 0.001, 0.04);
+             s.vibratoTone(0.12, 0.75, note(76), Wave::Triangle, 0.25f, 0.02, 0.3, 0.04, 7.0);
+             s.vibratoTone(0.12, 0.75, note(83), Wave::Triangle, 0.15f, 0.02, 0.3, 0.04, 5.5);
+         }},
+        // Shieldbearer: a heavy, short chop; a blow on the shield rings low and wooden.
+        {"shield_swing", 0.3, 0.65f,
+         [](SoundSynth& s) {
+             s.filteredNoise(0.0, 0.28, 250, 1100, 3.5, 1.0f, 0.06, 0.06);
+             s.tone(0.0, 0.2, 160, 110, Wave::Triangle, 0.3f, 0.02, 0.06);
+         }},
+        {"shield_block", 0.35, 0.65f,
+         [](SoundSynth& s) {
+             for (double ratio : {1.0, 1.59, 2.14}) {
+                 s.tone(0.0, 0.35, 180 * ratio, 170 * ratio, Wave::Square,
+                        static_cast<float>(0.35 / ratio), 0.001, 0.06);
+             }
+             s.filteredNoise(0.0, 0.06, 700, 400, 2.0, 0.8f, 0.0005, 0.02);
+         }},
+        // Sentry: a dry mechanical click and a bright zip.
+        {"sentry_shot", 0.22, 0.55f,
+         [](SoundSynth& s) {
+             s.filteredNoise(0.0, 0.015, 5000, 5000, 3.0, 0.9f, 0.0005, 0.004);
+             s.tone(0.01, 0.18, note(91), note(79), Wave::Square, 0.3f, 0.002, 0.05);
+         }},
+        // The Bulwark: a slow, iron sweep over a low growl.
+        {"bulwark_swing", 0.9, 0.8f,
+         [](SoundSynth& s) {
+             s.filteredNoise(0.0, 0.8, 120, 900, 3.0, 1.0f, 0.3, 0.2);
+             s.tone(0.0, 0.9, 49, 37, Wave::Square, 0.2f, 0.25, 0.3);
+             s.bell(0.55, note(50), 0.25f, 0.3);
+         }},
+        // The Gyre: four clicks at once over a hum; cooling down, a falling hiss and a chime.
+        {"gyre_volley", 0.25, 0.55f,
+         [](SoundSynth& s) {
+             s.tone(0.0, 0.2, note(69), note(64), Wave::Saw, 0.3f, 0.002, 0.06);
+             s.tone(0.0, 0.2, note(76), note(71), Wave::Square, 0.2f, 0.002, 0.05);
+             s.filteredNoise(0.0, 0.03, 3500, 2500, 2.5, 0.6f, 0.0005, 0.01);
+         }},
+        {"gyre_overheat", 1.4, 0.7f,
+         [](SoundSynth& s) {
+             s.filteredNoise(0.0, 1.2, 6000, 400, 1.0, 0.8f, 0.01, 0.5);
+             s.tone(0.0, 1.0, note(81), note(57), Wave::Sine, 0.3f, 0.01, 0.4);
+             s.bell(0.9, note(88), 0.3f, 0.4);
+         }},
     };
     return list;
 }

@@ -112,6 +112,66 @@ Rgba cryptWall(float x, float y) {
     return base;
 }
 
+Rgba forgeFloor(float x, float y) {
+    // Basalt slabs split by cracks that glow with the heat beneath.
+    auto slab = cellular(x / 16.0f, y / 16.0f, 71, 2);
+    float n = fractal(x / 4.0f, y / 4.0f, 72, 3, 8);
+    Rgba basalt = scaled(rgbaFromHex(0x3A3432),
+                         0.8f + 0.3f * n +
+                             0.15f * hash01(static_cast<int32_t>(slab.cellId & 0xFFFF), 0, 73));
+    float crack = slab.second - slab.nearest;
+    if (crack < 0.05f) {
+        return mixColor(rgbaFromHex(0xE0641C), rgbaFromHex(0xFFB347), 1.0f - crack / 0.05f);
+    }
+    if (crack < 0.09f) {
+        return mixColor(basalt, rgbaFromHex(0x7A2E12), 1.0f - (crack - 0.05f) / 0.04f);
+    }
+    return basalt;
+}
+
+Rgba forgeWall(float x, float y) {
+    // Riveted iron plates, two to a tile.
+    float sx = std::fmod(x, 16.0f), sy = std::fmod(y, 16.0f);
+    float n = fractal(x / 4.0f, y / 4.0f, 81, 3, 8);
+    Rgba plate = scaled(rgbaFromHex(0x4A4442), 0.8f + 0.3f * n);
+    if (sx < 1.0f || sy < 1.0f) {
+        return rgbaFromHex(0x1C1818);
+    }
+    float rx = std::min(sx, 16.0f - sx), ry = std::min(sy, 16.0f - sy);
+    if (rx > 2.0f && rx < 4.0f && ry > 2.0f && ry < 4.0f) {
+        return scaled(plate, 1.4f);  // a rivet
+    }
+    return plate;
+}
+
+Rgba sanctumFloor(float x, float y) {
+    // Pale stone in diamonds, each framed in gold.
+    float u = std::fmod(x + y, 32.0f), v = std::fmod(x - y + 32.0f, 32.0f);
+    float edge = std::min({u, v, 32.0f - u, 32.0f - v});
+    float n = fractal(x / 4.0f, y / 4.0f, 91, 3, 8);
+    Rgba stone = scaled(rgbaFromHex(0xB9B2A0), 0.88f + 0.2f * n);
+    if (edge < 1.5f) {
+        return scaled(rgbaFromHex(0xC9A640), 0.9f + 0.2f * n);
+    }
+    if (edge < 3.0f) {
+        return scaled(stone, 0.92f);
+    }
+    return stone;
+}
+
+Rgba sanctumWall(float x, float y) {
+    // Deep teal ashlar.
+    int row = static_cast<int>(std::floor(y / 16.0f));
+    float shifted = x + (row % 2 ? 16.0f : 0.0f);
+    float sx = std::fmod(shifted, 32.0f), sy = std::fmod(y, 16.0f);
+    float n = fractal(x / 4.0f, y / 4.0f, 101, 3, 8);
+    Rgba block = scaled(rgbaFromHex(0x1F4A52), 0.85f + 0.3f * n);
+    if (sx < 1.0f || sy < 1.0f) {
+        return rgbaFromHex(0x0E2226);
+    }
+    return block;
+}
+
 struct StyleColors {
     Rgba (*floor)(float, float);
     Rgba (*wall)(float, float);
@@ -125,6 +185,10 @@ StyleColors colorsOf(TileStyle style) {
             return {cavernFloor, cavernWall, rgbaFromHex(0x6F7D45), rgbaFromHex(0x17130E)};
         case TileStyle::Crypt:
             return {cryptFloor, cryptWall, rgbaFromHex(0x7A5E9C), rgbaFromHex(0x0E0A12)};
+        case TileStyle::Forge:
+            return {forgeFloor, forgeWall, rgbaFromHex(0xB8501E), rgbaFromHex(0x120C0A)};
+        case TileStyle::Sanctum:
+            return {sanctumFloor, sanctumWall, rgbaFromHex(0xC9A640), rgbaFromHex(0x081416)};
         case TileStyle::Keep:
         default:
             return {keepFloor, keepWall, rgbaFromHex(0x7C8092), rgbaFromHex(0x15161B)};

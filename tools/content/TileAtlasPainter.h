@@ -21,7 +21,7 @@ struct TileVariant {
 std::vector<TileVariant> allTileVariants(bool wall);
 
 // The look of one tile set.
-enum class TileStyle { Keep, Cavern, Crypt };
+enum class TileStyle { Keep, Cavern, Crypt, Forge, Sanctum };
 
 // The floor of a style without edges, at (x, y) in pixels from a tile's top left; it repeats every
 // 32 pixels.

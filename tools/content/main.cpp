@@ -1,9 +1,11 @@
 // content_generator: writes every file of the game's resource folder, and with --icons the
 // desktop icon at every size into an icon theme folder.
 //
-//   content_generator [resource folder] [--icons icon folder]
+//   content_generator [resource folder] [--icons icon folder] [--rooms room folder] [--dungeon]
 //
-// The resource folder defaults to Resources; the icons of a checkout live in dist/icons.
+// --dungeon writes the dungeon alone, which is quick: for trying out a room.
+// The resource folder defaults to Resources; the icons of a checkout live in dist/icons; the
+// dungeon's room files are read from tools/content/rooms of the checkout it was built from.
 //
 // The output depends only on this program and the font it renders, so running it twice gives
 // identical files.
@@ -27,26 +29,40 @@ const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 int main(int argc, char** argv) {
     const char* resources = nullptr;
     const char* icons = nullptr;
+    const char* rooms = nullptr;
+    bool dungeonOnly = false;
     for (int index = 1; index < argc; index++) {
         if (std::strcmp(argv[index], "--icons") == 0 && index + 1 < argc && icons == nullptr) {
             icons = argv[++index];
+        } else if (std::strcmp(argv[index], "--rooms") == 0 && index + 1 < argc &&
+                   rooms == nullptr) {
+            rooms = argv[++index];
+        } else if (std::strcmp(argv[index], "--dungeon") == 0) {
+            dungeonOnly = true;
         } else if (argv[index][0] != '-' && resources == nullptr) {
             resources = argv[index];
         } else {
-            std::fprintf(stderr, "Usage: %s [resource folder] [--icons icon folder]\n", argv[0]);
+            std::fprintf(stderr,
+                         "Usage: %s [resource folder] [--icons icon folder] [--rooms room folder] "
+                         "[--dungeon]\n",
+                         argv[0]);
             return 2;
         }
     }
     ResourceWriter writer(resources != nullptr ? resources : "Resources");
 
-    writeSpriteTextures(writer);
-    writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
-    writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
-    writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
-    bool ok = writeBitmapFont(writer, kFontFile);
-    ok = writeDungeon(writer) && ok;
-    writeSoundEffects(writer);
-    writeDungeonMusic(writer);
+    bool ok = writeDungeon(writer, rooms != nullptr ? rooms : DRIFTMOOR_ROOMS_DIR);
+    if (!dungeonOnly) {
+        writeSpriteTextures(writer);
+        writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
+        writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
+        writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
+        writeTileAtlas(writer, TileStyle::Forge, "tiles/forge");
+        writeTileAtlas(writer, TileStyle::Sanctum, "tiles/sanctum");
+        ok = writeBitmapFont(writer, kFontFile) && ok;
+        writeSoundEffects(writer);
+        writeDungeonMusic(writer);
+    }
 
     if (!ok || !writer.ok()) {
         return 1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -10,6 +12,7 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
@@ -22,30 +25,10 @@
 #include "game/model/SwordSwingModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "input/InputController.h"
+#include "tools/replay/DungeonRoute.h"
 #include "tools/replay/RoomRollout.h"
 
 namespace {
-
-// The way through the dungeon: in each room, the exit to take. The cellar landing is crossed
-// twice, west to the grotto for the violet key and then east.
-struct RouteStep {
-    const char* room;
-    const char* exit;
-};
-constexpr RouteStep ROUTE[] = {
-    {"entry_hall", "entry_hall_east"},
-    {"guard_corridor", "guard_corridor_east"},
-    {"armory", "armory_stairs"},
-    {"cellar_landing", "cellar_west"},
-    {"fungus_grotto", "grotto_east"},
-    {"cellar_landing", "cellar_east"},
-    {"flooded_hall", "flooded_hall_east"},
-    {"crossing", "crossing_stairs"},
-    {"crypt_stairs", "crypt_stairs_north"},
-    {"ossuary", "ossuary_east"},
-    {"antechamber", "antechamber_north"},
-    {"throne_room", "throne_room_exit"},
-};
 
 // Looking ahead: how many steps a plan is tried for, when it turns (LATER_STEP), and how often a
 // new plan is made; calm rooms are looked at less far and less often.
@@ -54,6 +37,10 @@ constexpr uint32_t CALM_HORIZON = 24;
 constexpr uint32_t LATER_STEP = 14;
 constexpr uint32_t FIGHT_REPLAN = 6;
 constexpr uint32_t CALM_REPLAN = 8;
+// Steps without coming a tile nearer a goal after which the nearest enemy is fought first.
+constexpr uint32_t STALL_STEPS = 1200;
+// How long it then steps aside.
+constexpr uint32_t DETOUR_STEPS = 60;
 // Enemies closer than this, or awake, make a room a fight.
 constexpr float THREAT_DISTANCE = 10.0f;
 
@@ -112,6 +99,17 @@ bool facesDirection(const PlayerModel& player, int32_t x, int32_t y) {
 
 float length(Vector2f v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+bool isBoss(const EnemyModel& enemy) {
+    const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
+    return kind != nullptr && kind->description.boss;
+}
+
+// A boss that shoots is fought from afar until its moment of weakness.
+bool keepAwayFrom(const EnemyModel& enemy) {
+    const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
+    return kind != nullptr && kind->description.boss && kind->shoots && !enemy.vulnerable();
 }
 
 bool enemyAlive(const GameObjectModel& object) {
@@ -203,13 +201,28 @@ void Autopilot::act() {
         return;
     }
 
+    if (detourSteps_ > 0) {
+        detourSteps_--;
+        static constexpr int8_t WAYS[8][2] = {{-1, 0},  {1, 0}, {0, -1}, {0, 1},
+                                              {-1, -1}, {1, 1}, {1, -1}, {-1, 1}};
+        const int8_t* way = WAYS[detours_ % 8];
+        hold(LEFT, way[0] < 0);
+        hold(RIGHT, way[0] > 0);
+        hold(DOWN, way[1] < 0);
+        hold(UP, way[1] > 0);
+        hold(ATTACK, false);
+        planStep_ = planLength_ = 0;
+        return;
+    }
     if (planStep_ >= planLength_) {
         buildWalkableGrid(room, *player);
+        measureWalks(player->position);
         if (!chooseTarget(room, *player, target_)) {
             releaseAll();
             return;
         }
         buildDistanceField(target_);
+        watchProgress(room, *player);
         plan(room, *player);
         target_.object = nullptr;
     }
@@ -219,18 +232,7 @@ void Autopilot::act() {
 
 void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
     if (!(room.name == roomName_)) {
-        // The next visit of this room on the route; a room the route left behind (the player
-        // was carried back through an exit) continues with its last visit.
-        size_t found = std::size(ROUTE);
-        for (size_t i = 0; i < std::size(ROUTE); i++) {
-            if (room.name == Atom::fromString(ROUTE[i].room) &&
-                (found == std::size(ROUTE) || found < routePosition_)) {
-                found = i;
-            }
-        }
-        if (found < std::size(ROUTE)) {
-            routePosition_ = found;
-        }
+        entered_.insert(room.name);
         deaths_ = 0;
     }
     roomName_ = room.name;
@@ -239,6 +241,11 @@ void Autopilot::enterRoom(const DungeonRoomStateModel& room) {
     // meets its enemies at other points of their patrols.
     waitSteps_ = deaths_ == 0 ? 0 : (deaths_ * 97) % 240;
     planStep_ = planLength_ = 0;
+    keysForRoute_ = -1;
+    hunting_ = false;
+    detourSteps_ = 0;
+    livingEnemies_ = 0;
+    goalType_ = -1;
     releaseAll();
 }
 
@@ -246,7 +253,13 @@ void Autopilot::buildWalkableGrid(const DungeonRoomStateModel& room, const Playe
     width_ = room.width;
     height_ = room.height;
     walkableTiles_ = room.tiles;
-    targetExit_ = Atom::fromString(ROUTE[routePosition_].exit);
+    // The way on changes with the keys the player carries.
+    int32_t keys =
+        player.inventory != nullptr ? static_cast<int32_t>(player.inventory->itemCount()) : 0;
+    if (keys != keysForRoute_) {
+        keysForRoute_ = keys;
+        targetExit_ = DungeonRoute::nextExit(*simulation_.gameStateModel(), player, entered_);
+    }
     for (const auto& object : room.objects) {
         Rect4f bounds;
         if (object->type == GAME_OBJECT_TYPE_DUNGEON_DOOR && !object->markedForRemoval) {
@@ -278,6 +291,50 @@ void Autopilot::buildWalkableGrid(const DungeonRoomStateModel& room, const Playe
     }
 }
 
+void Autopilot::measureWalks(Vector2f from) {
+    walkSteps_.assign(walkableTiles_.size(), -1);
+    int32_t here = tileIndexAt(from);
+    if (here < 0) {
+        return;
+    }
+    int32_t w = static_cast<int32_t>(width_);
+    std::vector<int32_t> ring;
+    // The player may stand across a tile edge: every walkable tile around it is a start.
+    for (int32_t dy = -1; dy <= 1; dy++) {
+        for (int32_t dx = -1; dx <= 1; dx++) {
+            int32_t x = here % w + dx;
+            int32_t y = here / w + dy;
+            int32_t index = y * w + x;
+            if (x >= 0 && y >= 0 && x < w && y < static_cast<int32_t>(height_) && walkable(index) &&
+                walkSteps_[static_cast<size_t>(index)] < 0) {
+                walkSteps_[static_cast<size_t>(index)] = 0;
+                ring.push_back(index);
+            }
+        }
+    }
+    for (int32_t steps = 1; !ring.empty(); steps++) {
+        std::vector<int32_t> next;
+        for (int32_t index : ring) {
+            int32_t x = index % w;
+            for (int32_t neighbour :
+                 {x > 0 ? index - 1 : -1, x + 1 < w ? index + 1 : -1, index - w, index + w}) {
+                if (walkable(neighbour) && walkSteps_[static_cast<size_t>(neighbour)] < 0) {
+                    walkSteps_[static_cast<size_t>(neighbour)] = steps;
+                    next.push_back(neighbour);
+                }
+            }
+        }
+        ring.swap(next);
+    }
+}
+
+int32_t Autopilot::walkTo(Vector2f point) const {
+    int32_t index = tileIndexAt(point);
+    return index >= 0 && static_cast<size_t>(index) < walkSteps_.size()
+               ? walkSteps_[static_cast<size_t>(index)]
+               : -1;
+}
+
 int32_t Autopilot::tileIndexAt(Vector2f point) const {
     if (!(point.x >= 0.0f) || !(point.y >= 0.0f)) {
         return -1;
@@ -297,16 +354,17 @@ bool Autopilot::walkable(int32_t tileIndex) const {
 
 bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerModel& player,
                              Target& target) {
-    // The nearest object of `type` that `accept` takes, as the crow flies.
+    // The nearest object of `type` that `accept` takes, by the walk to it; those out of reach
+    // are passed over.
     auto nearest = [&](GameObjectType type, auto position, auto accept) {
         const GameObjectModel* best = nullptr;
-        float bestDistance = std::numeric_limits<float>::max();
+        int32_t bestDistance = std::numeric_limits<int32_t>::max();
         for (const auto& object : room.objects) {
             if (object->type != type || object->markedForRemoval || !accept(*object)) {
                 continue;
             }
-            float distance = length(position(*object) - player.position);
-            if (distance < bestDistance) {
+            int32_t distance = walkTo(position(*object));
+            if (distance >= 0 && distance < bestDistance) {
                 bestDistance = distance;
                 best = object.get();
             }
@@ -337,6 +395,11 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
         (player.rank < 2 && nearest(GAME_OBJECT_TYPE_RANK_UP_POWERUP, gemPosition, always))) {
         return true;
     }
+    // Held up too long on the way: the enemy nearest is what holds it up, so it is fought.
+    if (hunting_ && nearest(GAME_OBJECT_TYPE_ENEMY, enemyPosition, enemyAlive)) {
+        target.enemy = true;
+        return true;
+    }
     if (player.health * 2 <= player.maxHealth &&
         nearest(GAME_OBJECT_TYPE_HEAL_POWERUP, applePosition, always)) {
         return true;
@@ -348,7 +411,7 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
             return false;
         }
         const auto& enemy = static_cast<const EnemyModel&>(object);
-        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS) {
+        if (isBoss(enemy)) {
             return true;
         }
         return enemy.inventory != nullptr &&
@@ -378,13 +441,37 @@ bool Autopilot::chooseTarget(const DungeonRoomStateModel& room, const PlayerMode
     return false;
 }
 
+void Autopilot::watchProgress(const DungeonRoomStateModel& room, const PlayerModel& player) {
+    size_t living =
+        static_cast<size_t>(std::count_if(room.objects.begin(), room.objects.end(),
+                                          [](const auto& object) { return enemyAlive(*object); }));
+    if (living < livingEnemies_) {
+        hunting_ = false;
+    }
+    livingEnemies_ = living;
+    float distance = distanceToGoal(player.position);
+    bool sameGoal = target_.type == goalType_ && length(target_.point - goalPoint_) < 1.0f;
+    if (!sameGoal || distance < closestToGoal_ - 1.0f) {
+        goalType_ = target_.type;
+        goalPoint_ = target_.point;
+        closestToGoal_ = distance;
+        progressStep_ = stepsInRoom_;
+    } else if (stepsInRoom_ - progressStep_ > STALL_STEPS) {
+        // Fight what holds it up, and first step out of where it is stuck for a moment, each
+        // time another way round.
+        hunting_ = !target_.enemy;
+        detourSteps_ = DETOUR_STEPS;
+        detours_++;
+        progressStep_ = stepsInRoom_;
+    }
+}
+
 void Autopilot::buildDistanceField(const Target& target) {
     const PlayerModel& player = *simulation_.gameStateModel()->player;
     arrivalDistance_ = target.enemy ? strikingDistance(player.playerClass) : 0.0f;
     if (target.enemy) {
         const auto& enemy = static_cast<const EnemyModel&>(*target.object);
-        if (enemy.enemyType == ENEMY_TYPE_FIRST_BOSS &&
-            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak > 0) {
+        if (keepAwayFrom(enemy)) {
             arrivalDistance_ = std::max(arrivalDistance_, BOSS_VOLLEY_DISTANCE);
         }
     }
@@ -544,10 +631,9 @@ void Autopilot::plan(const DungeonRoomStateModel& room, const PlayerModel& playe
     for (const auto& object : room.objects) {
         if (enemyAlive(*object)) {
             const auto& enemy = static_cast<const EnemyModel&>(*object);
-            bool boss = enemy.enemyType == ENEMY_TYPE_FIRST_BOSS;
-            enemies.push_back(
-                {enemy.startPosition, enemy.health, boss,
-                 boss ? static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak : 0});
+            const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy);
+            enemies.push_back({enemy.startPosition, enemy.health, isBoss(enemy),
+                               firstBoss != nullptr ? firstBoss->shotsBeforeBreak : 0});
         }
     }
 
@@ -671,9 +757,8 @@ float Autopilot::score(const Plan& plan, const DungeonRoomStateModel& room,
                 const auto& enemy = static_cast<const EnemyModel&>(*object);
                 if (enemy.startPosition == before.startPosition) {
                     left = enemy.health;
-                    if (before.boss) {
-                        int32_t volleys =
-                            static_cast<const EnemyFirstBossModel&>(enemy).shotsBeforeBreak;
+                    if (const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy)) {
+                        int32_t volleys = firstBoss->shotsBeforeBreak;
                         value += BOSS_VOLLEY_POINTS *
                                  static_cast<float>(std::max(0, before.volleysLeft - volleys));
                     }

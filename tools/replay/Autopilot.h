@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/Atom.h"
@@ -16,7 +17,8 @@ class PlayerModel;
 // Plays the shipped dungeon the way a player at the controls would: it looks at the game and
 // presses and releases the input controller's actions, nothing else. In every room it picks up
 // keys and rank-up gems, eats an apple when hurt, fights the enemies that carry keys or stand in
-// its way, and then walks to the exit that the route through the dungeon takes from that room.
+// its way, and then walks to the exit that the way through the dungeon takes from that room
+// (DungeonRoute: on to the nearest room not entered yet or holding a key, and at last to the end).
 //
 // How to move is decided by looking ahead: every few steps it tries a handful of ways to play
 // the next half second (a direction held, a strike as soon as the player faces it, a block, a
@@ -61,7 +63,7 @@ class Autopilot {
         Vector2f startPosition;
         int32_t health;
         bool boss;
-        // The boss's volleys before its next pause.
+        // The first boss's volleys before its next pause.
         int32_t volleysLeft;
     };
 
@@ -70,6 +72,10 @@ class Autopilot {
     // The room's tiles with the doors the player cannot open yet and the exits off the route
     // made walls.
     void buildWalkableGrid(const DungeonRoomStateModel& room, const PlayerModel& player);
+    // The steps (between edge neighbours) from `from` to every walkable tile, and to the tile of
+    // `point` (-1 where the player cannot walk).
+    void measureWalks(Vector2f from);
+    int32_t walkTo(Vector2f point) const;
     int32_t tileIndexAt(Vector2f point) const;
     bool walkable(int32_t tileIndex) const;
     bool chooseTarget(const DungeonRoomStateModel& room, const PlayerModel& player, Target& target);
@@ -84,6 +90,9 @@ class Autopilot {
     void planDirection(const Plan& plan, uint32_t step, Vector2f point, int32_t& x,
                        int32_t& y) const;
 
+    // Notes whether the player comes nearer its goal; held up for long, it hunts the nearest
+    // enemy until one falls.
+    void watchProgress(const DungeonRoomStateModel& room, const PlayerModel& player);
     // Enemies awake or close, or their blows and shots in the air.
     bool threatened(const DungeonRoomStateModel& room, const PlayerModel& player) const;
     void plan(const DungeonRoomStateModel& room, const PlayerModel& player);
@@ -98,16 +107,30 @@ class Autopilot {
     bool held_[ACTION_COUNT] = {};
 
     Atom roomName_;
-    size_t routePosition_ = 0;
+    // The rooms entered so far, and the player's key count when the way on was last chosen (-1:
+    // choose it again).
+    std::unordered_set<Atom> entered_;
+    int32_t keysForRoute_ = -1;
     uint32_t deaths_ = 0;
     bool wasDead_ = false;
     uint32_t stepsInRoom_ = 0;
     uint32_t waitSteps_ = 0;
     std::vector<DungeonTile> walkableTiles_;
+    std::vector<int32_t> walkSteps_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
 
     Target target_;
+    // The goal being watched for progress, the closest the player came to it and when.
+    int32_t goalType_ = -1;
+    Vector2f goalPoint_;
+    float closestToGoal_ = 0.0f;
+    uint32_t progressStep_ = 0;
+    size_t livingEnemies_ = 0;
+    bool hunting_ = false;
+    // Steps left of stepping aside, and how many times it has.
+    uint32_t detourSteps_ = 0;
+    uint32_t detours_ = 0;
     Atom targetExit_;
     // Walking distance from each tile to the target; negative where it cannot be reached.
     std::vector<float> distances_;

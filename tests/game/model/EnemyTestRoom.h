@@ -7,6 +7,7 @@
 #include "game/model/CollisionManager.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/DungeonTile.h"
+#include "game/model/PlayerModel.h"
 
 // A room for enemy tests, drawn as text with the top row first: '#' is a wall, anything else
 // floor. `step` runs one simulation step of the room the way the game does: every object's
@@ -39,6 +40,14 @@ class EnemyTestRoom {
         T* added = object.get();
         room->addObject(std::move(object));
         return added;
+    }
+
+    // A player facing south at `at` whom nothing can hurt: tests of timing and movement.
+    PlayerModel* addUntouchablePlayer(Vector2f at) {
+        auto* player = add(PlayerModel::create(room.get(), CompassDirection::SOUTH, at));
+        player->lastPosition = player->position;
+        player->invulnerableTimer = 1000000;
+        return player;
     }
 
     void step() {

@@ -51,11 +51,13 @@ bool gameEnding(const std::string& output, Ending* ending) {
     return true;
 }
 
-// The headless replay tool's verdict on `session`.
-bool replay(const std::filesystem::path& session, Ending* ending) {
+// The headless replay tool's verdict on `session`, played in the game's content or in
+// `resources`.
+bool replay(const std::filesystem::path& session, Ending* ending,
+            const std::filesystem::path& resources = std::filesystem::path(DRIFTMOOR_SOURCE_DIR) /
+                                                     "Resources") {
     const std::string command = std::string("'") + DRIFTMOOR_REPLAY_PROGRAM + "' --resources '" +
-                                DRIFTMOOR_SOURCE_DIR + "/Resources' '" + session.string() +
-                                "' 2>/dev/null";
+                                resources.string() + "' '" + session.string() + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return false;
@@ -109,6 +111,44 @@ void writeSession(const std::filesystem::path& path, uint32_t playerClass,
     std::ofstream(path, std::ios::binary) << bytes;
 }
 enum : uint16_t { LEFT, RIGHT, DOWN, UP, ATTACK, SPECIAL, PAUSE };
+
+// A copy of the game's content in `folder`/Resources whose dungeon is only its first two rooms,
+// the second one's way on completing it: the game's own files linked, the dungeon file written
+// from the game's. False when the game's dungeon file does not read.
+bool writeShortDungeon(const std::filesystem::path& folder) {
+    const std::filesystem::path game = std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources";
+    const std::filesystem::path resources = folder / "Resources";
+    const std::filesystem::path rooms = resources / "dungeons" / "dungeon0";
+    std::filesystem::create_directories(rooms);
+    for (const auto& entry : std::filesystem::directory_iterator(game)) {
+        if (entry.path().filename() != "dungeons") {
+            std::filesystem::create_symlink(entry.path(), resources / entry.path().filename());
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(game / "dungeons" / "dungeon0")) {
+        if (entry.path().filename() != "dungeon0.json") {
+            std::filesystem::create_symlink(entry.path(), rooms / entry.path().filename());
+        }
+    }
+    std::ifstream in(game / "dungeons" / "dungeon0" / "dungeon0.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The start, and where the first room's way on leads, as the game's dungeon has them.
+    std::smatch start, arrival, back;
+    if (!std::regex_search(text, start, std::regex(R"re("start": \{[^}]*\}[^}]*\})re")) ||
+        !std::regex_search(text, arrival,
+                           std::regex(R"re("entry_hall_east": (\{[^}]*\{[^}]*\}\s*\}))re")) ||
+        !std::regex_search(text, back,
+                           std::regex(R"re("guard_corridor_west": (\{[^}]*\{[^}]*\}\s*\}))re"))) {
+        return false;
+    }
+    std::ofstream(rooms / "dungeon0.json")
+        << "{\"format_version\": 1, " << start[0]
+        << ", \"rooms\": [\"dungeons/dungeon0/entry_hall.json\", "
+           "\"dungeons/dungeon0/guard_corridor.json\"], \"exits\": {\"entry_hall_east\": "
+        << arrival[1] << ", \"guard_corridor_west\": " << back[1]
+        << ", \"guard_corridor_east\": {\"room\": \"__DUNGEON_COMPLETE__\"}}}\n";
+    return true;
+}
 
 // Runs `change` on a game session whose preferences file is the one in `home`.
 template <class Change>
@@ -166,22 +206,31 @@ TEST_F(GameFeaturesEndToEndTest, WinningPlaybackReachesTheWinScreenInTheReplayed
     leaveTheWinScreen(game);
 }
 
-// Exporting the whole winning session writes some 18000 full HD frames: far too long for the
-// test command, so it runs only when DRIFTMOOR_LONG_TESTS is set. Frames are checked and removed
+// Exporting a winning session writes hundreds of full HD frames: too long for the test command,
+// so it runs only when DRIFTMOOR_LONG_TESTS is set. Frames are checked and removed
 // as they come, so the disk holds a few at a time.
 TEST_F(GameFeaturesEndToEndTest, ExportOfAWinningPlaybackEndsWithTheCompletingFrame) {
     if (std::getenv("DRIFTMOOR_LONG_TESTS") == nullptr) {
         GTEST_SKIP() << "a long test: set DRIFTMOOR_LONG_TESTS to run it";
     }
-    const std::filesystem::path session = SESSIONS / "speedster.session";
+    // The whole dungeon takes tens of thousands of frames: a short one is won instead, in the
+    // session the autopilot records for it.
+    GameProcess game;
+    const std::filesystem::path shortGame = game.scratch() / "short";
+    ASSERT_TRUE(writeShortDungeon(shortGame));
+    const std::string record = std::string("'") + DRIFTMOOR_AUTOPILOT_PROGRAM + "' --resources '" +
+                               (shortGame / "Resources").string() + "' --class 4 --output '" +
+                               shortGame.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(record.c_str()), 0);
+    const std::filesystem::path session = shortGame / "speedster.session";
     Ending replayed;
-    ASSERT_TRUE(replay(session, &replayed));
+    ASSERT_TRUE(replay(session, &replayed, shortGame / "Resources"));
     ASSERT_EQ(replayed.outcome, "complete");
     // Each frame shows two steps and the export stops at the step completing the dungeon, so a
     // dungeon completed in an odd number of steps has a last frame of one step.
     const uint32_t frames = (replayed.steps + 1) / 2;
 
-    GameProcess game;
+    game.setWorkingFolder(shortGame);
     const std::filesystem::path folder = game.scratch() / "export";
     startPlayback(game,
                   {"-playback", session.string(), "-exportPlayback", folder.string(), "-debug"});

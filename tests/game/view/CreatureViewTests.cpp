@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "ViewTestFixture.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyChargerModel.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/EnemySecondBossModel.h"
+#include "game/model/EnemySentryModel.h"
+#include "game/model/EnemyShieldbearerModel.h"
+#include "game/model/EnemyThirdBossModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerDuelistModel.h"
 #include "game/model/PlayerRangerModel.h"
@@ -255,6 +261,56 @@ TEST_F(CreatureViewTest, EnemyColoursFollowKindRankAndState) {
         view->updateColors();
         EXPECT_EQ(view->fillColor, test.fill);
         EXPECT_EQ(view->outlineColor, test.outline);
+    }
+}
+
+// The later kinds: each rank of each kind in colours of its own, none of them a player class's,
+// each kind with its marker; the cue's rim while open to blows, and a lowered shield is not drawn.
+TEST_F(CreatureViewTest, LaterKindsHaveTheirOwnColoursAndMarkers) {
+    auto room = emptyRoom();
+    const Vector2f at{2, 2};
+    const auto north = CompassDirection::NORTH;
+    std::set<uint32_t> fills = {0xEF6F1FFF, 0x00FF00FF, 0xFFFF40FF, 0xB97FFFFF,
+                                0x1F2FFFFF, 0xA74E16FF, 0x8D0D0EFF, 0x8C0072FF,
+                                0x006F00FF, 0x1B5E3FFF, 0x0E3860FF, 0xB1CA28FF,
+                                0xB7BE92FF, 0x3F3F3FFF, 0xDFDF8FFF, 0xDFCF7FFF};
+    const size_t older = fills.size();
+    std::vector<std::unique_ptr<EnemyModel>> enemies;
+    for (int32_t rank = 0; rank < 3; rank++) {
+        enemies.push_back(EnemyChargerModel::create(room.get(), rank, north, at, {}, {}));
+        enemies.push_back(EnemyShieldbearerModel::create(room.get(), rank, north, at, {}, {}));
+        enemies.push_back(EnemySentryModel::create(room.get(), rank, north, at, {}, {}));
+        enemies.push_back(EnemySecondBossModel::create(room.get(), rank, north, at, {}, {}));
+        enemies.push_back(EnemyThirdBossModel::create(room.get(), rank, north, at, {}, {}));
+    }
+    for (const auto& enemy : enemies) {
+        auto view = EnemyView::create(enemy.get());
+        EXPECT_TRUE(fills.insert(view->fillColor).second) << enemy->enemyType << " " << enemy->rank;
+        EXPECT_TRUE(view->markerVisible()) << enemy->enemyType;
+    }
+    EXPECT_EQ(fills.size(), older + enemies.size());
+
+    auto shieldbearer = EnemyShieldbearerModel::create(room.get(), 0, north, at, {}, {});
+    auto view = EnemyView::create(shieldbearer.get());
+    shieldbearer->guardTimer = 10;
+    view->updateColors();
+    EXPECT_EQ(view->fillColor, 0x8FA3B8FFu);
+    EXPECT_EQ(view->outlineColor, EnemyView::OPEN_COLOR);
+    EXPECT_FALSE(view->markerVisible());
+}
+
+TEST_F(CreatureViewTest, ASentrysBarrelShowsItsFacing) {
+    auto room = emptyRoom();
+    for (auto facing : {CompassDirection::NORTH, CompassDirection::EAST}) {
+        auto sentry = EnemySentryModel::create(room.get(), 0, facing, {2, 2}, {}, {});
+        auto view = EnemyView::create(sentry.get());
+        showWorld(128, 128, 4, 4);
+        view->draw(0.01, identity);
+        const Rgba barrel = {0x08, 0x24, 0x22, 255};
+        const Rgba disc = {0x2F, 0xB8, 0xB0, 255};
+        const bool north = facing == CompassDirection::NORTH;
+        EXPECT_EQ(worldPixel(north ? 2.0f : 2.25f, north ? 2.25f : 2.0f), barrel);
+        EXPECT_EQ(worldPixel(north ? 2.25f : 2.0f, north ? 2.0f : 2.25f), disc);
     }
 }
 

@@ -15,8 +15,13 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyChargerModel.h"
 #include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/EnemySecondBossModel.h"
+#include "game/model/EnemySentryModel.h"
+#include "game/model/EnemyShieldbearerModel.h"
+#include "game/model/EnemyThirdBossModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerRangerModel.h"
 #include "game/model/PlayerSpyModel.h"
@@ -29,11 +34,14 @@
 namespace {
 
 const char* const SOUND_NAMES[] = {
-    "sword_swing",   "knife",          "duelist_sword",  "player_shoot", "sneak",
-    "ranger_lock",   "dash",           "player_hit",     "player_block", "player_death",
-    "player_healed", "got_key",        "player_rank_up", "enemy_sword",  "boss_sword",
-    "shoot",         "enemy_hit",      "enemy_block",    "enemy_death",  "plunk",
-    "door_unlocked", "boss_vulnerable"};
+    "sword_swing",    "knife",           "duelist_sword", "player_shoot",
+    "sneak",          "ranger_lock",     "dash",          "player_hit",
+    "player_block",   "player_death",    "player_healed", "got_key",
+    "player_rank_up", "enemy_sword",     "boss_sword",    "shoot",
+    "enemy_hit",      "enemy_block",     "enemy_death",   "plunk",
+    "door_unlocked",  "boss_vulnerable", "charger_rush",  "charger_stunned",
+    "shield_swing",   "shield_block",    "sentry_shot",   "bulwark_swing",
+    "gyre_volley",    "gyre_overheat"};
 
 // Which sounds the views start: the mixer is started with every sound the views use in its
 // list, but only the `audible` ones have samples, so the number of playing voices tells whether
@@ -95,6 +103,19 @@ TEST_F(ViewSoundTest, EachEventPlaysItsOwnSoundOnce) {
     auto enemy =
         EnemyBerserkerModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
     auto archer = EnemyRangerModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto charger =
+        EnemyChargerModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto shieldbearer =
+        EnemyShieldbearerModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto sentry = EnemySentryModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto bulwark =
+        EnemySecondBossModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto gyre = EnemyThirdBossModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto chargerView = EnemyView::create(charger.get());
+    auto shieldbearerView = EnemyView::create(shieldbearer.get());
+    auto sentryView = EnemyView::create(sentry.get());
+    auto bulwarkView = EnemyView::create(bulwark.get());
+    auto gyreView = EnemyView::create(gyre.get());
     auto shot = ProjectileModel::create(room.get(), true, 1, {2, 2}, {1, 0}, 0.1f, 4.0f, 0.0f);
     auto door = DungeonDoorModel::create(room.get(), 1, {0, 3, 0, 1});
     auto berserkerView = PlayerView::create(berserker.get());
@@ -145,6 +166,17 @@ TEST_F(ViewSoundTest, EachEventPlaysItsOwnSoundOnce) {
         {"enemy_hit", send(*enemy, ENEMY_EVENT_HIT, &enemyHurt)},
         {"enemy_death", send(*enemy, ENEMY_EVENT_DEATH, &enemyHurt)},
         {"plunk", send(*shot, PROJECTILE_EVENT_SHOT_STOPPED_WALL)},
+        {"charger_rush", send(*charger, ENEMY_EVENT_RUSH)},
+        {"charger_stunned", send(*charger, ENEMY_EVENT_EXPOSED)},
+        {"shield_swing", send(*shieldbearer, ENEMY_EVENT_ATTACK)},
+        {nullptr, send(*shieldbearer, ENEMY_EVENT_EXPOSED)},
+        {"shield_block", send(*shieldbearer, ENEMY_EVENT_HIT, &enemyBlocked)},
+        {"enemy_hit", send(*shieldbearer, ENEMY_EVENT_HIT, &enemyHurt)},
+        {"sentry_shot", send(*sentry, ENEMY_EVENT_SHOOT)},
+        {"bulwark_swing", send(*bulwark, ENEMY_EVENT_ATTACK)},
+        {"shield_block", send(*bulwark, ENEMY_EVENT_HIT, &enemyBlocked)},
+        {"gyre_volley", send(*gyre, ENEMY_EVENT_SHOOT)},
+        {"gyre_overheat", send(*gyre, ENEMY_EVENT_EXPOSED)},
         {"door_unlocked", send(*door, DUNGEON_DOOR_EVENT_UNLOCKED, door.get())},
         {"boss_vulnerable", lowerGuard},
         {nullptr, drawEnemy},
