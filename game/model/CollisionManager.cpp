@@ -573,8 +573,12 @@ bool pushApart(const Obstacles& obstacles, MovingEntityModel& a, MovingEntityMod
 void separateCreatures(DungeonRoomStateModel& room) {
     std::vector<MovingEntityModel*> creatures;
     for (const auto& object : room.objects) {
-        if (!object->markedForRemoval && isCreature(*object)) {
-            creatures.push_back(static_cast<MovingEntityModel*>(object.get()));
+        // The game's players and enemies are all moving entities; anything else has no body.
+        auto* creature = !object->markedForRemoval && isCreature(*object)
+                             ? dynamic_cast<MovingEntityModel*>(object.get())
+                             : nullptr;
+        if (creature != nullptr) {
+            creatures.push_back(creature);
         }
     }
     if (creatures.size() < 2) {
