@@ -67,6 +67,8 @@ GameSession::GameSession() {
     preferences->set("play_sound", valueCreateBoolean(true));
     preferences->set("play_music", valueCreateBoolean(true));
     preferences->set("seen_instructions", valueCreateBoolean(false));
+    preferences->set("show_timer", valueCreateBoolean(false));
+    preferences->set("show_ghost", valueCreateBoolean(true));
     for (const LevelPreference* preference : {&SOUND_VOLUME, &MUSIC_VOLUME, &GAME_SPEED}) {
         preferences->set(preference->name, valueCreateInt32(preference->defaultValue));
     }
@@ -95,6 +97,9 @@ GameSession::GameSession() {
             return false;
         },
         this);
+    if (bindingsUnreadable_) {
+        storeBindings();
+    }
     inputController = std::make_unique<InputController>(
         inputMap.get(), std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
                                                  std::end(GameplaySimulation::ACTION_NAMES)));
@@ -132,6 +137,14 @@ bool sameKind(const DataValue& standard, const DataValue& stored) {
            (isNumber(standard.type()) && isNumber(stored.type()));
 }
 
+// The stored bindings, which have no default value to compare with.
+constexpr const char* INPUT_MAP = "input_map";
+
+bool bindingsReadable(const DataValue& stored) {
+    DataDeserializationContext context(stored);
+    return context.status == SERIALIZATION_ERROR_OK && InputMap::deserialize(context) != nullptr;
+}
+
 }  // namespace
 
 void GameSession::readPreferencesFile() {
@@ -158,15 +171,18 @@ void GameSession::readPreferencesFile() {
     if (!contents.values) {
         return;
     }
-    // A value of another type than the default's is not used: the default stays in force. The
-    // next save writes the default over it, so the file is kept beside first.
+    // A value of another type than the default's, or bindings that cannot be read, is not used:
+    // the default stays in force. The next save writes the default over it, so the file is kept
+    // beside first.
     const HashTable& stored = *contents.values;
     std::unique_ptr<HashTable> usable = hashCreate();
     std::string mistyped;
     for (const char* key : hashGetKeys(&stored)) {
         const DataValue* value = hashGet(&stored, key);
         const DataValue* standard = preferences->get(key);
-        if (standard != nullptr && !sameKind(*standard, *value)) {
+        if ((standard != nullptr && !sameKind(*standard, *value)) ||
+            (std::strcmp(key, INPUT_MAP) == 0 && !bindingsReadable(*value))) {
+            bindingsUnreadable_ = bindingsUnreadable_ || std::strcmp(key, INPUT_MAP) == 0;
             mistyped += std::string(mistyped.empty() ? "" : ", ") + "\"" + key + "\"";
             continue;
         }
@@ -184,7 +200,7 @@ void GameSession::readPreferencesFile() {
 }
 
 void GameSession::readStoredBindings() {
-    const DataValue* stored = preferences->get("input_map");
+    const DataValue* stored = preferences->get(INPUT_MAP);
     if (stored == nullptr) {
         return;
     }
@@ -274,12 +290,16 @@ void GameSession::reportSaveFailure(const std::string& cause, int code) {
     }
 }
 
-bool GameSession::saveControlBindings() {
+void GameSession::storeBindings() {
     DataSerializationContext writer;
     inputMap->serialize(writer);
     if (const DataValue* result = writer.result()) {
-        preferences->set("input_map", *result);
+        preferences->set(INPUT_MAP, *result);
     }
+}
+
+bool GameSession::saveControlBindings() {
+    storeBindings();
     return savePreferences();
 }
 

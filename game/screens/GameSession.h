@@ -134,6 +134,20 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
+    // inputSession is a best run chosen on the records screen, played once and then dropped.
+    bool playbackFromRecords = false;
+    // The next game continues the saved run ("Continue" on the splash menu).
+    bool continueRun = false;
+    // How the last live game went, for the win screen.
+    struct RunSummary {
+        uint32_t steps = 0;
+        bool complete = false;
+        bool newBest = false;
+        float speed = 1.0f;
+    };
+    std::optional<RunSummary> lastRun;
+    // RunRecord::digestOfDungeon of the dungeon played, once a game has asked for it.
+    std::string dungeonDigest;
     // What the player is told once, in the window, at start: a settings file that could not be
     // read and where its bytes are kept. Also printed on standard error.
     std::vector<std::string> notices;
@@ -148,6 +162,11 @@ class GameSession : public BurlObject {
 
     void readPreferencesFile();
     void readStoredBindings();
+    // Puts the input map under "input_map" (a change of this copy's).
+    void storeBindings();
+    // The file's stored bindings could not be read: the defaults that replace them are this
+    // copy's change, written over them by the next save (the file is kept beside first).
+    bool bindingsUnreadable_ = false;
     void makeDefaultBindings();
     // Actions that stored bindings leave without any key, modifier, button or axis get their
     // default keys back (those no other action has), with a warning.

@@ -7,9 +7,11 @@
 //   unplug          unplugs the pad
 // Each command is answered with one line on standard output.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,10 +27,36 @@ namespace {
 FakeDeviceFolder& folder = *new FakeDeviceFolder;
 std::shared_ptr<FakeInputDevice>& pad = *new std::shared_ptr<FakeInputDevice>;
 
+// The next line of the standard input, read from its descriptor: a thread waiting in the C
+// library's stdin would hold that stream's lock, and the game's flush of every stream on its way
+// out (a signal, a closed window) would wait for it for ever.
+bool readLine(std::string& line) {
+    static std::string pending;
+    for (;;) {
+        const size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            return true;
+        }
+        char buffer[512];
+        const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            line = pending;
+            pending.clear();
+            return !line.empty();
+        }
+        pending.append(buffer, static_cast<size_t>(count));
+    }
+}
+
 void readCommands() {
     const std::vector<RealPad> pads = realPads();
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (readLine(line)) {
         std::istringstream words(line);
         std::string command;
         words >> command;

@@ -361,6 +361,34 @@ TEST_F(GameEndToEndTest, SIGINTEndsLivePlayAsAWindowCloseDoes) {
     EXPECT_EQ(game.errors().find("ERROR"), std::string::npos) << game.errors();
 }
 
+// The fake-pad game waits for its commands on its standard input on a thread of its own; a
+// signal or a closed window still ends it as they end the game.
+TEST_F(GameEndToEndTest, TheFakePadGameEndsOnASignalOrACloseWhileItWaitsForCommands) {
+    const std::filesystem::path fakePad =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "driftmoor-fakepad";
+    if (!std::filesystem::exists(fakePad)) {
+        GTEST_SKIP() << "the fake-pad game is not built: " << fakePad;
+    }
+    for (bool bySignal : {true, false}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "window closed");
+        GameProcess game;
+        game.setProgram(fakePad);
+        ASSERT_TRUE(game.start({}));
+        ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
+        ASSERT_TRUE(game.writeInput("plug 5\n"));
+        ASSERT_TRUE(game.waitForOutput("plugged", 30.0)) << game.output();
+        if (bySignal) {
+            ASSERT_TRUE(game.sendSignal(SIGTERM));
+            EXPECT_EQ(game.waitForExit(30.0), -1) << game.errors();
+            EXPECT_EQ(game.endingSignal(), SIGTERM);
+        } else {
+            ASSERT_TRUE(game.requestClose());
+            EXPECT_EQ(game.waitForExit(30.0), 0) << game.errors();
+        }
+    }
+}
+
 TEST_F(GameEndToEndTest, StartsWithBrokenResourcesAndNoAudioDeviceNamingEachFailure) {
     GameProcess game;
     const std::filesystem::path resources = game.scratch() / "Resources";

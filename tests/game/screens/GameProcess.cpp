@@ -73,6 +73,9 @@ GameProcess::~GameProcess() {
         kill(gamePid_, SIGKILL);
         waitpid(gamePid_, nullptr, 0);
     }
+    if (inputFd_ >= 0) {
+        close(inputFd_);
+    }
     server_.stop();
     if (!scratch_.empty()) {
         std::error_code ignored;
@@ -101,8 +104,13 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
     if (scratch_.empty() || !startServer()) {
         return false;
     }
-    std::vector<std::string> command = {gameProgram().string()};
+    std::vector<std::string> command = {program_.empty() ? gameProgram().string()
+                                                         : program_.string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) {
+        return false;
+    }
     // A default audio device that does not exist, and no sound server to fall back on.
     const std::filesystem::path audioConfiguration = scratch_ / "no-audio-device.conf";
     std::ofstream(audioConfiguration) << "pcm.default { type hw card 99 }\n"
@@ -118,6 +126,7 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
         setenv("DISPLAY", server_.display().c_str(), 1);
         setenv("HOME", home_.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
         setenv("ALSA_CONFIG_PATH", audioConfiguration.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_DEFAULT_SERVER", "driftmoor-no-server", 1);
@@ -127,12 +136,27 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
         const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(outFile, STDOUT_FILENO);
         dup2(errFile, STDERR_FILENO);
+        dup2(input[0], STDIN_FILENO);
         std::vector<char*> argv = argumentVector(command);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(input[0]);
+    inputFd_ = input[1];
     gamePid_ = child;
     return child > 0;
+}
+
+bool GameProcess::writeInput(const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = write(inputFd_, text.data() + written, text.size() - written);
+        if (count <= 0) {
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
 }
 
 int GameProcess::runXdotool(const std::vector<std::string>& arguments, std::string* output) {
@@ -336,6 +360,15 @@ std::string GameProcess::output() const {
 
 std::string GameProcess::errors() const {
     return readFile(scratch_ / "stderr.txt");
+}
+
+void GameProcess::killGame() {
+    if (gamePid_ > 0) {
+        kill(gamePid_, SIGKILL);
+        waitpid(gamePid_, nullptr, 0);
+        gamePid_ = 0;
+    }
+    window_.clear();
 }
 
 bool GameProcess::sendSignal(int number) {

@@ -36,8 +36,14 @@ class GameProcess {
     bool startServer();
     // The server's display name (":N"), once started.
     const std::string& display() const { return server_.display(); }
+    // The program to start instead of the game (one built beside it, such as the fake-pad game),
+    // before start.
+    void setProgram(const std::filesystem::path& program) { program_ = program; }
     // Starts the game with `arguments`; false when the server or the program cannot be started.
+    // Its standard input is a pipe that stays open while it runs (see writeInput).
     bool start(const std::vector<std::string>& arguments);
+    // Writes `text` to the program's standard input.
+    bool writeInput(const std::string& text);
     // Waits for the game's window and gives it the keyboard focus.
     bool waitForWindow(double timeoutSeconds);
     // Presses and releases each key (xdotool key names) in turn.
@@ -75,6 +81,9 @@ class GameProcess {
     // Waits for the program to end; its exit status, or -1 when it did not end in time (it is
     // then killed).
     int waitForExit(double timeoutSeconds);
+    // Ends the game at once with SIGKILL, as a crash or a power cut would, and waits for it; the
+    // game can then be started again with the same home folder.
+    void killGame();
     // The signal that ended the program, after waitForExit returned -1 for it (0 otherwise).
     int endingSignal() const { return endingSignal_; }
     // Asks the window manager's way for the window to close (WM_DELETE_WINDOW).
@@ -98,6 +107,9 @@ class GameProcess {
 
     XvfbServer server_;
     pid_t gamePid_ = 0;
+    // The writing end of the program's standard input.
+    int inputFd_ = -1;
+    std::filesystem::path program_;
     int endingSignal_ = 0;
     std::string window_;
     std::filesystem::path scratch_;

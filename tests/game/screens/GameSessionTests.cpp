@@ -401,6 +401,30 @@ TEST_F(GameSessionTest, EachDamagedFileIsKeptAndItsReadableValuesStayInForce) {
     EXPECT_EQ(kept[3], R"(["array", []])");
 }
 
+// Stored bindings that cannot be read leave the defaults in force, as a value of the wrong type
+// does: the file is kept beside, and the next save of any setting writes the defaults over them.
+TEST_F(GameSessionTest, UnreadableStoredBindingsAreKeptBesideAndSaidSo) {
+    const std::string text = R"(["structure", ["play_music", "DATA_TYPE_BOOLEAN", false,
+        "input_map", "DATA_TYPE_INT32", 3]])";
+    std::ofstream(preferencesFile(), std::ios::trunc | std::ios::binary) << text;
+    testing::internal::CaptureStderr();
+    auto session = GameSession::create();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("\"input_map\""), std::string::npos) << errors;
+    EXPECT_EQ(session->notices.size(), 1u);
+    EXPECT_FALSE(session->preferenceIsTrue("play_music"));
+    EXPECT_EQ(session->inputMap->keyboardBindings.size(), 15u);
+    session->setBooleanPreference("play_sound", false);
+    ASSERT_TRUE(session->savePreferences());
+    EXPECT_EQ(fileBytes(preferencesFile().string() + ".bad"), text);
+    testing::internal::CaptureStderr();
+    auto again = GameSession::create();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(again->notices.empty());
+    EXPECT_EQ(again->inputMap->keyboardBindings.size(), 15u);
+    EXPECT_FALSE(again->preferenceIsTrue("play_music"));
+}
+
 // A save replaces the file a symbolic link points to and leaves the link a link.
 TEST_F(GameSessionTest, ASaveThroughASymbolicLinkKeepsTheLink) {
     const std::filesystem::path real = home_ / "dotfiles" / "driftmoor.json";
