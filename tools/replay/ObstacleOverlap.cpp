@@ -114,9 +114,10 @@ std::optional<ObstacleOverlap> ObstacleOverlap::deepestIn(const DungeonRoomState
             const auto* creature = static_cast<const MovingEntityModel*>(other);
             const Vector2f c = creature->position;
             const float r = creature->radius;
-            consider(depthOf(box, {c.x - r, c.x + r, c.y - r, c.y + r}), name, at,
-                     (other->type == GAME_OBJECT_TYPE_PLAYER ? "player " : "enemy ") +
-                         std::to_string(otherIndex) + format(" at (%.9g, %.9g)", c.x, c.y));
+            std::string what = other->type == GAME_OBJECT_TYPE_PLAYER ? "player " : "enemy ";
+            what += std::to_string(otherIndex);
+            what += format(" at (%.9g, %.9g)", c.x, c.y);
+            consider(depthOf(box, {c.x - r, c.x + r, c.y - r, c.y + r}), name, at, what);
         }
     }
     return deepest;
