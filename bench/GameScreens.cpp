@@ -42,9 +42,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/IOUtilities.h"
 #include "framework/ScreenManager.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplayState.h"
+#include "game/screens/RunArchive.h"
+#include "game/screens/RunRecord.h"
+#include "game/screens/RunRecords.h"
+#include "game/screens/RunTrace.h"
 #include "graphics/GLGraphics.h"
 #include "graphics/PNGImageIO.h"
 #include "input/InputSession.h"
@@ -377,6 +382,7 @@ struct Game {
             std::filesystem::create_directories(home / ".config");
             setenv("HOME", home.c_str(), 1);
             unsetenv("XDG_CONFIG_HOME");
+            unsetenv("XDG_DATA_HOME");
             std::error_code error;
             std::filesystem::current_path("Resources", error);
             if (error) {
@@ -384,6 +390,10 @@ struct Game {
             }
         }
         session = GameSession::create();
+        // The frame as a player racing their best sees it: the timer, and the best run's ghost.
+        session->setBooleanPreference("show_timer", true);
+        session->setBooleanPreference("show_ghost", true);
+        keepBestRunForTheGhost();
         manager = ScreenManager::create();
         gameplay = GameplayState::create(session.get());
         manager->addScreen(&elsewhere);
@@ -433,6 +443,34 @@ struct Game {
         session->inputSession = std::move(playback);
         session->playerClass = 4;
         return true;
+    }
+
+    // A best speedster run whose ghost goes through the rooms as the speedster session does.
+    static void keepBestRunForTheGhost() {
+        std::optional<std::vector<uint8_t>> text =
+            readFileSimple("../tests/fixtures/sessions/speedster.record.json");
+        std::optional<RunRecord> record =
+            text ? RunRecord::fromJSON(std::string(text->begin(), text->end())) : std::nullopt;
+        if (!record) {
+            return;
+        }
+        record->dungeonDigest = RunRecord::digestOfDungeon(GameplayState::DUNGEON_NAME);
+        const RunArchive archive = RunArchive::forThisUser();
+        RunRecords records;
+        records.add("best", *record);
+        RunTrace trace;
+        size_t room = 0;
+        for (uint32_t step = 0; step < record->steps; step += RunTrace::STEPS_PER_SAMPLE) {
+            while (room + 1 < record->rooms.size() && record->rooms[room + 1].step <= step) {
+                room++;
+            }
+            trace.add(step, record->rooms[room].room, 0, 10.0f, 7.0f);
+        }
+        const std::vector<uint8_t> bytes = trace.toBytes();
+        if (archive.prepare() != 0 || records.save(archive.recordsPath()) != 0 ||
+            !writeFileSimple(archive.tracePath("best"), bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "Warning: no ghost for the gameplay benchmark\n");
+        }
     }
 
     // One pass of the shell's loop after another until the next frame is drawn and swapped.

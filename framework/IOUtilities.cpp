@@ -1,5 +1,6 @@
 #include "framework/IOUtilities.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,12 +169,25 @@ std::vector<uint8_t> readStdinSimple(size_t* outLength) {
     return bytes;
 }
 
-std::optional<std::string> xdgConfigHome() {
-    const char* folder = std::getenv("XDG_CONFIG_HOME");
+namespace {
+
+std::optional<std::string> absoluteFolderOf(const char* variable) {
+    const char* folder = std::getenv(variable);
     if (folder == nullptr || folder[0] != '/') {
         return std::nullopt;
     }
     return std::string(folder);
+}
+
+std::string homeFolder(const char* below) {
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + below;
+}
+
+}  // namespace
+
+std::optional<std::string> xdgConfigHome() {
+    return absoluteFolderOf("XDG_CONFIG_HOME");
 }
 
 std::optional<std::string> userConfigFolder() {
@@ -185,6 +199,43 @@ std::optional<std::string> userConfigFolder() {
         return std::nullopt;
     }
     return std::string(home) + "/.config";
+}
+
+std::string userDataFolder() {
+    return absoluteFolderOf("XDG_DATA_HOME").value_or(homeFolder("/.local/share"));
+}
+
+int replaceFileContents(const std::string& path, std::string_view bytes) {
+    std::string temporary = path + ".XXXXXX";
+    int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        return errno;
+    }
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            int error = errno;
+            ::close(descriptor);
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        written += static_cast<size_t>(count);
+    }
+    if (fsync(descriptor) != 0 || ::close(descriptor) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return 0;
 }
 
 int createPrivateFolder(const std::string& folder) {

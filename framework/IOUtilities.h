@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Sequential reading and writing over memory blocks, and whole-file input and output. Nothing
@@ -80,6 +81,13 @@ std::optional<std::string> xdgConfigHome();
 // The folder of the user's settings: xdgConfigHome(), else $HOME/.config; nothing when HOME is
 // unset or empty too (there is then no such folder: never "/.config"). Nothing is created.
 std::optional<std::string> userConfigFolder();
+// The folder of the user's data (games kept, records): $XDG_DATA_HOME when it is an absolute
+// path, else $HOME/.local/share. Nothing is created.
+std::string userDataFolder();
+// Writes `bytes` to `path` through a temporary file in the same folder, flushed to the disk and
+// renamed over it, so that the file holds either its old or its new contents at any moment,
+// whatever happens meanwhile. 0, or the errno of the failure (the temporary file is removed).
+int replaceFileContents(const std::string& path, std::string_view bytes);
 // Creates `folder` with mode 0700 (it holds what is the user's own: settings, screenshots) and any
 // missing folder above it, as a first start finds no configuration folder. Folders that exist are
 // left as they are. 0, or the errno of the first failure.

@@ -55,3 +55,30 @@ void InputPlayback::releaseHeldActions() {
         }
     }
 }
+
+void InputPlayback::skipSteps(uint32_t steps) {
+    if (session == nullptr) {
+        frameIndex += steps;
+        return;
+    }
+    const uint32_t end = frameIndex + steps;
+    while (eventIndex < session->events.size() &&
+           lastEventFrame + session->events[eventIndex].frameDelta < end &&
+           lastEventFrame + session->events[eventIndex].frameDelta >= lastEventFrame) {
+        lastEventFrame += session->events[eventIndex].frameDelta;
+        const uint32_t actionIndex = session->events[eventIndex].actionIndex;
+        actionStates[actionIndex] = !actionStates[actionIndex];
+        eventIndex++;
+    }
+    frameIndex = end;
+    if (steps > 0 && eventIndex == session->events.size()) {
+        completionDispatched_ = true;
+    }
+    for (size_t index = 0; index < actionStates.size(); index++) {
+        const int controllerIndex = controller->actionIndex(session->actions[index]);
+        if (controllerIndex >= 0) {
+            controller->actions[static_cast<size_t>(controllerIndex)].triggered =
+                actionStates[index];
+        }
+    }
+}

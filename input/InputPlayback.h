@@ -26,6 +26,11 @@ class InputPlayback : public BurlObject {
     // for whoever plays next, and its next press would do nothing.
     void releaseHeldActions();
 
+    // Moves over the first `steps` steps as step() would, without telling the controller: the
+    // actions the records leave held are marked held in the playback and, silently, in the
+    // controller. For a game restored at that step, which goes on from there.
+    void skipSteps(uint32_t steps);
+
     bool isComplete() const { return session == nullptr || eventIndex >= session->events.size(); }
 
     EventDispatcher eventDispatcher;

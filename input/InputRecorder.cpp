@@ -75,6 +75,42 @@ std::unique_ptr<InputRecorder> InputRecorder::createWithMemwriteOutput(InputCont
     return recorder;
 }
 
+std::unique_ptr<InputRecorder> InputRecorder::continueInMemory(InputController* controller,
+                                                               const std::vector<uint8_t>& session,
+                                                               uint32_t frameIndex,
+                                                               uint32_t lastEventFrame) {
+    std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
+    recorder->output_ = memwriteContextInit(nullptr, 0, 0, true);
+    recorder->write(session.data(), session.size());
+    recorder->frameIndex = frameIndex;
+    recorder->lastEventFrame = lastEventFrame;
+    return recorder;
+}
+
+std::unique_ptr<InputRecorder> InputRecorder::continueInFile(InputController* controller,
+                                                             const std::vector<uint8_t>& session,
+                                                             uint32_t frameIndex,
+                                                             uint32_t lastEventFrame,
+                                                             const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "Error: Couldn't create the recording %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
+    recorder->file_ = file;
+    recorder->path_ = path;
+    recorder->write(session.data(), session.size());
+    if (recorder->writeFailed_) {
+        return nullptr;
+    }
+    recorder->frameIndex = frameIndex;
+    recorder->lastEventFrame = lastEventFrame;
+    return recorder;
+}
+
 void InputRecorder::write(const void* bytes, size_t length) {
     if (file_ != nullptr) {
         if (writeFailed_ || std::fwrite(bytes, 1, length, file_) == length) {

@@ -26,6 +26,20 @@ class InputRecorder : public BurlObject {
     static std::unique_ptr<InputRecorder> createWithMemwriteOutput(InputController* controller,
                                                                    const void* startData,
                                                                    uint32_t startDataLength);
+    // A memory recorder that goes on with `session`, the bytes of a recording made of the same
+    // controller's actions, as if it had recorded them itself and counted `frameIndex` steps;
+    // `lastEventFrame` is the step of the recording's last record.
+    static std::unique_ptr<InputRecorder> continueInMemory(InputController* controller,
+                                                           const std::vector<uint8_t>& session,
+                                                           uint32_t frameIndex,
+                                                           uint32_t lastEventFrame);
+    // A file recorder that starts its file with `session` and goes on from there, as
+    // continueInMemory does; nothing when the file cannot be written.
+    static std::unique_ptr<InputRecorder> continueInFile(InputController* controller,
+                                                         const std::vector<uint8_t>& session,
+                                                         uint32_t frameIndex,
+                                                         uint32_t lastEventFrame,
+                                                         const std::string& path);
     ~InputRecorder() override;
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;

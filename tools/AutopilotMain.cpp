@@ -18,6 +18,7 @@
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
+#include "input/InputSession.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/RoomReport.h"
@@ -205,8 +206,22 @@ int main(int argc, char** argv) {
                          SessionReplay::expectationPath(path).c_str(), std::strerror(errno));
             return 1;
         }
+        // Its run record, rooms and all, as its replay enters them.
+        if (complete) {
+            simulation.reset();
+            std::unique_ptr<InputSession> recorded = InputSession::loadFile(path.string());
+            const SessionReplay::Result replayed =
+                recorded != nullptr ? SessionReplay::run(*game, *recorded, playerClass)
+                                    : SessionReplay::Result{};
+            if (recorded == nullptr || replayed.stateHash != result.stateHash ||
+                !SessionReplay::writeRecord(path, replayed)) {
+                std::fprintf(stderr, "Error: Couldn't write %s\n",
+                             SessionReplay::recordPath(path).c_str());
+                return 1;
+            }
+        }
         std::printf("%s: %s after %u steps -> %s\n", CLASS_NAMES[playerClass],
-                    complete ? "complete" : "not complete", simulation->frameCount(), path.c_str());
+                    complete ? "complete" : "not complete", result.steps, path.c_str());
         failures += complete ? 0 : 1;
         reports.emplace_back(playerClass, rooms);
     }

@@ -12,7 +12,14 @@
 //
 // --check compares the JSON line with the session's expected result kept beside it (see
 // SessionReplay::expectationPath) and exits with status 1 when they differ or it is missing.
+//
+// --verify RECORD replays the recording a run record names (see RunRecord) and checks that the
+// run goes as the record claims: the same rooms entered at the same steps, the same steps,
+// outcome and state hash. It prints the class, outcome, time, room splits and state hash, and
+// exits 0 when everything agrees, 1 at the first difference (named on standard error) and 2
+// when the record or its recording cannot be read.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -20,15 +27,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "framework/IOUtilities.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameObjectModel.h"
 #include "game/model/GameStateHasher.h"
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
+#include "game/screens/RunRecord.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/ObstacleOverlap.h"
@@ -38,7 +50,8 @@ namespace {
 
 const char* const USAGE =
     "Usage: driftmoor-replay [--resources DIR] [--class N] [--timedemo] "
-    "[--trace N [--trace-objects]] [--check-walls] [--check] SESSION\n";
+    "[--trace N [--trace-objects]] [--check-walls] [--check] SESSION\n"
+    "       driftmoor-replay [--resources DIR] --verify RECORD\n";
 
 const char* const HELP_TEXT =
     "Plays an input session recorded by driftmoor -record through the game's simulation, without\n"
@@ -53,6 +66,12 @@ const char* const HELP_TEXT =
     "                     closed door; print where something does and exit with status 1\n"
     "  --check            compare the result with the expected one kept beside SESSION;\n"
     "                     exit with status 1 when they differ\n"
+    "  --write-record FILE  write the replayed run's record (driftmoor-replay --verify reads\n"
+    "                     it) to FILE, naming SESSION as its recording; FILE must be in\n"
+    "                     SESSION's folder\n"
+    "  --verify RECORD    replay the run a run record names and check that it goes as the\n"
+    "                     record claims; exit with status 1 at the first difference, 2 when\n"
+    "                     the record or its recording cannot be read\n"
     "  -h, --help         print this help and exit\n"
     "      --version      print the version and exit\n";
 
@@ -96,6 +115,128 @@ void printTrace(const GameplaySimulation& simulation, bool withObjects) {
     std::printf("\n");
 }
 
+const char* const CLASS_NAMES[] = {"Berserker", "Ranger", "Spy", "Duelist", "Speedster"};
+
+// Replays the run of the record at `recordPath`; see the top of this file.
+int verifyRun(const char* recordPath, const std::string& resources) {
+    std::optional<std::vector<uint8_t>> text = readFileSimple(recordPath);
+    std::string reason;
+    std::optional<RunRecord> record =
+        text ? RunRecord::fromJSON(std::string(text->begin(), text->end()), &reason) : std::nullopt;
+    if (!record) {
+        std::fprintf(stderr, "Error: Couldn't read the run record %s: %s\n", recordPath,
+                     text ? reason.c_str() : std::strerror(errno));
+        return 2;
+    }
+    const std::string recordingPath =
+        (std::filesystem::path(recordPath).parent_path() / record->recording).string();
+    int32_t error = 0;
+    std::unique_ptr<InputSession> session = InputSession::loadFile(recordingPath, &error);
+    if (session == nullptr) {
+        std::fprintf(stderr, "Error: Couldn't load the recording %s (error %d)\n",
+                     recordingPath.c_str(), static_cast<int>(error));
+        return 2;
+    }
+    std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
+    if (game == nullptr) {
+        return 2;
+    }
+    if (record->dungeonDigest != RunRecord::digestOfDungeon(HeadlessGame::DUNGEON_PATH)) {
+        std::fprintf(stderr, "Warning: the run was played in another dungeon than this one\n");
+    }
+    if (SessionReplay::recordedClass(*session) != record->playerClass) {
+        std::fprintf(stderr,
+                     "Error: the recording was made with another class than the record's\n");
+        return 1;
+    }
+
+    // The replay, with the rooms it enters.
+    RunRecord replayed = *record;
+    replayed.rooms.clear();
+    std::unique_ptr<GameplaySimulation> simulation =
+        game->start(record->playerClass, session.get());
+    if (simulation == nullptr || !simulation->playable()) {
+        std::fprintf(stderr, "Error: the dungeon cannot be played\n");
+        return 2;
+    }
+    auto entered = [](Atom, void*, void* context) {
+        auto* pair = static_cast<std::pair<GameplaySimulation*, RunRecord*>*>(context);
+        pair->second->rooms.push_back(
+            {std::string(pair->first->gameStateModel()->currentRoomState->name.view()),
+             pair->first->frameCount()});
+        return false;
+    };
+    replayed.rooms.push_back(
+        {std::string(simulation->gameStateModel()->currentRoomState->name.view()), 0});
+    std::pair<GameplaySimulation*, RunRecord*> context{simulation.get(), &replayed};
+    simulation->eventDispatcher.registerForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
+                                                 &context);
+    while (simulation->frameCount() < record->steps && !simulation->dungeonComplete() &&
+           !simulation->ended()) {
+        simulation->step();
+    }
+    simulation->eventDispatcher.unregisterForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
+                                                   &context);
+    replayed.steps = simulation->frameCount();
+    replayed.outcome = simulation->outcome();
+    replayed.stateHash = simulation->gameStateModel()->stateHash();
+
+    std::printf("class %d (%s)\n", static_cast<int>(replayed.playerClass),
+                CLASS_NAMES[replayed.playerClass]);
+    std::printf("outcome %s\n", replayed.outcome.c_str());
+    std::printf("time %s (%u steps)\n", RunRecord::formatTime(replayed.steps).c_str(),
+                replayed.steps);
+    for (const RunRecord::RoomEntry& split : replayed.splits()) {
+        std::printf("split %s %s\n", split.room.c_str(), RunRecord::formatTime(split.step).c_str());
+    }
+    std::printf("state_hash %016" PRIx64 "\n", replayed.stateHash);
+
+    // The first difference, in the order the run went.
+    for (size_t index = 0; index < std::max(record->rooms.size(), replayed.rooms.size()); index++) {
+        const bool inRecord = index < record->rooms.size();
+        const bool inReplay = index < replayed.rooms.size();
+        if (inRecord && inReplay && record->rooms[index].room == replayed.rooms[index].room &&
+            record->rooms[index].step == replayed.rooms[index].step) {
+            continue;
+        }
+        if (inRecord && inReplay) {
+            std::fprintf(stderr,
+                         "Error: room %zu differs: the record enters %s at step %u, the replay "
+                         "%s at step %u\n",
+                         index + 1, record->rooms[index].room.c_str(), record->rooms[index].step,
+                         replayed.rooms[index].room.c_str(), replayed.rooms[index].step);
+        } else if (inRecord) {
+            std::fprintf(stderr,
+                         "Error: room %zu differs: the record enters %s at step %u, the replay "
+                         "enters no room more\n",
+                         index + 1, record->rooms[index].room.c_str(), record->rooms[index].step);
+        } else {
+            std::fprintf(stderr,
+                         "Error: room %zu differs: the replay enters %s at step %u, the record "
+                         "no room more\n",
+                         index + 1, replayed.rooms[index].room.c_str(), replayed.rooms[index].step);
+        }
+        return 1;
+    }
+    if (replayed.steps != record->steps || replayed.outcome != record->outcome) {
+        std::fprintf(stderr,
+                     "Error: the run differs at step %u: the record claims %s after %u steps, the "
+                     "replay is %s after %u\n",
+                     std::min(replayed.steps, record->steps), record->outcome.c_str(),
+                     record->steps, replayed.outcome.c_str(), replayed.steps);
+        return 1;
+    }
+    if (replayed.stateHash != record->stateHash) {
+        std::fprintf(stderr,
+                     "Error: the state differs at step %u: the record claims %016" PRIx64
+                     ", the replay has %016" PRIx64 "\n",
+                     replayed.steps, record->stateHash, replayed.stateHash);
+        return 1;
+    }
+    std::printf("verified\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +248,8 @@ int main(int argc, char** argv) {
     bool check = false;
     bool checkWalls = false;
     const char* sessionPath = nullptr;
+    const char* verifyPath = nullptr;
+    const char* writeRecordPath = nullptr;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("%s\n%s", USAGE, HELP_TEXT);
@@ -137,12 +280,23 @@ int main(int argc, char** argv) {
             checkWalls = true;
         } else if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
+        } else if (std::strcmp(argv[i], "--write-record") == 0 && i + 1 < argc) {
+            writeRecordPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--verify") == 0 && i + 1 < argc) {
+            verifyPath = argv[++i];
         } else if (argv[i][0] != '-' && sessionPath == nullptr) {
             sessionPath = argv[i];
         } else {
             printUsage();
             return 2;
         }
+    }
+    if (verifyPath != nullptr) {
+        if (sessionPath != nullptr) {
+            printUsage();
+            return 2;
+        }
+        return verifyRun(verifyPath, resources);
     }
     if (sessionPath == nullptr || (traceObjects && traceInterval == 0)) {
         printUsage();
@@ -185,6 +339,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // Named from the folder the program started in.
+    const std::string writeRecordTo =
+        writeRecordPath == nullptr ? "" : std::filesystem::absolute(writeRecordPath).string();
     std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
     if (game == nullptr) {
         return 1;
@@ -213,6 +370,16 @@ int main(int argc, char** argv) {
 
     const std::string line = SessionReplay::toJSON(result);
     std::printf("%s\n", line.c_str());
+    if (!writeRecordTo.empty()) {
+        const RunRecord record =
+            SessionReplay::recordOf(result, std::filesystem::path(sessionPath).filename().string());
+        const std::string text = record.toJSON();
+        if (!writeFileSimple(writeRecordTo, text.data(), text.size())) {
+            std::fprintf(stderr, "Error: Couldn't write %s: %s\n", writeRecordTo.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
     if (timedemo) {
         double seconds = elapsed.count();
         std::printf("%u steps in %.3f s: %.0f steps per second\n", result.steps, seconds,

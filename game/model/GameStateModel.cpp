@@ -297,6 +297,13 @@ bool GameStateModel::playerExited(Atom /*eventID*/, void* eventData) {
     return false;
 }
 
+void GameStateModel::adoptPlayer(PlayerModel* restored) {
+    player = restored;
+    if (player != nullptr) {
+        watchPlayer(*player);
+    }
+}
+
 void GameStateModel::watchPlayer(PlayerModel& watched) {
     watched.eventDispatcher.registerForEvent<&GameStateModel::playerDeath>(PLAYER_EVENT_DEATH,
                                                                            this);

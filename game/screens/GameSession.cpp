@@ -67,6 +67,8 @@ GameSession::GameSession() {
     preferences->set("play_sound", valueCreateBoolean(true));
     preferences->set("play_music", valueCreateBoolean(true));
     preferences->set("seen_instructions", valueCreateBoolean(false));
+    preferences->set("show_timer", valueCreateBoolean(false));
+    preferences->set("show_ghost", valueCreateBoolean(true));
     for (const LevelPreference* preference : {&SOUND_VOLUME, &MUSIC_VOLUME, &GAME_SPEED}) {
         preferences->set(preference->name, valueCreateInt32(preference->defaultValue));
     }

@@ -134,6 +134,20 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
+    // inputSession is a best run chosen on the records screen, played once and then dropped.
+    bool playbackFromRecords = false;
+    // The next game continues the saved run ("Continue" on the splash menu).
+    bool continueRun = false;
+    // How the last live game went, for the win screen.
+    struct RunSummary {
+        uint32_t steps = 0;
+        bool complete = false;
+        bool newBest = false;
+        float speed = 1.0f;
+    };
+    std::optional<RunSummary> lastRun;
+    // RunRecord::digestOfDungeon of the dungeon played, once a game has asked for it.
+    std::string dungeonDigest;
     // What the player is told once, in the window, at start: a settings file that could not be
     // read and where its bytes are kept. Also printed on standard error.
     std::vector<std::string> notices;

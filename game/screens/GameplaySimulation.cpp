@@ -8,6 +8,7 @@
 
 #include "game/model/GameStateController.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameStateSnapshot.h"
 #include "game/model/PlayerModel.h"
 #include "input/InputController.h"
 #include "input/InputPlayback.h"
@@ -79,17 +80,29 @@ std::unique_ptr<GameplaySimulation> GameplaySimulation::create(const Setup& setu
         setup.inputController == nullptr) {
         return nullptr;
     }
-    return std::unique_ptr<GameplaySimulation>(new GameplaySimulation(setup));
+    std::unique_ptr<GameplaySimulation> simulation(new GameplaySimulation(setup));
+    if (setup.restoredSnapshot != nullptr && !simulation->restored_) {
+        return nullptr;
+    }
+    return simulation;
 }
 
 GameplaySimulation::GameplaySimulation(const Setup& setup)
     : inputController_(setup.inputController) {
     gameStateModel_ =
         GameStateModel::create(*setup.dungeon, setup.playerClass, *setup.resourceManager);
+    if (setup.restoredSnapshot != nullptr) {
+        restored_ =
+            GameStateSnapshot::read(*setup.restoredSnapshot, *gameStateModel_, setup.restoreError);
+        frameCount_ = setup.restoredStep;
+        deaths_ = setup.restoredDeaths;
+    }
     gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::playerDied>(
         GAME_STATE_EVENT_PLAYER_DIED, this);
     gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::dungeonCompleted>(
         GAME_STATE_EVENT_DUNGEON_COMPLETE, this);
+    gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::roomChanged>(
+        GAME_STATE_EVENT_ROOM_CHANGED, this);
     gameStateController_ = GameStateController::create(gameStateModel_.get());
 
     // The game starts with every action released. The key or button that started it from the
@@ -103,7 +116,12 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
     const uint8_t startData[4] = {
         static_cast<uint8_t>(playerClass), static_cast<uint8_t>(playerClass >> 8),
         static_cast<uint8_t>(playerClass >> 16), static_cast<uint8_t>(playerClass >> 24)};
-    if (!setup.recordPath.empty()) {
+    if (!setup.recordPath.empty() && setup.runRecording != nullptr) {
+        // A continued game's own recording, too, is the whole run from its first step.
+        inputRecorder_ =
+            InputRecorder::continueInFile(inputController_, *setup.runRecording, frameCount_,
+                                          setup.runRecordingLastEventFrame, setup.recordPath);
+    } else if (!setup.recordPath.empty()) {
         inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startData,
                                                              sizeof startData, setup.recordPath);
     } else if (setup.recordToMemory) {
@@ -111,6 +129,17 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
             InputRecorder::createWithMemwriteOutput(inputController_, startData, sizeof startData);
     } else if (setup.playbackSession != nullptr) {
         inputPlayback_ = std::make_unique<InputPlayback>(inputController_, setup.playbackSession);
+        inputPlayback_->skipSteps(frameCount_);
+    }
+    if (setup.keepRunRecording) {
+        if (setup.runRecording != nullptr) {
+            runRecorder_ =
+                InputRecorder::continueInMemory(inputController_, *setup.runRecording, frameCount_,
+                                                setup.runRecordingLastEventFrame);
+        } else {
+            runRecorder_ = InputRecorder::createWithMemwriteOutput(inputController_, startData,
+                                                                   sizeof startData);
+        }
     }
 
     inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionDown>(ACTION_DOWN,
@@ -129,8 +158,11 @@ GameplaySimulation::~GameplaySimulation() {
         inputPlayback_->releaseHeldActions();
     }
     inputRecorder_.reset();
+    runRecorder_.reset();
     inputPlayback_.reset();
     gameStateController_.reset();
+    gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::roomChanged>(
+        GAME_STATE_EVENT_ROOM_CHANGED, this);
     gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::playerDied>(
         GAME_STATE_EVENT_PLAYER_DIED, this);
     gameStateModel_->eventDispatcher.unregisterForEvent<&GameplaySimulation::dungeonCompleted>(
@@ -139,6 +171,16 @@ GameplaySimulation::~GameplaySimulation() {
 
 bool GameplaySimulation::playable() const {
     return gameStateModel_->currentRoomState != nullptr;
+}
+
+const char* GameplaySimulation::outcome() const {
+    if (dungeonComplete_) {
+        return "complete";
+    }
+    if (deathPending_ || gameStateModel_->player == nullptr) {
+        return "died";
+    }
+    return "ended";
 }
 
 bool GameplaySimulation::playbackComplete() const {
@@ -164,12 +206,35 @@ void GameplaySimulation::step() {
         if (ended_) {
             return;
         }
+        // A recording whose last input left the pause menu open ends there: nothing is left
+        // to close it, and the game it recorded took no more steps.
+        if (paused_ && inputPlayback_->isComplete()) {
+            endGame();
+            return;
+        }
     }
+    enteredRoom_ = false;
     gameStateController_->update();
     if (inputRecorder_ != nullptr) {
         inputRecorder_->nextFrame();
     }
+    if (runRecorder_ != nullptr) {
+        runRecorder_->nextFrame();
+    }
     frameCount_++;
+    if (enteredRoom_) {
+        enteredRoom_ = false;
+        eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED);
+    }
+}
+
+void GameplaySimulation::releaseHeldAction(Atom action) {
+    const int index = inputController_->actionIndex(action);
+    if (index < 0) {
+        return;
+    }
+    inputController_->actions[static_cast<size_t>(index)].triggered = true;
+    inputController_->releaseAction(action);
 }
 
 void GameplaySimulation::pause() {
@@ -223,6 +288,14 @@ bool GameplaySimulation::playerDied(Atom, void*) {
     deathPending_ = true;
     deathCounter_ = 0;
     return true;
+}
+
+bool GameplaySimulation::roomChanged(Atom, void*) {
+    // A restart after a death also changes the room, but enters none.
+    if (!deathPending_) {
+        enteredRoom_ = true;
+    }
+    return false;
 }
 
 bool GameplaySimulation::dungeonCompleted(Atom, void*) {

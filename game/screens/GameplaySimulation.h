@@ -19,6 +19,7 @@ class InputPlayback;
 class InputRecorder;
 class ResourceManager;
 struct InputSession;
+struct JSONNode;
 
 // The pause menu opened; no data.
 inline const Atom GAMEPLAY_SIMULATION_EVENT_PAUSED =
@@ -38,6 +39,10 @@ inline const Atom GAMEPLAY_SIMULATION_EVENT_GAME_ENDED =
 // no data.
 inline const Atom GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED =
     Atom::fromString("GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED");
+// At the end of a step in which the player went through an exit into another room (not a
+// restart); frameCount() already counts that step. No data.
+inline const Atom GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED =
+    Atom::fromString("GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED");
 
 // One game as the gameplay screen plays it, without window, drawing or sound: the game state and
 // its controller, the player's commands from the input controller's actions, the pause menu's
@@ -70,6 +75,21 @@ class GameplaySimulation : public BurlObject {
         bool recordToMemory = false;
         // Without recording: the session played back, not owned.
         const InputSession* playbackSession = nullptr;
+        // Keeps the run's own recording in memory besides any of the above (see runRecorder()).
+        bool keepRunRecording = false;
+
+        // A game restored from a snapshot (GameStateSnapshot) taken after `restoredStep` steps,
+        // instead of a new one: the step count starts there, a playback goes on from that step
+        // and the run's recording from `runRecording`, the recording up to that step (its
+        // last record at `runRecordingLastEventFrame`). Not owned.
+        const JSONNode* restoredSnapshot = nullptr;
+        uint32_t restoredStep = 0;
+        const std::vector<uint8_t>* runRecording = nullptr;
+        uint32_t runRecordingLastEventFrame = 0;
+        // The deaths of the run so far.
+        uint32_t restoredDeaths = 0;
+        // Why the snapshot was refused, when create() returns null for that.
+        std::string* restoreError = nullptr;
     };
 
     // The longest session played back: 24 hours of game time. A longer one is refused rather
@@ -89,7 +109,8 @@ class GameplaySimulation : public BurlObject {
     // With `needsClass`, a session whose start data name no class from 0 to 4 is refused.
     static SessionCheck checkSession(const InputSession& session, bool needsClass = true);
 
-    // Null when the dungeon, the resource manager or the input controller is missing.
+    // Null when the dungeon, the resource manager or the input controller is missing, or a
+    // restored snapshot is refused.
     static std::unique_ptr<GameplaySimulation> create(const Setup& setup);
     ~GameplaySimulation() override;
     GameplaySimulation(const GameplaySimulation&) = delete;
@@ -110,6 +131,9 @@ class GameplaySimulation : public BurlObject {
     bool ended() const { return ended_; }
     // Every record of the played-back session has been applied (false without playback).
     bool playbackComplete() const;
+    // How the game stands, as the replay tool names it: "complete" once the dungeon is complete,
+    // "died" while the player is dead (waiting for the room's restart), else "ended".
+    const char* outcome() const;
     // Steps taken so far.
     uint32_t frameCount() const { return frameCount_; }
     // Times the player died in this game.
@@ -135,6 +159,13 @@ class GameplaySimulation : public BurlObject {
     GameStateController* gameStateController() const { return gameStateController_.get(); }
     InputRecorder* recorder() const { return inputRecorder_.get(); }
     InputPlayback* playback() const { return inputPlayback_.get(); }
+    // The run's own recording (Setup::keepRunRecording), an input session in memory.
+    InputRecorder* runRecorder() const { return runRecorder_.get(); }
+
+    // Releases `action` as the player letting go of it would, recorded like any release: the
+    // controller is told it was held first. For a restored game whose player no longer holds
+    // what the recording held at the restored step.
+    void releaseHeldAction(Atom action);
 
     EventDispatcher eventDispatcher;
 
@@ -143,6 +174,7 @@ class GameplaySimulation : public BurlObject {
 
     bool playerDied(Atom eventID, void* eventData);
     bool dungeonCompleted(Atom eventID, void* eventData);
+    bool roomChanged(Atom eventID, void* eventData);
     bool actionDown(Atom eventID, void* eventData);
     bool actionUp(Atom eventID, void* eventData);
 
@@ -151,6 +183,8 @@ class GameplaySimulation : public BurlObject {
     std::unique_ptr<GameStateController> gameStateController_;
     std::unique_ptr<InputRecorder> inputRecorder_;
     std::unique_ptr<InputPlayback> inputPlayback_;
+    std::unique_ptr<InputRecorder> runRecorder_;
+    bool enteredRoom_ = false;
     bool deathPending_ = false;
     uint32_t deathCounter_ = 0;
     bool dungeonComplete_ = false;
@@ -159,5 +193,6 @@ class GameplaySimulation : public BurlObject {
     int32_t pauseSelection_ = 0;
     ItemConfirmation pauseConfirmation_;
     uint32_t frameCount_ = 0;
+    bool restored_ = false;
     uint32_t deaths_ = 0;
 };

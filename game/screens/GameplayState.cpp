@@ -14,9 +14,11 @@
 
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
+#include "framework/IOUtilities.h"
 #include "framework/ScreenManager.h"
 #include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/screens/ExportFrameWriter.h"
@@ -24,8 +26,11 @@
 #include "game/screens/GameplaySimulation.h"
 #include "game/screens/OffscreenFrame.h"
 #include "game/screens/PauseScreenView.h"
+#include "game/screens/RunRecord.h"
+#include "game/screens/RunTimerView.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
+#include "game/view/GhostView.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputController.h"
@@ -157,13 +162,27 @@ void GameplayState::activate() {
     }
     if (dungeon_ != nullptr) {
         GameplaySimulation::Setup setup;
+        std::string restoreError;
+        setup.restoreError = &restoreError;
         setup.dungeon = dungeon_;
         setup.resourceManager = session_->resourceManager.get();
         setup.playerClass = session_->playerClass;
         setup.inputController = session_->inputController.get();
         setup.recordPath = session_->recordInputToFile;
         setup.playbackSession = session_->inputSession.get();
+        prepareRun(setup);
         simulation_ = GameplaySimulation::create(setup);
+        if (simulation_ == nullptr && continuation_ != nullptr) {
+            std::fprintf(stderr,
+                         "Warning: Couldn't continue the saved game (%s); starting a new "
+                         "game and keeping the save\n",
+                         restoreError.c_str());
+            continuation_.reset();
+            setup.restoredSnapshot = nullptr;
+            setup.restoredStep = 0;
+            setup.runRecording = nullptr;
+            simulation_ = GameplaySimulation::create(setup);
+        }
     }
     unplayable_ = simulation_ == nullptr || !simulation_->playable();
     if (unplayable_) {
@@ -189,6 +208,9 @@ void GameplayState::activate() {
     simulation.registerForEvent<&GameplayState::gameEnded>(GAMEPLAY_SIMULATION_EVENT_GAME_ENDED,
                                                            this);
 
+    startRun();
+    // The best run of the class races along, in playbacks too.
+    loadGhost();
     lastDrawTime_ = Shell::getCurrentTime();
     createView();
     pauseView_ =
@@ -219,6 +241,7 @@ void GameplayState::activate() {
 
 void GameplayState::deactivate() {
     registerWindowHandlers(false);
+    finishRun();
     pauseView_.reset();
     view_.reset();
     if (simulation_ != nullptr) {
@@ -246,6 +269,96 @@ void GameplayState::deactivate() {
     Shell::setCursorVisible(true);
 }
 
+void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
+    continuation_.reset();
+    const bool continuing = session_->continueRun;
+    session_->continueRun = false;
+    if (session_->dungeonDigest.empty()) {
+        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
+    }
+    // Playbacks replay a run; only games played live are kept.
+    if (setup.playbackSession != nullptr) {
+        return;
+    }
+    setup.keepRunRecording = true;
+    if (!continuing) {
+        return;
+    }
+    std::string error;
+    std::optional<RunRecorder::Continuation> continuation =
+        RunRecorder::prepareContinue(RunArchive::forThisUser(), &error);
+    if (!continuation) {
+        std::fprintf(stderr,
+                     "Warning: Couldn't continue the saved game (%s); starting a new game\n",
+                     error.c_str());
+        return;
+    }
+    continuation_ = std::make_unique<RunRecorder::Continuation>(std::move(*continuation));
+    session_->playerClass = continuation_->save.record.playerClass;
+    setup.playerClass = session_->playerClass;
+    setup.restoredSnapshot = &continuation_->save.game;
+    setup.restoredStep = continuation_->save.step;
+    setup.runRecording = &continuation_->recording;
+    setup.runRecordingLastEventFrame = continuation_->save.lastEventFrame;
+    setup.restoredDeaths = continuation_->save.deaths;
+}
+
+void GameplayState::loadGhost() {
+    ghost_.reset();
+    // Both are set on the preferences page, which a game in progress never shows.
+    showTimer_ = session_->preferenceIsTrue("show_timer");
+    if (!session_->preferenceIsTrue("show_ghost")) {
+        return;
+    }
+    const RunArchive archive = RunArchive::forThisUser();
+    const RunRecords records = RunRecords::load(archive.recordsPath());
+    if (const RunRecords::ClassBests* bests =
+            records.find(session_->playerClass, session_->dungeonDigest);
+        bests != nullptr && bests->bestRun) {
+        if (std::optional<std::vector<uint8_t>> bytes =
+                readFileSimple(archive.tracePath(bests->bestRun->runID))) {
+            ghost_ = RunTrace::fromBytes(*bytes);
+        }
+    }
+}
+
+void GameplayState::startRun() {
+    runRecorder_.reset();
+    if (simulation_->runRecorder() == nullptr) {
+        return;
+    }
+    if (continuation_ != nullptr) {
+        // The player holds nothing now, whatever the recording held at the save.
+        for (Atom action : continuation_->heldActions) {
+            simulation_->releaseHeldAction(action);
+        }
+    }
+    RunRecord start;
+    start.playerClass = session_->playerClass;
+    start.gameVersion = DRIFTMOOR_VERSION;
+    start.dungeonDigest = session_->dungeonDigest;
+    start.date = RunRecord::currentDate();
+    // The command line's speed times the game-speed assist: a slowed run is no record.
+    start.speed = static_cast<double>(session_->liveSpeed());
+    runRecorder_ = std::make_unique<RunRecorder>(*simulation_, RunArchive::forThisUser(),
+                                                 std::move(start), continuation_.get());
+    continuation_.reset();
+}
+
+void GameplayState::finishRun() {
+    if (runRecorder_ == nullptr) {
+        return;
+    }
+    runRecorder_->finish();
+    GameSession::RunSummary summary;
+    summary.steps = runRecorder_->record().steps;
+    summary.complete = runRecorder_->record().outcome == "complete";
+    summary.newBest = runRecorder_->bestsOutcome().newBestRun;
+    summary.speed = session_->speed;
+    session_->lastRun = summary;
+    runRecorder_.reset();
+}
+
 void GameplayState::createView() {
     GameStateModel* model = simulation_->gameStateModel();
     view_ = GameplayStateView::create(model, GameplayCamera::create(model->player),
@@ -255,6 +368,9 @@ void GameplayState::createView() {
 void GameplayState::runLoopStep(void* context) {
     GameplayState* self = static_cast<GameplayState*>(context);
     self->simulation_->step();
+    if (self->runRecorder_ != nullptr) {
+        self->runRecorder_->afterStep();
+    }
 }
 
 void GameplayState::applyAudioRate() {
@@ -361,12 +477,25 @@ bool GameplayState::mouseDown(Atom, void* eventData) {
     }
     const float y = clickHeight(mouse);
     if (y > -0.0625f && y <= 0.0625f) {
-        simulation_->resume();
+        pressAction("pause");
     } else if (y > -0.1875f && y <= -0.0625f) {
-        simulation_->choosePauseItem(1);
+        // As choosePauseItem(1) would: "End game" selected, then chosen (it asks first).
+        if (*simulation_->pauseSelection() != 1) {
+            pressAction("down");
+        }
+        pressAction("attack");
     }
     leaveIfEnded();
     return true;
+}
+
+void GameplayState::pressAction(const char* name) {
+    // Through the controller, so that a recording holds the pause menu's choices and its
+    // playback opens, closes and leaves the menu where the game did.
+    const Atom action = Atom::fromString(name);
+    InputController& controller = *session_->inputController;
+    controller.triggerAction(action);
+    controller.releaseAction(action);
 }
 
 bool GameplayState::ignoreMouse(Atom, void*) {
@@ -384,11 +513,11 @@ bool GameplayState::keyDown(Atom, void* eventData) {
         if (key.keyCode == KEY_RETURN) {
             // A held Return chooses once: its repeats must not confirm "End game".
             if (!key.isRepeat) {
-                simulation_->choosePauseItem();
+                pressAction("attack");
             }
             handled = true;
         } else if (key.keyCode == KEY_ESCAPE) {
-            simulation_->resume();
+            pressAction("pause");
             handled = true;
         } else {
             handled = controller.keyDown(key.keyCode);
@@ -401,7 +530,7 @@ bool GameplayState::keyDown(Atom, void* eventData) {
             Shell::redisplay();
         }
         if (key.keyCode == KEY_ESCAPE) {
-            simulation_->pause();
+            pressAction("pause");
             handled = true;
         }
     }
@@ -568,11 +697,34 @@ bool GameplayState::draw(Atom, void*) {
 
 void GameplayState::drawFrame(double interval) {
     view_->draw(interval);
+    drawGhost();
+    if (showTimer_) {
+        if (timerView_ == nullptr) {
+            timerView_ = std::make_unique<RunTimerView>(font_);
+        }
+        static const std::optional<RunRecorder::Split> noSplit;
+        timerView_->draw(simulation_->frameCount(),
+                         runRecorder_ != nullptr ? session_->liveSpeed() : session_->speed,
+                         runRecorder_ != nullptr ? runRecorder_->lastSplit() : noSplit);
+    }
     if (simulation_->paused() && pauseView_ != nullptr) {
         pauseView_->draw();
     }
     if (session_->debugMode) {
         drawDebugOverlay();
+    }
+}
+
+void GameplayState::drawGhost() {
+    const RunTrace* ghost = ghost_ ? &*ghost_ : nullptr;
+    const DungeonRoomStateModel* room = simulation_->gameStateModel()->currentRoomState;
+    if (ghost == nullptr || room == nullptr) {
+        return;
+    }
+    if (std::optional<RunTrace::Place> place =
+            ghost->placeAt(simulation_->frameCount(), std::string(room->name.view()))) {
+        GhostView(session_->playerClass)
+            .draw(Vector2f{place->x, place->y}, view_->camera->getMatrix());
     }
 }
 

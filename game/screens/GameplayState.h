@@ -5,16 +5,20 @@
 #include <memory>
 #include <string>
 
+#include <optional>
 #include "framework/Atom.h"
 #include "framework/Screen.h"
 #include "game/model/DungeonProblem.h"
+#include "game/screens/GameplaySimulation.h"
+#include "game/screens/RunRecorder.h"
+#include "game/screens/RunTrace.h"
 
 class FixedIntervalRunLoop;
 class GameSession;
-class GameplaySimulation;
 class GameplayStateView;
 class GLBitmapFont;
 class PauseScreenView;
+class RunTimerView;
 class DungeonModel;
 
 // The 44-byte header of the exported "audio.wav": 16-bit stereo PCM at 44100 Hz with `dataSize`
@@ -74,6 +78,8 @@ class GameplayState : public Screen {
     bool fullscreened(Atom eventID, void* eventData);
     bool windowed(Atom eventID, void* eventData);
     void registerWindowHandlers(bool registering);
+    // Presses and releases an action, as a bound key would.
+    void pressAction(const char* name);
 
     // The game's events.
     bool playerDied(Atom eventID, void* eventData);
@@ -97,8 +103,15 @@ class GameplayState : public Screen {
     void drawFrame(double interval);
     void drawUnplayableMessage();
     void drawDebugOverlay();
+    // The best run's ghost, where it was at this step when that is in this room ("show_ghost").
+    void drawGhost();
 
     void exportPlayback();
+    // A live game is kept as a run: a new one, or the saved one when the session asks for it.
+    void prepareRun(GameplaySimulation::Setup& setup);
+    void startRun();
+    void loadGhost();
+    void finishRun();
 
     GLBitmapFont* font_;
     GameSession* session_;
@@ -107,6 +120,11 @@ class GameplayState : public Screen {
     std::unique_ptr<FixedIntervalRunLoop> runLoop_;
     std::unique_ptr<GameplayStateView> view_;
     std::unique_ptr<PauseScreenView> pauseView_;
+    std::unique_ptr<RunRecorder> runRecorder_;
+    std::unique_ptr<RunRecorder::Continuation> continuation_;
+    std::unique_ptr<RunTimerView> timerView_;
+    std::optional<RunTrace> ghost_;
+    bool showTimer_ = false;
     double lastDrawTime_ = 0.0;
     // The speed factor of the game in progress.
     float speed_ = 1.0f;

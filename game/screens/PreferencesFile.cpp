@@ -133,41 +133,6 @@ std::optional<std::string> fileText(const std::string& path) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-// Writes `text` to `path` through a temporary file in the same folder that replaces it in one
-// step. On failure returns the errno.
-int replaceFileContents(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        return errno;
-    }
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int error = errno;
-            ::close(descriptor);
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        written += static_cast<size_t>(count);
-    }
-    if (fsync(descriptor) != 0 || ::close(descriptor) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    return 0;
-}
-
 // Whether `name` is `base` followed by a dot and the six letters or digits mkstemp adds.
 bool isTemporaryOf(const std::string& name, const std::string& base) {
     if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 ||

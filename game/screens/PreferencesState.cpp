@@ -27,6 +27,8 @@ const std::vector<PreferencesState::Option> OPTIONS = {
     {Kind::LEVEL, "Music volume", nullptr, &GameSession::MUSIC_VOLUME},
     {Kind::SMOOTHING, "Smoothing"},
     {Kind::LEVEL, "Game speed", nullptr, &GameSession::GAME_SPEED},
+    {Kind::SWITCH, "Run timer", "show_timer"},
+    {Kind::SWITCH, "Best run's ghost", "show_ghost"},
     {Kind::SCREEN, "Configure controls", nullptr, nullptr, "configure_controls"},
     {Kind::DONE, "Done"},
 };

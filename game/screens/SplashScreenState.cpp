@@ -11,29 +11,35 @@
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
+#include "game/screens/RunArchive.h"
+#include "game/screens/RunRecorder.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
 
 namespace {
 
-enum class Choice { START_GAME, INSTRUCTIONS, PREFERENCES, QUIT };
+using Choice = SplashScreenState::Choice;
 
 struct Item {
     Choice choice;
     const char* text;
-    // Baseline of the text, 0.125 high.
-    float y;
     // Acts only when chosen twice in a row.
     bool needsConfirmation;
 };
-// Top to bottom.
+// Top to bottom; "Continue" only when there is a game to continue.
+constexpr Item CONTINUE_ITEM = {Choice::CONTINUE, "Continue", false};
 constexpr Item ITEMS[] = {
-    {Choice::START_GAME, "Start game", 0.1875f, false},
-    {Choice::INSTRUCTIONS, "Instructions", -0.0625f, false},
-    {Choice::PREFERENCES, "Preferences", -0.3125f, false},
-    {Choice::QUIT, "Quit", -0.8125f, true},
+    {Choice::START_GAME, "Start game", false},
+    {Choice::INSTRUCTIONS, "Instructions", false},
+    {Choice::PREFERENCES, "Preferences", false},
+    {Choice::RECORDS, "Records", false},
+    {Choice::QUIT, "Quit", true},
 };
-constexpr int32_t ITEM_COUNT = static_cast<int32_t>(std::size(ITEMS));
+// Baselines of the texts, 0.125 high: the first three and "Quit" where they always were,
+// "Records" between; with "Continue" on top the items move closer together.
+constexpr float ITEM_HEIGHTS[] = {0.1875f, -0.0625f, -0.3125f, -0.5625f, -0.8125f};
+constexpr float ITEM_HEIGHTS_WITH_CONTINUE[] = {0.3125f,   0.09375f, -0.125f,
+                                                -0.34375f, -0.5625f, -0.8125f};
 constexpr float ITEM_SIZE = 0.125f;
 // A click chooses the highest item whose text's middle is less than this below it; above the
 // first item's reach it chooses nothing, and the lowest item takes every click below the others.
@@ -45,13 +51,16 @@ constexpr float NOTICE_SIZE = 0.05f;
 constexpr float NOTICE_SPACING = 0.0625f;
 constexpr float NOTICE_ITEM_GAP = 0.03125f;
 
-int32_t indexOf(Choice choice) {
-    for (int32_t index = 0; index < ITEM_COUNT; index++) {
-        if (ITEMS[index].choice == choice) {
-            return index;
+const Item& itemFor(Choice choice) {
+    if (choice == Choice::CONTINUE) {
+        return CONTINUE_ITEM;
+    }
+    for (const Item& item : ITEMS) {
+        if (item.choice == choice) {
+            return item;
         }
     }
-    return -1;
+    return ITEMS[0];
 }
 
 }  // namespace
@@ -61,17 +70,66 @@ std::unique_ptr<SplashScreenState> SplashScreenState::create(GameSession* sessio
 }
 
 SplashScreenState::SplashScreenState(GameSession* session) : MenuScreenState(session) {
-    itemCount = ITEM_COUNT;
+    updateItems();
+}
+
+void SplashScreenState::activate() {
+    // A best run played from the records screen is not the session's own playback.
+    if (session->playbackFromRecords) {
+        session->playbackFromRecords = false;
+        session->inputSession.reset();
+    }
+    updateItems();
+    MenuScreenState::activate();
+}
+
+void SplashScreenState::updateItems() {
+    const bool canContinue =
+        session->inputSession == nullptr && RunRecorder::canContinue(RunArchive::forThisUser());
+    const bool hadContinue = !choices_.empty() && choices_[0] == Choice::CONTINUE;
+    choices_.clear();
+    if (canContinue) {
+        choices_.push_back(Choice::CONTINUE);
+    }
+    for (const Item& item : ITEMS) {
+        choices_.push_back(item.choice);
+    }
+    if (hadContinue != canContinue) {
+        selectedIndex = 0;
+    }
+    itemCount = static_cast<int32_t>(choices_.size());
+    selectedIndex = std::clamp(selectedIndex, 0, itemCount - 1);
+}
+
+float SplashScreenState::itemHeight(int32_t index) const {
+    const float* heights =
+        choices_.size() > std::size(ITEM_HEIGHTS) ? ITEM_HEIGHTS_WITH_CONTINUE : ITEM_HEIGHTS;
+    return heights[index];
+}
+
+int32_t SplashScreenState::indexOf(Choice choice) const {
+    for (int32_t index = 0; index < itemCount; index++) {
+        if (choices_[static_cast<size_t>(index)] == choice) {
+            return index;
+        }
+    }
+    return -1;
 }
 
 void SplashScreenState::selectItem(int32_t index) {
-    if (index < -1 || index >= ITEM_COUNT) {
+    if (index < -1 || index >= itemCount) {
         return;
     }
     // The start-up's notices are shown until the menu is first left.
     session->notices.clear();
-    switch (index == -1 ? Choice::QUIT : ITEMS[index].choice) {
+    switch (index == -1 ? Choice::QUIT : choices_[static_cast<size_t>(index)]) {
+        case Choice::CONTINUE:
+            AudioManager::play("menu_ok");
+            session->continueRun = true;
+            transition("continue_game");
+            break;
         case Choice::START_GAME:
+            session->continueRun = false;
             if (session->inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
                 // one.
@@ -100,13 +158,18 @@ void SplashScreenState::selectItem(int32_t index) {
             AudioManager::play("menu_ok");
             transition("preferences");
             break;
+        case Choice::RECORDS:
+            AudioManager::play("menu_ok");
+            transition("records");
+            break;
         case Choice::QUIT:
             std::exit(0);
     }
 }
 
 bool SplashScreenState::itemNeedsConfirmation(int32_t index) const {
-    return index >= 0 && index < ITEM_COUNT && ITEMS[index].needsConfirmation;
+    return index >= 0 && index < itemCount &&
+           itemFor(choices_[static_cast<size_t>(index)]).needsConfirmation;
 }
 
 int32_t SplashScreenState::backItem() const {
@@ -117,9 +180,10 @@ int32_t SplashScreenState::backItem() const {
 void SplashScreenState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "DRIFTMOOR", 0.25f, 0.625f, MenuText::WHITE);
-    for (int32_t index = 0; index < ITEM_COUNT; index++) {
-        MenuText::drawCentered(font, itemLabel(index, ITEMS[index].text), ITEM_SIZE, ITEMS[index].y,
-                               index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
+    for (int32_t index = 0; index < itemCount; index++) {
+        MenuText::drawCentered(
+            font, itemLabel(index, itemFor(choices_[static_cast<size_t>(index)]).text), ITEM_SIZE,
+            itemHeight(index), index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
     }
     // What the start-up has to tell (settings that could not be read), small at the bottom, one
     // line per part of each notice (they are joined by "; "), made smaller still to fit the
@@ -137,9 +201,9 @@ void SplashScreenState::draw() {
     // The lines stack up from the bottom of the window and stay below the lowest item's text and
     // its descenders (where "Quit? Press again" is asked); more lines than fit there are drawn
     // smaller.
-    float lowestItem = ITEMS[0].y;
-    for (const Item& item : ITEMS) {
-        lowestItem = std::min(lowestItem, item.y);
+    float lowestItem = 1.0f;
+    for (int32_t index = 0; index < itemCount; index++) {
+        lowestItem = std::min(lowestItem, itemHeight(index));
     }
     const float top = lowestItem - NOTICE_ITEM_GAP;
     const float needed =
@@ -159,13 +223,17 @@ void SplashScreenState::draw() {
 }
 
 int32_t SplashScreenState::itemAtHeight(float y) const {
-    if (ITEM_COUNT == 0 || y > ITEMS[0].y + ITEM_SIZE / 2.0f + CLICK_REACH) {
+    if (itemCount == 0 || y > itemHeight(0) + ITEM_SIZE / 2.0f + CLICK_REACH) {
         return NO_ITEM;
     }
-    for (int32_t index = 0; index < ITEM_COUNT - 1; index++) {
-        if (y > ITEMS[index].y + ITEM_SIZE / 2.0f - CLICK_REACH) {
+    // With "Continue" the items stand closer: each reaches halfway to the next.
+    const float reach = choices_.size() > std::size(ITEM_HEIGHTS)
+                            ? (itemHeight(0) - itemHeight(1)) / 2.0f
+                            : CLICK_REACH;
+    for (int32_t index = 0; index < itemCount - 1; index++) {
+        if (y > itemHeight(index) + ITEM_SIZE / 2.0f - reach) {
             return index;
         }
     }
-    return ITEM_COUNT - 1;
+    return itemCount - 1;
 }

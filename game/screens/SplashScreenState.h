@@ -1,24 +1,40 @@
 #pragma once
 
+#include <vector>
+
 #include <memory>
 
 #include "game/screens/MenuScreenState.h"
 
-// The first screen: "Start game", "Instructions", "Preferences" and "Quit". With a recorded
-// input session loaded, "Start game" plays it back with the class it was recorded with.
+// The first screen: "Start game", "Instructions", "Preferences", "Records" and "Quit", and on
+// top "Continue" when a game was left that can be continued (not with a recorded input session
+// loaded, where "Start game" plays it back with the class it was recorded with).
 class SplashScreenState : public MenuScreenState {
   public:
+    enum class Choice { CONTINUE, START_GAME, INSTRUCTIONS, PREFERENCES, RECORDS, QUIT };
+
     static std::unique_ptr<SplashScreenState> create(GameSession* session);
     explicit SplashScreenState(GameSession* session);
 
-    // 0 start (transition "start_game", or "start_playback" with an input session loaded),
-    // 1 "instructions", 2 "preferences", 3 and -1 end the process with status 0. "Quit" asks
-    // first: it ends the process only when chosen twice in a row, and so does Escape.
+    void activate() override;
+    // "Continue" transitions "continue_game", "Start game" "start_game" (or "start_playback"
+    // with an input session loaded), the others "instructions", "preferences" and "records".
+    // "Quit" asks first: it ends the process with status 0 only when chosen twice in a row, and
+    // so does Escape (-1).
     void selectItem(int32_t index) override;
+
+    const std::vector<Choice>& choices() const { return choices_; }
 
   protected:
     bool itemNeedsConfirmation(int32_t index) const override;
     int32_t backItem() const override;
     void draw() override;
     int32_t itemAtHeight(float y) const override;
+
+  private:
+    void updateItems();
+    float itemHeight(int32_t index) const;
+    int32_t indexOf(Choice choice) const;
+
+    std::vector<Choice> choices_;
 };

@@ -19,6 +19,7 @@
 #include "game/screens/GameplayState.h"
 #include "game/screens/InstructionsState.h"
 #include "game/screens/PreferencesState.h"
+#include "game/screens/RecordsState.h"
 #include "game/screens/ScreenshotTaker.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
@@ -111,6 +112,7 @@ struct Game {
     std::unique_ptr<ConfigureControlsState> configureControls;
     std::unique_ptr<GameplayState> gameplay;
     std::unique_ptr<WinGameState> win;
+    std::unique_ptr<RecordsState> records;
     std::unique_ptr<ScreenshotTaker> screenshots;
 };
 
@@ -210,6 +212,7 @@ void Target::init(int, char**) {
     game.configureControls = ConfigureControlsState::create(&session);
     game.gameplay = GameplayState::create(&session);
     game.win = WinGameState::create(&session);
+    game.records = RecordsState::create(&session);
     Screen* splash = game.splash.get();
     Screen* chooseClass = game.chooseClass.get();
     Screen* instructions = game.instructions.get();
@@ -217,8 +220,9 @@ void Target::init(int, char**) {
     Screen* configureControls = game.configureControls.get();
     Screen* gameplay = game.gameplay.get();
     Screen* win = game.win.get();
-    for (Screen* screen :
-         {splash, chooseClass, instructions, preferences, configureControls, gameplay, win}) {
+    Screen* records = game.records.get();
+    for (Screen* screen : {splash, chooseClass, instructions, preferences, configureControls,
+                           gameplay, win, records}) {
         manager.addScreen(screen);
     }
 
@@ -231,6 +235,10 @@ void Target::init(int, char**) {
         {splash, gameplay, "start_playback"},
         {splash, instructions, "instructions"},
         {splash, preferences, "preferences"},
+        {splash, gameplay, "continue_game"},
+        {splash, records, "records"},
+        {records, splash, "back"},
+        {records, gameplay, "start_playback"},
         {chooseClass, gameplay, "continue"},
         {chooseClass, splash, "back"},
         {chooseClass, instructions, "instructions"},

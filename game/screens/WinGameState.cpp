@@ -3,6 +3,10 @@
 #include "audio/AudioManager.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
+#include "game/screens/RunRecord.h"
+
+#include <cmath>
+#include <cstdio>
 
 std::string WinGameState::deathsLine(uint32_t deaths) {
     switch (deaths) {
@@ -28,6 +32,17 @@ void WinGameState::selectItem(int32_t) {
     transition("done");
 }
 
+std::string WinGameState::timeLine(const GameSession::RunSummary& run) {
+    std::string line = "Time " + RunRecord::formatTime(run.steps);
+    if (run.speed < 1.0f) {
+        char note[64];
+        std::snprintf(note, sizeof note, " at %d%% speed, not counted as a record",
+                      static_cast<int>(std::lround(run.speed * 100.0f)));
+        line += note;
+    }
+    return line;
+}
+
 void WinGameState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "You win!", 0.25f, -0.125f, MenuText::WHITE);
@@ -37,6 +52,13 @@ void WinGameState::draw() {
     const std::string speedNote = session->runSpeedNote();
     if (!speedNote.empty()) {
         MenuText::drawCentered(font, "Played " + speedNote, 0.0625f, -0.4375f, MenuText::WHITE);
+    }
+    if (session->lastRun && session->lastRun->complete) {
+        MenuText::drawCentered(font, timeLine(*session->lastRun), 0.0625f, -0.5625f,
+                               MenuText::WHITE);
+        if (session->lastRun->newBest) {
+            MenuText::drawCentered(font, "New best time!", 0.0625f, -0.6875f, MenuText::ORANGE);
+        }
     }
     MenuText::drawCentered(font, "Done", 0.125f, -0.8125f, MenuText::ORANGE);
 }

@@ -4,11 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "game/screens/GameSession.h"
 #include "game/screens/MenuScreenState.h"
 
 // Shown when the dungeon is complete: "You win!", how often the player died on the way, how fast
-// the run was played when the game-speed assist slowed it, and "Done", which returns to the
-// splash menu.
+// the run was played when the game-speed assist slowed it, the run's time (and whether it is a
+// new best), and "Done", which returns to the splash menu.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);
@@ -19,6 +20,9 @@ class WinGameState : public MenuScreenState {
 
     // Any item: "done".
     void selectItem(int32_t index) override;
+
+    // "Time m:ss.cc", with the speed when the run was played slower than real time.
+    static std::string timeLine(const GameSession::RunSummary& run);
 
   protected:
     void draw() override;

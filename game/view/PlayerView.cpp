@@ -146,23 +146,27 @@ void PlayerView::updateColors() {
         set(0xDFCF7FFF, 0xFFFFFFFF);
         return;
     }
-    switch (current->playerClass) {
-        case PLAYER_CLASS_BERSERKER:
-            set(0xEF6F1FFF, 0xC75D1AFF);
-            break;
-        case PLAYER_CLASS_RANGER:
-            set(0x00FF00FF, 0x00BF00FF);
-            break;
-        case PLAYER_CLASS_SPY:
-            set(0xFFFF40FF, 0xBFBF30FF);
-            break;
-        case PLAYER_CLASS_DUELIST:
-            set(0xB97FFFFF, 0xAF5FFFFF);
-            break;
-        case PLAYER_CLASS_SPEEDSTER:
-            set(0x1F2FFFFF, 0x0000FFFF);
-            break;
-    }
+    set(classFillColor(current->playerClass), classOutlineColor(current->playerClass));
+}
+
+namespace {
+
+// Fill and outline of each class, in PlayerClass order.
+constexpr uint32_t CLASS_COLORS[][2] = {
+    {0xEF6F1FFF, 0xC75D1AFF}, {0x00FF00FF, 0x00BF00FF}, {0xFFFF40FF, 0xBFBF30FF},
+    {0xB97FFFFF, 0xAF5FFFFF}, {0x1F2FFFFF, 0x0000FFFF},
+};
+
+}  // namespace
+
+uint32_t PlayerView::classFillColor(int32_t playerClass) {
+    return playerClass >= 0 && playerClass <= PLAYER_CLASS_SPEEDSTER ? CLASS_COLORS[playerClass][0]
+                                                                     : CLASS_COLORS[0][0];
+}
+
+uint32_t PlayerView::classOutlineColor(int32_t playerClass) {
+    return playerClass >= 0 && playerClass <= PLAYER_CLASS_SPEEDSTER ? CLASS_COLORS[playerClass][1]
+                                                                     : CLASS_COLORS[0][1];
 }
 
 bool PlayerView::overlayVisible() const {

@@ -16,6 +16,9 @@ class PlayerModel;
 // lock), a health bar above it, and the sounds of everything the player does.
 class PlayerView : public MovingEntityView {
   public:
+    // The colours a class is drawn in (0xRRGGBBAA), also by its ghost.
+    static uint32_t classFillColor(int32_t playerClass);
+    static uint32_t classOutlineColor(int32_t playerClass);
     // The white ring around the player's disc and its dark outer edge, in tiles.
     static constexpr float RING_WIDTH = 0.0625f;
     static constexpr float RING_EDGE = 0.03125f;

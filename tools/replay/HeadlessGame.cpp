@@ -84,17 +84,22 @@ HeadlessGame::~HeadlessGame() {
 std::unique_ptr<GameplaySimulation> HeadlessGame::start(int32_t playerClass,
                                                         const InputSession* playback,
                                                         const std::filesystem::path& recordPath) {
+    GameplaySimulation::Setup gameSetup = setup(playerClass, playback);
+    if (!recordPath.empty()) {
+        gameSetup.recordPath = (startDirectory_ / recordPath).string();
+    }
+    return GameplaySimulation::create(gameSetup);
+}
+
+GameplaySimulation::Setup HeadlessGame::setup(int32_t playerClass, const InputSession* playback) {
     inputController_->reset();
     GameplaySimulation::Setup setup;
     setup.dungeon = dungeon_;
     setup.resourceManager = resourceManager_.get();
     setup.playerClass = playerClass;
     setup.inputController = inputController_.get();
-    if (!recordPath.empty()) {
-        setup.recordPath = (startDirectory_ / recordPath).string();
-    }
     setup.playbackSession = playback;
-    return GameplaySimulation::create(setup);
+    return setup;
 }
 
 InputController& HeadlessGame::inputController() {

@@ -39,6 +39,9 @@ class HeadlessGame {
                                               const InputSession* playback = nullptr,
                                               const std::filesystem::path& recordPath = {});
 
+    // What start() starts a game with, for a caller that adds to it (a restored snapshot).
+    GameplaySimulation::Setup setup(int32_t playerClass, const InputSession* playback = nullptr);
+
     InputController& inputController();
 
   private:

@@ -8,6 +8,7 @@
 #include "framework/IOUtilities.h"
 #include "game/model/GameStateModel.h"
 #include "game/screens/GameplaySimulation.h"
+#include "input/InputPlayback.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"
 
@@ -29,18 +30,40 @@ SessionReplay::Result SessionReplay::run(HeadlessGame& game, const InputSession&
         result.playerClass = playerClass;
         return result;
     }
-    uint32_t stepsAfterLastRecord = 0;
-    while (!simulation->dungeonComplete() && !simulation->ended() &&
-           stepsAfterLastRecord < STEPS_AFTER_LAST_RECORD) {
-        simulation->step();
+    return finish(*simulation, playerClass, afterStep);
+}
+
+SessionReplay::Result SessionReplay::finish(GameplaySimulation& simulation, int32_t playerClass,
+                                            const StepObserver& afterStep) {
+    // The playback's last record was applied in the step counted as its lastEventFrame.
+    auto pastTheEnd = [&simulation] {
+        return simulation.playbackComplete() &&
+               simulation.frameCount() - simulation.playback()->lastEventFrame >=
+                   STEPS_AFTER_LAST_RECORD;
+    };
+    std::vector<std::pair<std::string, uint32_t>> rooms;
+    rooms.emplace_back(simulation.gameStateModel()->currentRoomState->name.view(),
+                       simulation.frameCount());
+    std::pair<GameplaySimulation*, decltype(rooms)*> context{&simulation, &rooms};
+    auto entered = [](Atom, void*, void* data) {
+        auto* pair = static_cast<std::pair<GameplaySimulation*, decltype(rooms)*>*>(data);
+        pair->second->emplace_back(pair->first->gameStateModel()->currentRoomState->name.view(),
+                                   pair->first->frameCount());
+        return false;
+    };
+    simulation.eventDispatcher.registerForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
+                                                &context);
+    while (!simulation.dungeonComplete() && !simulation.ended() && !pastTheEnd()) {
+        simulation.step();
         if (afterStep) {
-            afterStep(*simulation);
-        }
-        if (simulation->playbackComplete()) {
-            stepsAfterLastRecord++;
+            afterStep(simulation);
         }
     }
-    return resultOf(*simulation, playerClass);
+    simulation.eventDispatcher.unregisterForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
+                                                  &context);
+    Result result = resultOf(simulation, playerClass);
+    result.rooms = std::move(rooms);
+    return result;
 }
 
 SessionReplay::Result SessionReplay::resultOf(const GameplaySimulation& simulation,
@@ -48,13 +71,10 @@ SessionReplay::Result SessionReplay::resultOf(const GameplaySimulation& simulati
     Result result;
     result.playerClass = playerClass;
     result.steps = simulation.frameCount();
-    if (simulation.dungeonComplete()) {
-        result.outcome = Outcome::COMPLETE;
-    } else if (simulation.deathPending() || simulation.gameStateModel()->player == nullptr) {
-        result.outcome = Outcome::DIED;
-    } else {
-        result.outcome = Outcome::ENDED;
-    }
+    const std::string outcome = simulation.outcome();
+    result.outcome = outcome == "complete" ? Outcome::COMPLETE
+                     : outcome == "died"   ? Outcome::DIED
+                                           : Outcome::ENDED;
     result.stateHash = simulation.gameStateModel()->stateHash();
     return result;
 }
@@ -103,4 +123,30 @@ bool SessionReplay::writeExpectation(const std::filesystem::path& sessionPath,
                                      const Result& result) {
     const std::string line = toJSON(result) + "\n";
     return writeFileSimple(expectationPath(sessionPath).string(), line.data(), line.size());
+}
+
+RunRecord SessionReplay::recordOf(const Result& result, const std::string& recordingName) {
+    RunRecord record;
+    record.playerClass = result.playerClass;
+    record.gameVersion = DRIFTMOOR_VERSION;
+    record.dungeonDigest = RunRecord::digestOfDungeon(HeadlessGame::DUNGEON_PATH);
+    record.date = RunRecord::currentDate();
+    record.recording = recordingName;
+    for (const auto& [room, step] : result.rooms) {
+        record.rooms.push_back({room, step});
+    }
+    record.steps = result.steps;
+    record.outcome = outcomeName(result.outcome);
+    record.stateHash = result.stateHash;
+    return record;
+}
+
+std::filesystem::path SessionReplay::recordPath(const std::filesystem::path& sessionPath) {
+    std::filesystem::path path = sessionPath;
+    return path.replace_extension(".record.json");
+}
+
+bool SessionReplay::writeRecord(const std::filesystem::path& sessionPath, const Result& result) {
+    const std::string text = recordOf(result, sessionPath.filename().string()).toJSON();
+    return writeFileSimple(recordPath(sessionPath).string(), text.data(), text.size());
 }

@@ -5,6 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "game/screens/RunRecord.h"
 
 class GameplaySimulation;
 class HeadlessGame;
@@ -21,6 +25,8 @@ class SessionReplay {
         uint32_t steps = 0;
         Outcome outcome = Outcome::ENDED;
         uint64_t stateHash = 0;
+        // The room the game started in at step 0, then each room entered with its step.
+        std::vector<std::pair<std::string, uint32_t>> rooms;
     };
 
     // Steps the game goes on after the last record, for a player still walking into the exit or
@@ -37,6 +43,11 @@ class SessionReplay {
     using StepObserver = std::function<void(const GameplaySimulation& simulation)>;
     static Result run(HeadlessGame& game, const InputSession& session, int32_t playerClass,
                       const StepObserver& afterStep = {});
+
+    // Plays `simulation` (started with a playback, perhaps restored part-way) on to where run()
+    // stops.
+    static Result finish(GameplaySimulation& simulation, int32_t playerClass,
+                         const StepObserver& afterStep = {});
 
     // How `simulation`, played with `playerClass`, stands now: its steps, the outcome as run()
     // tells it and its state hash.
@@ -55,4 +66,12 @@ class SessionReplay {
     static std::optional<std::string> readExpectation(const std::filesystem::path& sessionPath);
     // Writes toJSON(result) and a line end; false when the file cannot be written.
     static bool writeExpectation(const std::filesystem::path& sessionPath, const Result& result);
+
+    // The run record of a replayed run (with its rooms), as the game keeps beside a run it
+    // played, naming `recordingName` (a file in the record's folder) as its recording.
+    static RunRecord recordOf(const Result& result, const std::string& recordingName);
+    // A session's run record is kept beside it as NAME.record.json (speedster.session ->
+    // speedster.record.json); driftmoor-replay --verify checks it.
+    static std::filesystem::path recordPath(const std::filesystem::path& sessionPath);
+    static bool writeRecord(const std::filesystem::path& sessionPath, const Result& result);
 };

@@ -126,6 +126,7 @@ bool GameProcess::start(const std::vector<std::string>& arguments) {
         setenv("DISPLAY", server_.display().c_str(), 1);
         setenv("HOME", home_.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
         setenv("ALSA_CONFIG_PATH", audioConfiguration.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_DEFAULT_SERVER", "driftmoor-no-server", 1);
@@ -359,6 +360,15 @@ std::string GameProcess::output() const {
 
 std::string GameProcess::errors() const {
     return readFile(scratch_ / "stderr.txt");
+}
+
+void GameProcess::killGame() {
+    if (gamePid_ > 0) {
+        kill(gamePid_, SIGKILL);
+        waitpid(gamePid_, nullptr, 0);
+        gamePid_ = 0;
+    }
+    window_.clear();
 }
 
 bool GameProcess::sendSignal(int number) {

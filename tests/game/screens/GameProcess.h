@@ -81,6 +81,9 @@ class GameProcess {
     // Waits for the program to end; its exit status, or -1 when it did not end in time (it is
     // then killed).
     int waitForExit(double timeoutSeconds);
+    // Ends the game at once with SIGKILL, as a crash or a power cut would, and waits for it; the
+    // game can then be started again with the same home folder.
+    void killGame();
     // The signal that ended the program, after waitForExit returned -1 for it (0 otherwise).
     int endingSignal() const { return endingSignal_; }
     // Asks the window manager's way for the window to close (WM_DELETE_WINDOW).

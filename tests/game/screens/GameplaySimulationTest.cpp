@@ -347,3 +347,63 @@ TEST_F(GameplaySimulationTest, MissingStartRoomIsNotPlayable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presses and releases an action between two steps, as the gameplay screen does for the pause
+// menu's keys and clicks.
+void press(InputController& controller, const char* name) {
+    controller.triggerAction(Atom::fromString(name));
+    controller.releaseAction(Atom::fromString(name));
+}
+
+}  // namespace
+
+// A game ended from the pause menu, or left with the menu open, plays back to its last input
+// and ends there, in the state the game ended in.
+TEST_F(GameplaySimulationTest, PlaybackOfAGameLeftInThePauseMenuEndsWhereTheGameDid) {
+    for (bool chooseEndGame : {true, false}) {
+        SCOPED_TRACE(chooseEndGame);
+        std::vector<uint8_t> recording;
+        uint32_t endStep = 0;
+        uint64_t endHash = 0;
+        {
+            GameplaySimulation::Setup live = setup(PLAYER_CLASS_RANGER);
+            live.recordToMemory = true;
+            auto simulation = GameplaySimulation::create(live);
+            ASSERT_NE(simulation, nullptr);
+            controller().triggerAction(Atom::fromString("right"));
+            for (int step = 0; step < 90; step++) {
+                simulation->step();
+            }
+            // The pause menu takes the steps away: none run while it shows.
+            press(controller(), "pause");
+            press(controller(), "down");
+            if (chooseEndGame) {
+                // "End game" asks first.
+                press(controller(), "attack");
+                EXPECT_FALSE(simulation->ended());
+                press(controller(), "attack");
+                EXPECT_TRUE(simulation->ended());
+            }
+            endStep = simulation->frameCount();
+            endHash = simulation->gameStateModel()->stateHash();
+            recording.assign(
+                simulation->recorder()->memoryData(),
+                simulation->recorder()->memoryData() + simulation->recorder()->memoryLength());
+        }
+        controller().reset();
+        auto session = InputSession::loadData(recording.data(), recording.size());
+        ASSERT_NE(session, nullptr);
+        GameplaySimulation::Setup played = setup(PLAYER_CLASS_RANGER);
+        played.playbackSession = session.get();
+        auto simulation = GameplaySimulation::create(played);
+        for (int step = 0; step < 1000 && !simulation->ended(); step++) {
+            simulation->step();
+        }
+        EXPECT_TRUE(simulation->ended());
+        EXPECT_EQ(simulation->frameCount(), endStep);
+        EXPECT_EQ(simulation->gameStateModel()->stateHash(), endHash);
+        controller().reset();
+    }
+}

@@ -12,10 +12,12 @@
 #include <map>
 #include <string>
 
+#include <GL/glew.h>
 #include "StatusBarProbe.h"
 #include "ViewTestFixture.h"
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
+#include "framework/IOUtilities.h"
 #include "framework/Ranrot.h"
 #include "framework/ScreenManager.h"
 #include "game/model/DungeonModel.h"
@@ -23,6 +25,10 @@
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplaySimulation.h"
+#include "game/screens/RunArchive.h"
+#include "game/screens/RunRecords.h"
+#include "game/screens/RunTimerView.h"
+#include "game/screens/RunTrace.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/PNGImageIO.h"
@@ -570,6 +576,105 @@ TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {
 
 namespace {
 
+struct Pixel {
+    int red, green, blue;
+};
+
+Pixel pixelAt(int x, int y) {
+    uint8_t rgba[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+// Near-white pixels in the window's top right corner, where the timer stands.
+int whiteInTopRight(int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width / 4) * (height / 8) * 4);
+    glReadPixels(width - width / 4, height - height / 8, width / 4, height / 8, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba.data());
+    int white = 0;
+    for (size_t index = 0; index < rgba.size(); index += 4) {
+        white += rgba[index] > 200 && rgba[index + 1] > 200 && rgba[index + 2] > 200;
+    }
+    return white;
+}
+
+}  // namespace
+
+// The timer shows steps / 120 as m:ss.cc, and the speed when the game runs slower.
+TEST(RunTimerViewTest, ShowsTheStepsAsTimeAndTheSplitAgainstTheBest) {
+    RunTimerView::Lines lines = RunTimerView::linesFor(120 * 75 + 30, 1.0f, std::nullopt);
+    EXPECT_EQ(lines.time, "1:15.25");
+    EXPECT_EQ(RunTimerView::linesFor(600, 0.5f, std::nullopt).time, "0:05.00 at 50% speed");
+    RunRecorder::Split split{"armory", 1200, 1260u, 5000};
+    lines = RunTimerView::linesFor(5100, 1.0f, split);
+    EXPECT_EQ(lines.split, "armory 0:10.00");
+    EXPECT_EQ(lines.difference, "-0:00.50");
+    EXPECT_TRUE(lines.ahead);
+    split.best = 1100u;
+    EXPECT_FALSE(RunTimerView::linesFor(5100, 1.0f, split).ahead);
+    // Shown for a few seconds only.
+    EXPECT_EQ(RunTimerView::linesFor(5000 + RunTimerView::SPLIT_SHOWN_STEPS, 1.0f, split).split,
+              "");
+}
+
+// With "show_timer" the time stands in the top right corner; with "show_ghost" the best run's
+// ghost is drawn where its trace puts it, in the class's colour; without them neither is.
+TEST_F(GameplayStateTest, TheTimerAndTheGhostShowWhenTheirPreferencesAreOn) {
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    startGame();
+    ASSERT_NE(gameplay_->simulation(), nullptr);
+    const Vector2f start = gameplay_->simulation()->gameStateModel()->player->position;
+    manager_->setScreen(&splash_);
+
+    // A best run of the berserker whose ghost stands two tiles east of the start all along.
+    const RunArchive archive = RunArchive::forThisUser();
+    ASSERT_EQ(archive.prepare(), 0);
+    RunRecords records;
+    RunRecord best;
+    best.playerClass = 0;
+    best.dungeonDigest = RunRecord::digestOfDungeon(GameplayState::DUNGEON_NAME);
+    best.rooms = {{"entry_hall", 0}};
+    best.steps = 100000;
+    best.outcome = "complete";
+    records.add("best", best);
+    ASSERT_EQ(records.save(archive.recordsPath()), 0);
+    RunTrace trace;
+    for (uint32_t step = 0; step < 100000; step += RunTrace::STEPS_PER_SAMPLE) {
+        trace.add(step, "entry_hall", 2, start.x + 2.0f, start.y);
+    }
+    const std::vector<uint8_t> bytes = trace.toBytes();
+    ASSERT_TRUE(writeFileSimple(archive.tracePath("best"), bytes.data(), bytes.size()));
+
+    // The ghost's middle on the screen: the camera is on the player, 14 tiles fill the height.
+    const int ghostX = g_windowWidth / 2 + static_cast<int>(2.0f / 7.0f * g_windowHeight / 2.0f);
+    const int ghostY = g_windowHeight / 2;
+    struct Seen {
+        Pixel ghost;
+        int timerWhite;
+    };
+    // The preferences are set on the preferences page, between games.
+    auto look = [&](bool timer, bool ghost) {
+        manager_->setScreen(&splash_);
+        session_->setBooleanPreference("show_timer", timer);
+        session_->setBooleanPreference("show_ghost", ghost);
+        manager_->setScreen(gameplay_.get());
+        for (int frame = 0; frame < 3; frame++) {
+            draw();
+        }
+        return Seen{pixelAt(ghostX, ghostY), whiteInTopRight(g_windowWidth, g_windowHeight)};
+    };
+    session_->playerClass = 0;
+    const Seen neither = look(false, false);
+    const Seen both = look(true, true);
+    EXPECT_EQ(neither.timerWhite, 0);
+    EXPECT_GT(both.timerWhite, 5);
+    // The berserker's orange over the floor: more red than blue, unlike the floor alone.
+    EXPECT_GT(both.ghost.red - both.ghost.blue, neither.ghost.red - neither.ghost.blue + 20)
+        << both.ghost.red << "," << both.ghost.green << "," << both.ghost.blue << " over "
+        << neither.ghost.red << "," << neither.ghost.green << "," << neither.ghost.blue;
+    unsetenv("XDG_DATA_HOME");
+}
+
 // The game-speed assist slows a game played live through the run loop's step interval alone,
 // with the command line's speed, and is what the run reports
 // beside its time; a playback runs at the command line's speed only.
@@ -607,5 +712,3 @@ TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
     }
     session_->inputSession.reset();
 }
-
-}  // namespace

@@ -29,7 +29,7 @@ TEST_F(MenuTest, UpAndDownWrapAroundThroughThePlayersBindings) {
     // Up from "Start game" is "Quit", down from "Quit" is "Start game": the arrow keys reach the
     // menu as the actions they are bound to.
     EXPECT_EQ(soundsDuring([&] { pressKey(KEY_UP_ARROW); }), Sounds{"menu_select"});
-    EXPECT_EQ(splash->selectedIndex, 3);
+    EXPECT_EQ(splash->selectedIndex, 4);
     EXPECT_EQ(soundsDuring([&] { pressKey(KEY_DOWN_ARROW); }), Sounds{"menu_select"});
     EXPECT_EQ(splash->selectedIndex, 0);
     // A key of the player's own choosing works as well.
@@ -52,10 +52,12 @@ TEST_F(MenuTest, SplashItemsLeadOnWithTheirSounds) {
         int32_t item;
         const char* transition;
     };
-    for (Case c : {Case{0, "start_game"}, {1, "instructions"}, {2, "preferences"}}) {
+    for (Case c :
+         {Case{0, "start_game"}, {1, "instructions"}, {2, "preferences"}, {3, "records"}}) {
         SCOPED_TRACE(c.transition);
-        auto* splash = show(SplashScreenState::create(session.get()),
-                            {"start_game", "instructions", "preferences", "start_playback"});
+        auto* splash =
+            show(SplashScreenState::create(session.get()),
+                 {"start_game", "instructions", "preferences", "records", "start_playback"});
         session->instructionsBeforeGame = true;
         splash->selectedIndex = c.item;
         EXPECT_EQ(soundsDuring([&] { pressKey(KEY_RETURN); }), Sounds{"menu_ok"});
@@ -80,10 +82,11 @@ TEST_F(MenuTest, SplashClicksChooseByHeight) {
                    {0.375f, "start_game"},
                    {0.2f, "start_game"},
                    {0.0f, "instructions"},
-                   {-0.2f, "preferences"}}) {
+                   {-0.2f, "preferences"},
+                   {-0.5f, "records"}}) {
         SCOPED_TRACE(c.height);
         auto* splash = show(SplashScreenState::create(session.get()),
-                            {"start_game", "instructions", "preferences"});
+                            {"start_game", "instructions", "preferences", "records"});
         clickAtHeight(c.height);
         EXPECT_EQ(transitionTaken(), c.transition);
         // Clicks do not move the selection.
@@ -104,9 +107,9 @@ TEST_F(MenuTest, SplashQuitAsksThenEndsTheProgramCleanly) {
     };
     for (size_t way = 0; way < ways.size(); way++) {
         SCOPED_TRACE(way);
-        splash->selectedIndex = 3;
+        splash->selectedIndex = 4;
         EXPECT_EQ(soundsDuring(ways[way]), Sounds{"menu_select"});
-        EXPECT_EQ(splash->selectedIndex, 3);
+        EXPECT_EQ(splash->selectedIndex, 4);
         EXPECT_EQ(transitionTaken(), "");
         EXPECT_EXIT(ways[way](), testing::ExitedWithCode(0), "");
         // Moving away takes the question back.

@@ -1,0 +1,147 @@
+// driftmoor-replay --verify: a run record is checked by replaying the recording it names.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/IOUtilities.h"
+#include "game/screens/RunRecord.h"
+
+namespace {
+
+const std::filesystem::path SESSIONS = std::filesystem::path(DRIFTMOOR_FIXTURES_DIR) / "sessions";
+const std::filesystem::path RESOURCES = std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources";
+const char* const CLASSES[] = {"berserker", "ranger", "spy", "duelist", "speedster"};
+
+struct Outcome {
+    int status;
+    std::string output;
+    std::string errors;
+};
+
+Outcome verify(const std::filesystem::path& record) {
+    const std::filesystem::path errors =
+        std::filesystem::temp_directory_path() / ("verify-errors-" + std::to_string(getpid()));
+    const std::string command = std::string(DRIFTMOOR_REPLAY_PROGRAM) + " --resources " +
+                                RESOURCES.string() + " --verify " + record.string() + " 2>" +
+                                errors.string();
+    FILE* pipe = popen(command.c_str(), "r");
+    Outcome outcome{-1, "", ""};
+    std::array<char, 256> buffer{};
+    while (pipe != nullptr && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        outcome.output += buffer.data();
+    }
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::optional<std::vector<uint8_t>> text = readFileSimple(errors.string());
+    outcome.errors = text ? std::string(text->begin(), text->end()) : "";
+    std::filesystem::remove(errors);
+    return outcome;
+}
+
+class VerifyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("verify-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    // A copy of a shipped session and its record in the test's folder.
+    RunRecord copy(const char* name) {
+        std::filesystem::copy_file(SESSIONS / (std::string(name) + ".session"),
+                                   folder_ / (std::string(name) + ".session"));
+        std::optional<std::vector<uint8_t>> text =
+            readFileSimple((SESSIONS / (std::string(name) + ".record.json")).string());
+        EXPECT_TRUE(text);
+        std::optional<RunRecord> record =
+            RunRecord::fromJSON(std::string(text->begin(), text->end()));
+        EXPECT_TRUE(record);
+        return record.value_or(RunRecord{});
+    }
+    std::filesystem::path write(const RunRecord& record, const char* name) {
+        const std::filesystem::path path = folder_ / (std::string(name) + ".record.json");
+        std::ofstream(path) << record.toJSON();
+        return path;
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(VerifyTest, AcceptsEveryShippedRunAndPrintsItsTimeAndSplits) {
+    for (const char* name : CLASSES) {
+        SCOPED_TRACE(name);
+        const Outcome outcome = verify(SESSIONS / (std::string(name) + ".record.json"));
+        EXPECT_EQ(outcome.status, 0) << outcome.errors;
+        EXPECT_NE(outcome.output.find("outcome complete\n"), std::string::npos);
+        EXPECT_NE(outcome.output.find("\nsplit entry_hall "), std::string::npos);
+        EXPECT_NE(outcome.output.find("\nstate_hash "), std::string::npos);
+        EXPECT_NE(outcome.output.find("verified\n"), std::string::npos);
+    }
+    // The time is the steps divided by 120, as m:ss.cc.
+    const RunRecord record = copy("spy");
+    const Outcome outcome = verify(write(record, "spy"));
+    EXPECT_NE(outcome.output.find("time " + RunRecord::formatTime(record.steps) + " (" +
+                                  std::to_string(record.steps) + " steps)"),
+              std::string::npos)
+        << outcome.output;
+}
+
+TEST_F(VerifyTest, RefusesARunThatDoesNotGoAsItsRecordClaims) {
+    // One input changed: a record early in the session names another action.
+    RunRecord record = copy("ranger");
+    const std::filesystem::path session = folder_ / "ranger.session";
+    std::optional<std::vector<uint8_t>> bytes = readFileSimple(session.string());
+    ASSERT_TRUE(bytes);
+    // The header: version, start data (4 bytes), 7 action names; records of 6 bytes follow.
+    size_t header = 2 + 4 + 4 + 2;
+    for (int name = 0; name < 7; name++) {
+        while ((*bytes)[header] != 0) {
+            header++;
+        }
+        header++;
+    }
+    const size_t actionByte = header + 6 * 2 + 4;
+    (*bytes)[actionByte] = static_cast<uint8_t>(((*bytes)[actionByte] + 1) % 6);
+    ASSERT_TRUE(writeFileSimple(session.string(), bytes->data(), bytes->size()));
+    Outcome outcome = verify(write(record, "ranger"));
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("differs"), std::string::npos) << outcome.errors;
+
+    // A time or a state hash made up.
+    for (int change = 0; change < 3; change++) {
+        SCOPED_TRACE(change);
+        RunRecord madeUp = copy(change == 0 ? "spy" : change == 1 ? "duelist" : "speedster");
+        if (change == 0) {
+            madeUp.steps -= 120;
+        } else if (change == 1) {
+            madeUp.stateHash ^= 1;
+        } else {
+            madeUp.rooms[1].step -= 1;
+        }
+        outcome = verify(write(madeUp, change == 0   ? "spy"
+                                       : change == 1 ? "duelist"
+                                                     : "speedster"));
+        EXPECT_EQ(outcome.status, 1) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("differs"), std::string::npos) << outcome.errors;
+    }
+}
+
+TEST_F(VerifyTest, AnUnreadableRecordOrRecordingIsStatusTwo) {
+    EXPECT_EQ(verify(folder_ / "missing.record.json").status, 2);
+    std::ofstream(folder_ / "broken.record.json") << "{\"format_version\": 1, \"class\": ";
+    EXPECT_EQ(verify(folder_ / "broken.record.json").status, 2);
+    RunRecord record = copy("berserker");
+    record.recording = "elsewhere.session";
+    EXPECT_EQ(verify(write(record, "berserker")).status, 2);
+    record.recording = "../berserker.session";
+    EXPECT_EQ(verify(write(record, "berserker")).status, 2);
+}
+
+}  // namespace
