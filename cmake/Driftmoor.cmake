@@ -35,8 +35,10 @@ function(driftmoor_tests folder)
   target_compile_definitions(${name} PRIVATE
     DRIFTMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRIFTMOOR_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # The software GL driver draws on the calling thread and keeps no shader cache (see
+  # tests/graphics/OffscreenSurface.cpp).
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=")
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()

@@ -65,13 +65,15 @@ void destroyContainer(DataValueType type, const DataValue::Value& value) {
 
 // Destroying a container destroys its values, and so the containers they own, one level of
 // calls per level of nesting: a tree built deep enough would overflow the stack. The outermost
-// release therefore destroys containers one after another from this list, and every release
-// inside them only adds the containers it finds to the list.
-struct PendingContainers {
-    std::vector<std::pair<DataValueType, DataValue::Value>> containers;
-    bool draining = false;
-};
-thread_local PendingContainers pendingContainers;
+// release therefore destroys containers one after another from a list of its own, and every
+// release inside them only adds the containers it finds to that list.
+//
+// The list lives on the outermost release's stack; the thread only keeps a plain pointer to it.
+// A pointer needs no destructor, so a value may be released at any point of the thread's or the
+// process's end (from a static's destructor, an atexit handler or another thread_local's
+// destructor), when a thread_local object with a destructor of its own may already be gone.
+using ContainerList = std::vector<std::pair<DataValueType, DataValue::Value>>;
+thread_local ContainerList* drainingContainers = nullptr;
 
 }  // namespace
 
@@ -89,18 +91,18 @@ void DataValue::release() {
     } else if (type == DATA_TYPE_BLOB) {
         std::unique_ptr<const uint8_t[]>(value.blob.bytes).reset();
     } else if (isContainer(type)) {
-        PendingContainers& pending = pendingContainers;
-        pending.containers.emplace_back(type, value);
-        if (pending.draining) {
+        if (drainingContainers != nullptr) {
+            drainingContainers->emplace_back(type, value);
             return;
         }
-        pending.draining = true;
-        while (!pending.containers.empty()) {
-            const auto [nextType, next] = pending.containers.back();
-            pending.containers.pop_back();
+        ContainerList pending{{type, value}};
+        drainingContainers = &pending;
+        while (!pending.empty()) {
+            const auto [nextType, next] = pending.back();
+            pending.pop_back();
             destroyContainer(nextType, next);
         }
-        pending.draining = false;
+        drainingContainers = nullptr;
     }
 }
 

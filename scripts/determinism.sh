@@ -70,7 +70,7 @@ for configuration in "${configurations[@]}"; do
     directory="build/determinism/$configuration"
     echo "Building the replay tool: $configuration"
     # shellcheck disable=SC2046 # the arguments are split on purpose
-    if ! cmake -S . -B "$directory" -G Ninja -DDRIFTMOOR_HEADLESS_TOOLS=ON \
+    if ! cmake -S . -B "$directory" -G Ninja -DDRIFTMOOR_HEADLESS_TOOLS=ON -DDRIFTMOOR_WERROR=ON \
         $(configure_arguments "$configuration") > "$directory.configure.log" 2>&1; then
         cat "$directory.configure.log" >&2
         echo "Error: configuring $configuration failed" >&2

@@ -37,7 +37,7 @@ else
     targets=$which
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_FUZZ=ON -DDRIFTMOOR_TESTS=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_FUZZ=ON -DDRIFTMOOR_WERROR=ON -DDRIFTMOOR_TESTS=OFF \
     -DDRIFTMOOR_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 $(for target in $targets; do printf ' --target fuzz_%s' "$target"; done)
 

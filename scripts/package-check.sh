@@ -5,13 +5,14 @@
 # - an install into a temporary prefix, started from another folder under Xvfb, reaches its
 #   splash menu, and its replay tool replays a recorded session;
 # - the Debian package builds, installs into a throwaway root, runs from there, and lintian finds
-#   no errors in it (its warnings are listed).
+#   neither errors nor warnings in it (its other notes are listed).
 #
 #   scripts/package-check.sh           build, then check
 #   scripts/package-check.sh build     only build the release programs and the package
 #   scripts/package-check.sh check     only check what the build step made
 #
-# The release build for this lives in build/package (no tests, no benchmarks).
+# The release build for this lives in build/package (no tests, no benchmarks). It is configured
+# as a distribution would build the package: warnings are not errors there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -19,7 +20,8 @@ build=build/package
 step=${1:-all}
 
 if [ "$step" != check ]; then
-  cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_TESTS=OFF -DDRIFTMOOR_BENCH=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -DDRIFTMOOR_TESTS=OFF -DDRIFTMOOR_BENCH=OFF \
+    -DDRIFTMOOR_WERROR=OFF >/dev/null
   cmake --build "$build"
   (cd "$build" && cpack -G DEB >/dev/null)
 fi
@@ -35,7 +37,7 @@ fail() {
   echo "package check: $*" >&2
   exit 1
 }
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX")
+xvfb=(bash "$source/scripts/with-xvfb.sh")
 # The installed programs run from a folder without content, with a home of their own so that
 # the user's preferences are neither read nor written.
 mkdir -p "$scratch/elsewhere" "$scratch/home"
@@ -43,9 +45,16 @@ elsewhere() {
   (cd "$scratch/elsewhere" && env -u DRIFTMOOR_DATA HOME="$scratch/home" "$@")
 }
 
+appstreamId=$(sed -n 's/^  <id>\(.*\)<\/id>$/\1/p' "$build"/dist/*.metainfo.xml)
+metainfo=$build/dist/$appstreamId.metainfo.xml
+[ -f "$metainfo" ] || fail "the build made no $metainfo"
+
 echo "== Desktop entry, AppStream metadata, manual pages"
 desktop-file-validate dist/driftmoor.desktop
-appstreamcli validate --no-net dist/driftmoor.metainfo.xml
+# Not even an informational note or a pedantic one.
+validation=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+  fail "appstreamcli: $validation"
+grep -qE '^[EWIP]: ' <<<"$validation" && fail "appstreamcli has notes: $validation"
 for page in dist/*.6; do
   warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
@@ -53,12 +62,12 @@ done
 grep -qx 'StartupWMClass=Driftmoor' dist/driftmoor.desktop || fail "StartupWMClass is not Driftmoor"
 grep -qx 'Categories=Game;ActionGame;' dist/driftmoor.desktop || fail "Categories"
 # The newest release named in the changelog and in the metadata is the project's version.
-head -n 1 dist/changelog | grep -q "^driftmoor ($version) " ||
+head -n 1 dist/changelog.in | grep -q "^driftmoor ($version) " ||
   fail "dist/changelog does not start with version $version"
-newest=$(grep -o '<release version="[^"]*"' dist/driftmoor.metainfo.xml | head -n 1)
+newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1)
 [ "$newest" = "<release version=\"$version\"" ] || fail "metainfo's newest release is not $version"
 # Every screenshot the metadata shows is one of docs/.
-screenshots=$(grep -o '<image>[^<]*</image>' dist/driftmoor.metainfo.xml | sed 's#</\?image>##g; s#.*/##')
+screenshots=$(grep -o '<image>[^<]*</image>' "$metainfo" | sed 's#</\?image>##g; s#.*/##')
 [ -n "$screenshots" ] || fail "no screenshots in the metadata"
 for picture in $screenshots; do
   [ -f "docs/$picture" ] || fail "the metadata shows $picture, which is not in docs/"
@@ -71,7 +80,7 @@ check_install() {
   local prefix=$1 bin=$1/$2
   for file in "$2/driftmoor" "$2/driftmoor-replay" "$2/driftmoor-autopilot" \
       share/driftmoor/Resources/dungeons/dungeon0/dungeon0.json \
-      share/applications/driftmoor.desktop share/metainfo/driftmoor.metainfo.xml \
+      share/applications/driftmoor.desktop "share/metainfo/$appstreamId.metainfo.xml" \
       share/man/man6/driftmoor.6.gz share/man/man6/driftmoor-replay.6.gz \
       share/man/man6/driftmoor-autopilot.6.gz share/doc/driftmoor/copyright; do
     [ -e "$prefix/$file" ] || fail "$prefix/$file is missing"
@@ -123,9 +132,9 @@ check_install "$root/usr" games
 echo "== lintian"
 lintian_output=$(lintian --fail-on none --tag-display-limit 0 "$deb" 2>&1 |
   grep -v '^running with root privileges is not recommended!$' || true)
-if grep -q '^E: ' <<<"$lintian_output"; then
+if grep -qE '^[EW]: ' <<<"$lintian_output"; then
   echo "$lintian_output" >&2
-  fail "lintian found errors"
+  fail "lintian found errors or warnings"
 fi
 if [ -n "$lintian_output" ]; then
   echo "$lintian_output"

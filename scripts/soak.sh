@@ -57,7 +57,9 @@ cleanup() {
 trap cleanup EXIT
 
 # A server of our own: the display number is written once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$logs/display" 2> /dev/null &
+# -noreset: the server stays up between two runs of the game rather than resetting and refusing
+# the next one's connection.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3> "$logs/display" 2> /dev/null &
 serverPid=$!
 for _ in $(seq 100); do
   [[ -s "$logs/display" ]] && break

@@ -20,8 +20,8 @@ std::string pairs(const AssociativeArray& list) {
     std::string result;
     for (size_t index = 0; index < list.count(); index++) {
         result += associativeArrayGetKeyAtIndex(&list, index);
-        result +=
-            "=" + std::to_string(valueGetInt32(associativeArrayGetValueAtIndex(&list, index)));
+        result += '=';
+        result += std::to_string(valueGetInt32(associativeArrayGetValueAtIndex(&list, index)));
         result += " ";
     }
     return result;

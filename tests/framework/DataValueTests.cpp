@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "framework/AssociativeArray.h"
@@ -203,4 +205,36 @@ TEST(DataValue, VeryDeepTreesAreCopiedAndDestroyedWithoutRecursion) {
     EXPECT_NE(valueGetString(copied), valueGetString(original));
     valueDispose(&tree);
     EXPECT_EQ(tree.type(), DATA_TYPE_INVALID);
+}
+
+namespace {
+
+// Holds a small tree of containers and releases it when destroyed.
+struct TreeHolder {
+    DataValue tree = valueCreateArray(arrayCreateWithValues(
+        valueCreateHashTable(hashCreateWithKeysAndValues("k", valueCreateInt32(1)))));
+};
+
+}  // namespace
+
+// A value may be released at any point of a thread's end or of the process's end: from a
+// thread_local destroyed after the others of its thread, or from a static destroyed at exit.
+TEST(DataValue, ContainersAreReleasedSafelyAtThreadAndProcessEnd) {
+    std::thread([] {
+        // Made before any release in this thread, so destroyed after everything the thread
+        // set up in its releases.
+        thread_local TreeHolder holder;
+        DataValue other = valueCreateArray(arrayCreateWithValues(valueCreateArray(arrayCreate())));
+        valueDispose(&other);
+    }).join();
+
+    EXPECT_EXIT(
+        {
+            static TreeHolder holder;
+            DataValue other =
+                valueCreateArray(arrayCreateWithValues(valueCreateArray(arrayCreate())));
+            valueDispose(&other);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "OffscreenSurface.h"
+#include "RequireGL.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
@@ -20,10 +21,7 @@ namespace {
 class GLRendering : public testing::Test {
   protected:
     void SetUp() override {
-        context = OffscreenSurface::shared();
-        if (context == nullptr) {
-            GTEST_SKIP() << "no OpenGL context (no X display?)";
-        }
+        REQUIRE_GL_SURFACE(context);
         context->resize(64, 64, {0, 0, 0, 0});
         Matrix projection;
         projection.applyOrtho(0, 64, 0, 64, -1, 1);
@@ -58,7 +56,8 @@ void drawTexturedSquare(GLTexture& texture, float size) {
 
 TEST_F(GLRendering, TextureFromMetadataAndPNGUploadsItsRows) {
     // A 2 x 2 RGB picture (rows of 6 bytes): red, green on top; blue, white below.
-    std::string folder = testing::TempDir() + "gl_texture_upload/";
+    // Of this process alone: another run of the suite may be at the same test.
+    std::string folder = testing::TempDir() + "gl_texture_upload_" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(folder);
     std::vector<uint8_t> picture = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, 2, 2, 6, picture.data());

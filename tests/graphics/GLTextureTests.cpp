@@ -39,7 +39,10 @@ std::string metadata(Field replaced = {"", ""}) {
         if (text.size() > 1) {
             text += ", ";
         }
-        text += "\"" + std::string(field.key) + "\": " + json;
+        text += '"';
+        text += field.key;
+        text += "\": ";
+        text += json;
     }
     return text + "}";
 }

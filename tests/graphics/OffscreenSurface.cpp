@@ -4,14 +4,48 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "graphics/GLFramebufferImage.h"
 #include "graphics/GLGraphics.h"
 
+namespace {
+
+std::string& failure() {
+    static std::string reason;
+    return reason;
+}
+
+OffscreenSurface* fail(const std::string& reason) {
+    failure() = "no OpenGL context: " + reason;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::string& OffscreenSurface::unavailableReason() {
+    shared();
+    return failure();
+}
+
 OffscreenSurface* OffscreenSurface::shared() {
     static OffscreenSurface* surface = []() -> OffscreenSurface* {
+        // The software GL driver (llvmpipe) otherwise starts a drawing thread and a compute
+        // thread per core and a shader cache thread, which it ends only at exit, while
+        // LeakSanitizer's exit scan stops and reads every thread: with some thirty of them, one
+        // of them ending meanwhile, the scan now and then crashed ("Tracer caught signal 11")
+        // after every test had passed. Drawn on the calling thread, the pictures are the same.
+        // The test runs set the same (cmake/Driftmoor.cmake); a setting of the caller's wins.
+        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        const char* name = std::getenv("DISPLAY");
+        if (name == nullptr || *name == '\0') {
+            return fail("DISPLAY is not set (run under scripts/with-xvfb.sh)");
+        }
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) {
-            return nullptr;
+            return fail(std::string("cannot open the X display ") + name);
         }
         int attributes[] = {GLX_RGBA,
                             GLX_DOUBLEBUFFER,
@@ -26,7 +60,8 @@ OffscreenSurface* OffscreenSurface::shared() {
                             None};
         XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
         if (visual == nullptr) {
-            return nullptr;
+            return fail(std::string("the X display ") + name +
+                        " has no double-buffered RGBA visual with GLX");
         }
         Window root = RootWindow(display, visual->screen);
         XSetWindowAttributes windowAttributes = {};
@@ -37,9 +72,11 @@ OffscreenSurface* OffscreenSurface::shared() {
         GLXContext context = glXCreateContext(display, visual, nullptr, True);
         XFree(visual);
         if (context == nullptr) {
-            return nullptr;
+            return fail(std::string("glXCreateContext failed on the X display ") + name);
         }
-        glXMakeCurrent(display, window, context);
+        if (!glXMakeCurrent(display, window, context)) {
+            return fail(std::string("glXMakeCurrent failed on the X display ") + name);
+        }
         GLGraphics::init(0);
         // The GL driver stays loaded to the end of the process, as it does in the game: a driver
         // unloaded before LeakSanitizer's exit scan crashes the scan.

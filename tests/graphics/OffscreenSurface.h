@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GLFramebufferImage;
@@ -15,8 +16,10 @@ using Rgba = std::array<uint8_t, 4>;
 // the program.
 class OffscreenSurface {
   public:
-    // Null without an X display or OpenGL.
+    // Null without an X display or OpenGL (tests: REQUIRE_GL_SURFACE in RequireGL.h).
     static OffscreenSurface* shared();
+    // Why shared() is null, in one line; empty when it is not.
+    static const std::string& unavailableReason();
     // Makes a width × height picture current, as the viewport, cleared to `background`.
     void resize(int width, int height, Rgba background = {0, 0, 0, 255});
     // Makes the hidden window's back buffer current instead, its lower-left width × height

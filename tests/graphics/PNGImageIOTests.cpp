@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -301,7 +302,8 @@ TEST(PNGImageIO, FastCompressionKeepsEveryPixelAndIsRepeatable) {
 TEST(PNGImageIO, FilesRoundTripAndUnwritablePathsFail) {
     Bytes pixels = {1, 2, 3, 4, 5, 6};
     auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGB, 2, 1, 6, pixels.data());
-    std::string path = testing::TempDir() + "png_image_io_round_trip.png";
+    std::string path =
+        testing::TempDir() + "png_image_io_round_trip_" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(PNGImageIO::writePNGFile(*image, path, PIXEL_FORMAT_NATIVE, false));
     auto reread = PNGImageIO::loadPNGFile(path, PIXEL_FORMAT_NATIVE, false);
     ASSERT_NE(reread, nullptr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -160,7 +161,8 @@ TEST(InputPlayback, AppliesRecordsAtTheirStepsAndCompletesOnce) {
 }
 
 TEST(InputRecorder, FileRecordingPlaysBackTheSameActions) {
-    std::string path = (std::filesystem::temp_directory_path() / "driftmoor-recording-test.bin");
+    std::string path = std::filesystem::temp_directory_path() /
+                       ("driftmoor-recording-test-" + std::to_string(getpid()) + ".bin");
     InputController recorded = gameController();
     {
         auto recorder = InputRecorder::createWithFileOutput(&recorded, nullptr, 0, path);

@@ -24,7 +24,7 @@ inline const char* const* wideNames() {
     static std::string storage[64];
     static const char* names[64];
     for (int bit = 0; bit < 64; bit++) {
-        storage[bit] = "w" + std::to_string(bit);
+        storage[bit] = 'w' + std::to_string(bit);
         names[bit] = storage[bit].c_str();
     }
     return names;

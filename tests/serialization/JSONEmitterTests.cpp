@@ -14,7 +14,7 @@ namespace {
 using namespace std::string_literals;
 
 JSONNode member(const char* key, JSONNode value) {
-    value.key = key;
+    value.key = std::string(key);
     return value;
 }
 

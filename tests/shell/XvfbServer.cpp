@@ -18,8 +18,11 @@ bool XvfbServer::start(const std::string& geometry, const std::vector<std::strin
     if (pipe(fds) != 0) {
         return false;
     }
-    std::vector<std::string> command = {
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp"};
+    std::vector<std::string> command = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                        "0", geometry, "-nolisten", "tcp",
+                                        // Without it the server resets whenever its last client
+                                        // leaves, and refuses whoever connects meanwhile.
+                                        "-noreset"};
     command.insert(command.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& argument : command) {

@@ -138,7 +138,7 @@ TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
     auto list = loadJSON("sounds.json");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->type, JSON_TYPE_OBJECT);
-    std::set<std::vector<uint8_t>> distinct;
+    std::set<std::string> distinct;
     for (const char* name : names) {
         SCOPED_TRACE(name);
         auto sound = VorbisAudioIO::loadOggVorbisFile(kResources + text(*list, name));
@@ -148,7 +148,8 @@ TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
         EXPECT_EQ(sound->bytesPerSample, 2u);
         EXPECT_GT(sound->frameCount, 44100u / 50);
         EXPECT_LT(sound->frameCount, 44100u * 3);
-        EXPECT_TRUE(distinct.insert(sound->samples).second) << "sounds the same as another";
+        EXPECT_TRUE(distinct.emplace(sound->samples.begin(), sound->samples.end()).second)
+            << "sounds the same as another";
     }
 }
 
@@ -307,7 +308,9 @@ class DungeonContent : public ::testing::Test {
                                static_cast<int>(std::floor(p.y)));
         }
         while (!stack.empty()) {
-            auto [x, y] = stack.back();
+            // Plain variables: the lambda below captures them.
+            const int x = stack.back().first;
+            const int y = stack.back().second;
             stack.pop_back();
             if (!floorAt(room, x, y) || seen[static_cast<size_t>(y) * room.width + x]) {
                 continue;

@@ -64,7 +64,8 @@ std::optional<ObstacleOverlap> ObstacleOverlap::deepestIn(const DungeonRoomState
         } else {
             continue;
         }
-        name += " " + std::to_string(index);
+        name += ' ';
+        name += std::to_string(index);
         const Area box{at.x - radius, at.x + radius, at.y - radius, at.y + radius};
 
         const int64_t firstColumn =

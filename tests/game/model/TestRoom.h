@@ -27,7 +27,12 @@ inline std::unique_ptr<DungeonRoomStateModel> makeWalledRoom(uint32_t width, uin
     std::vector<std::string> rows;
     for (uint32_t y = 0; y < height; ++y) {
         bool edge = y == 0 || y + 1 == height;
-        rows.push_back(edge ? std::string(width, '#') : "#" + std::string(width - 2, '.') + "#");
+        std::string row(width, edge ? '#' : '.');
+        if (!row.empty()) {
+            row.front() = '#';
+            row.back() = '#';
+        }
+        rows.push_back(row);
     }
     return makeRoom(rows);
 }

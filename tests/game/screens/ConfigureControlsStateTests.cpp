@@ -432,9 +432,8 @@ TEST(GamepadDetailViewElements, MapsPositionsAlongTheStrip) {
         {&axesOnly, 5.0f, true, 1, 1},
     };
     // Geometry only: no buffers are drawn, but the view makes them, so it needs OpenGL.
-    if (OffscreenSurface::shared() == nullptr) {
-        GTEST_SKIP() << "no OpenGL context (no X display?)";
-    }
+    OffscreenSurface* surface = nullptr;
+    REQUIRE_GL_SURFACE(surface);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         auto view = GamepadDetailView::create(c.device);

@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "RequireGL.h"
 #include "graphics/PNGImageIO.h"
 
 namespace {
 
 class GameEndToEndTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const std::string reason = GameProcess::unavailableReason();
-        if (!reason.empty()) {
-            GTEST_SKIP() << reason;
-        }
-    }
+    void SetUp() override { REQUIRE_OR_SKIP(GameProcess::unavailableReason()); }
 
     // From the splash menu into a game with the first class. A fresh home folder shows the
     // instructions on the way.

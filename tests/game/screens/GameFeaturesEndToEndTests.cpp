@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "RequireGL.h"
 #include "game/screens/GameSession.h"
 #include "graphics/PNGImageIO.h"
 #include "input/InputMap.h"
@@ -168,12 +169,7 @@ void withPreferencesIn(const std::filesystem::path& home, Change change) {
 
 class GameFeaturesEndToEndTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const std::string reason = GameProcess::unavailableReason();
-        if (!reason.empty()) {
-            GTEST_SKIP() << reason;
-        }
-    }
+    void SetUp() override { REQUIRE_OR_SKIP(GameProcess::unavailableReason()); }
 
     // Starts a playback from the splash menu ("Start game" plays the session back).
     void startPlayback(GameProcess& game, const std::vector<std::string>& arguments) {

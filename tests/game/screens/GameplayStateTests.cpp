@@ -45,10 +45,7 @@ class OtherScreen : public Screen {};
 class GameplayStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        surface_ = OffscreenSurface::shared();
-        if (surface_ == nullptr) {
-            GTEST_SKIP() << "no X display";
-        }
+        REQUIRE_GL_SURFACE(surface_);
         surface_->resize(640, 360);
         g_windowWidth = 640;
         g_windowHeight = 360;

@@ -8,11 +8,7 @@ namespace {
 
 class PauseScreenViewTest : public ViewTest {
   protected:
-    void SetUp() override {
-        ViewTest::SetUp();
-        if (surface == nullptr) {
-            return;
-        }
+    void SetUpView() override {
         surface->resize(640, 360);
         g_windowWidth = 640;
         g_windowHeight = 360;

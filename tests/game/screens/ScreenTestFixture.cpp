@@ -28,10 +28,7 @@ int countPixels(const OffscreenSurface& surface, int bottomRow, int topRow, Rgba
 }
 
 void ScreenTest::SetUp() {
-    surface = OffscreenSurface::shared();
-    if (surface == nullptr) {
-        GTEST_SKIP() << "no OpenGL context (no X display?)";
-    }
+    REQUIRE_GL_SURFACE(surface);
     surface->resize(WINDOW_WIDTH, WINDOW_HEIGHT);
     g_windowWidth = WINDOW_WIDTH;
     g_windowHeight = WINDOW_HEIGHT;

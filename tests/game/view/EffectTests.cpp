@@ -22,8 +22,7 @@ constexpr Rgba BLACK = {0, 0, 0, 255};
 
 class EffectTest : public ViewTest {
   protected:
-    void SetUp() override {
-        ViewTest::SetUp();
+    void SetUpView() override {
         std::vector<DungeonTile> tiles(64, DungeonTile{TILE_TYPE_FLOOR, Atom::fromString("f")});
         room = DungeonRoomStateModel::create(Atom::fromString("room"), 8, 8, tiles, "none");
         player = PlayerSpeedsterModel::create(room.get(), CompassDirection::EAST, {4, 4});

@@ -25,8 +25,7 @@ namespace {
 // enemy and a door.
 class GameplayViewTest : public ViewTest {
   protected:
-    void SetUp() override {
-        ViewTest::SetUp();
+    void SetUpView() override {
         // A game of an empty dungeon (which reports its missing start room) gets its current
         // room from the test.
         dungeon = DungeonModel::create();

@@ -25,8 +25,7 @@ namespace {
 // 960 × 540.
 class StatusBarTest : public ViewTest {
   protected:
-    void SetUp() override {
-        ViewTest::SetUp();
+    void SetUpView() override {
         dungeon = DungeonModel::create();
         testing::internal::CaptureStderr();
         game = GameStateModel::create(*dungeon, PLAYER_CLASS_SPEEDSTER, *resources);

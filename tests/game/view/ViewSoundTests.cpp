@@ -48,8 +48,7 @@ const char* const SOUND_NAMES[] = {
 // one of them was started.
 class ViewSoundTest : public ViewTest {
   protected:
-    void SetUp() override {
-        ViewTest::SetUp();
+    void SetUpView() override {
         previousFolder_ = std::filesystem::current_path();
         folder_ =
             std::filesystem::temp_directory_path() / ("view-sounds-" + std::to_string(getpid()));
@@ -67,9 +66,11 @@ class ViewSoundTest : public ViewTest {
     }
 
     void TearDown() override {
-        AudioManager::globalShutdown();
-        std::filesystem::current_path(previousFolder_);
-        std::filesystem::remove_all(folder_);
+        if (!previousFolder_.empty()) {
+            AudioManager::globalShutdown();
+            std::filesystem::current_path(previousFolder_);
+            std::filesystem::remove_all(folder_);
+        }
         ViewTest::TearDown();
     }
 

@@ -90,16 +90,14 @@ void unloadFont(void* resource, void* context) {
 }  // namespace
 
 void ViewTest::SetUp() {
-    surface = OffscreenSurface::shared();
-    if (surface == nullptr) {
-        GTEST_SKIP() << "no OpenGL context (no X display?)";
-    }
+    REQUIRE_GL_SURFACE(surface);
     resources = ResourceManager::create();
     resources->addTypeHandler("texture", loadTexture, unloadTexture, nullptr);
     resources->addTypeHandler("texture_atlas", loadAtlas, unloadAtlas, resources.get());
     resources->addTypeHandler("bitmapfont", loadFont, unloadFont, resources.get());
     glDisable(GL_BLEND);
     showWorld(64, 64, 8, 8);
+    SetUpView();
 }
 
 void ViewTest::TearDown() {

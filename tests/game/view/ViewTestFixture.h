@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OffscreenSurface.h"
+#include "RequireGL.h"
 #include "framework/ResourceManager.h"
 #include "graphics/GLTexture.h"
 #include "graphics/Matrix.h"
@@ -18,9 +19,14 @@
 // A fixture for drawing views: a surface of `surfaceWidth` × `surfaceHeight` pixels showing
 // the world from (0, 0) to (worldWidth, worldHeight) through an identity view matrix, and a
 // resource manager that loads textures, atlases and the font from the game's Resources folder.
+//
+// Without a GL context the test ends in SetUp (skipped, or failed under CI: see RequireGL.h)
+// before anything that needs one is made. A derived fixture sets up its own part in SetUpView,
+// which runs only once the surface and the resource manager are there.
 class ViewTest : public testing::Test {
   protected:
-    void SetUp() override;
+    void SetUp() final;
+    virtual void SetUpView() {}
     void TearDown() override;
 
     // Sets the surface and a projection of the world rectangle onto it.
