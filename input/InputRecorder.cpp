@@ -45,10 +45,8 @@ InputRecorder::~InputRecorder() {
     }
 }
 
-std::unique_ptr<InputRecorder> InputRecorder::createWithFileOutput(InputController* controller,
-                                                                   const void* startData,
-                                                                   uint32_t startDataLength,
-                                                                   const std::string& path) {
+std::unique_ptr<InputRecorder> InputRecorder::openFile(InputController* controller,
+                                                       const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "Error: Couldn't create the recording %s: %s\n", path.c_str(),
@@ -59,6 +57,17 @@ std::unique_ptr<InputRecorder> InputRecorder::createWithFileOutput(InputControll
     std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
     recorder->file_ = file;
     recorder->path_ = path;
+    return recorder;
+}
+
+std::unique_ptr<InputRecorder> InputRecorder::createWithFileOutput(InputController* controller,
+                                                                   const void* startData,
+                                                                   uint32_t startDataLength,
+                                                                   const std::string& path) {
+    std::unique_ptr<InputRecorder> recorder = openFile(controller, path);
+    if (!recorder) {
+        return nullptr;
+    }
     recorder->writeHeader(startData, startDataLength);
     if (recorder->writeFailed_) {
         return nullptr;
@@ -92,16 +101,10 @@ std::unique_ptr<InputRecorder> InputRecorder::continueInFile(InputController* co
                                                              uint32_t frameIndex,
                                                              uint32_t lastEventFrame,
                                                              const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "Error: Couldn't create the recording %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+    std::unique_ptr<InputRecorder> recorder = openFile(controller, path);
+    if (!recorder) {
         return nullptr;
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
-    recorder->file_ = file;
-    recorder->path_ = path;
     recorder->write(session.data(), session.size());
     if (recorder->writeFailed_) {
         return nullptr;

@@ -56,6 +56,10 @@ class InputRecorder : public BurlObject {
 
   private:
     explicit InputRecorder(InputController* controller);
+    // A recorder writing unbuffered to a new file at `path`; nothing, with a message, when the
+    // file cannot be created.
+    static std::unique_ptr<InputRecorder> openFile(InputController* controller,
+                                                   const std::string& path);
     void writeHeader(const void* startData, uint32_t startDataLength);
     void write(const void* bytes, size_t length);
     bool record(Atom eventID, void* eventData);
