@@ -36,9 +36,13 @@ function(driftmoor_tests folder)
     DRIFTMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRIFTMOOR_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   # The software GL driver draws on the calling thread and keeps no shader cache (see
-  # tests/graphics/OffscreenSurface.cpp).
+  # tests/graphics/OffscreenSurface.cpp). The leak scan at exit leaves thread-local storage out
+  # (use_tls=0): under load, with the GL driver's threads gone, the scan still crashed now and
+  # then in its walk of the thread-local ranges ("Tracer caught signal 11", a range at a small
+  # bogus address) after the test had passed. Leaving TLS out can only report more, never less:
+  # the whole suite passes so, as nothing is held by thread-local storage alone.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:use_tls=0;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()

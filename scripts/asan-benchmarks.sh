@@ -19,7 +19,7 @@ if [[ ${#programs[@]} -eq 0 ]]; then
   exit 2
 fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 # As in the tests: the software GL driver draws on the calling thread and keeps no shader cache,
 # so that LeakSanitizer's exit scan does not meet its threads (tests/graphics/OffscreenSurface.cpp).

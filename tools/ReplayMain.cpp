@@ -8,7 +8,8 @@
 // first differing line is the first step in which they part, and its objects show where.
 //
 // --check-walls checks after every step that no creature or shot stands inside a wall tile or
-// a closed door, prints the first steps where one does, and exits with status 1 if any did.
+// a closed door and no creature inside another, prints the first steps where one does, and exits
+// with status 1 if any did.
 //
 // --check compares the JSON line with the session's expected result kept beside it (see
 // SessionReplay::expectationPath) and exits with status 1 when they differ or it is missing.
@@ -63,7 +64,8 @@ const char* const HELP_TEXT =
     "  --trace N          print the state hash after every N-th step\n"
     "  --trace-objects    with --trace, add the room and the hash of each of its objects\n"
     "  --check-walls      check after every step that nothing stands inside a wall or a\n"
-    "                     closed door; print where something does and exit with status 1\n"
+    "                     closed door, nor a creature inside another; print where something\n"
+    "                     does and exit with status 1\n"
     "  --check            compare the result with the expected one kept beside SESSION;\n"
     "                     exit with status 1 when they differ\n"
     "  --write-record FILE  write the replayed run's record (driftmoor-replay --verify reads\n"
@@ -386,7 +388,7 @@ int main(int argc, char** argv) {
                     seconds > 0.0 ? result.steps / seconds : 0.0);
     }
     if (stepsInsideWalls != 0) {
-        std::fprintf(stderr, "Error: something stood inside a wall after %u steps\n",
+        std::fprintf(stderr, "Error: something stood inside a wall or a creature after %u steps\n",
                      stepsInsideWalls);
         return 1;
     }

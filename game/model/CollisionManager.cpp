@@ -10,6 +10,7 @@
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameObjectModel.h"
+#include "game/model/MovingEntityModel.h"
 
 namespace {
 
@@ -511,6 +512,98 @@ void separateFromObstacles(DungeonRoomStateModel& room, const PassShapes& shapes
     }
 }
 
+bool isCreature(const GameObjectModel& object) {
+    return object.type == GAME_OBJECT_TYPE_PLAYER || object.type == GAME_OBJECT_TYPE_ENEMY;
+}
+
+Box endBoxOf(const MovingEntityModel& creature) {
+    return Box{creature.position.x - creature.radius, creature.position.y - creature.radius,
+               creature.radius * 2.0f, creature.radius * 2.0f};
+}
+
+// Moves `a` and `b`, which overlap, apart on the axis of the shallower overlap (x among equals)
+// until they touch, each by its share: the one with less inertia moves more. A share that would
+// take its box into a wall goes to the other one instead, then the other axis is tried; when
+// every way is walled, both stay. True when they moved.
+bool pushApart(const Obstacles& obstacles, MovingEntityModel& a, MovingEntityModel& b) {
+    const Box boxA = endBoxOf(a), boxB = endBoxOf(b);
+    const float overlapX =
+        std::min(boxA.x + boxA.width, boxB.x + boxB.width) - std::max(boxA.x, boxB.x);
+    const float overlapY =
+        std::min(boxA.y + boxA.height, boxB.y + boxB.height) - std::max(boxA.y, boxB.y);
+    // The side each goes to: `a` to the lower side when its centre is not above `b`'s.
+    const float signX = a.position.x <= b.position.x ? -1.0f : 1.0f;
+    const float signY = a.position.y <= b.position.y ? -1.0f : 1.0f;
+    const Vector2f axes[2] = {
+        overlapX <= overlapY ? Vector2f{overlapX * signX, 0.0f} : Vector2f{0.0f, overlapY * signY},
+        overlapX <= overlapY ? Vector2f{0.0f, overlapY * signY} : Vector2f{overlapX * signX, 0.0f}};
+
+    float weightA = 1.0f - a.inertia, weightB = 1.0f - b.inertia;
+    if (!(weightA + weightB > 0.0f)) {
+        weightA = weightB = 1.0f;
+    }
+    const float shareA = weightA / (weightA + weightB);
+    auto clear = [&](const MovingEntityModel& creature, const Box& box, Vector2f move) {
+        const GameObjectModel* ignored;
+        return (move.x == 0.0f && move.y == 0.0f) ||
+               !obstacles.inside(
+                   creature, Box{box.x + move.x, box.y + move.y, box.width, box.height}, ignored);
+    };
+    for (const Vector2f& apart : axes) {
+        const Vector2f moveA = apart * shareA;
+        const Vector2f shares[3][2] = {
+            {moveA, moveA - apart}, {apart, {0.0f, 0.0f}}, {{0.0f, 0.0f}, -apart}};
+        for (const auto& share : shares) {
+            if (clear(a, boxA, share[0]) && clear(b, boxB, share[1])) {
+                a.separate(share[0], &b);
+                b.separate(share[1], &a);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// No two creatures may end a step inside each other either: contacts only stop the normal
+// speeds they see, so two bodies whose new speeds differ, or one placed on another, would sink
+// in. Every pair still overlapping by more than the tolerance is pushed apart the shortest way,
+// in list order; a push can make a new overlap, so the room is gone over again until none is
+// left (PASSES times at most: a crowd of six thrown together in a corner needs a dozen). Walls
+// win: nobody is pushed into one.
+void separateCreatures(DungeonRoomStateModel& room) {
+    std::vector<MovingEntityModel*> creatures;
+    for (const auto& object : room.objects) {
+        // The game's players and enemies are all moving entities; anything else has no body.
+        auto* creature = !object->markedForRemoval && isCreature(*object)
+                             ? dynamic_cast<MovingEntityModel*>(object.get())
+                             : nullptr;
+        if (creature != nullptr) {
+            creatures.push_back(creature);
+        }
+    }
+    if (creatures.size() < 2) {
+        return;
+    }
+    const Obstacles obstacles(room);
+    constexpr int PASSES = 16;
+    for (int pass = 0; pass < PASSES; ++pass) {
+        bool pushed = false;
+        for (size_t i = 0; i < creatures.size(); ++i) {
+            for (size_t j = i + 1; j < creatures.size(); ++j) {
+                MovingEntityModel& a = *creatures[i];
+                MovingEntityModel& b = *creatures[j];
+                if (endBoxOf(a).overlapsBeyondTolerance(endBoxOf(b)) && a.wouldCollide(b) &&
+                    b.wouldCollide(a) && pushApart(obstacles, a, b)) {
+                    pushed = true;
+                }
+            }
+        }
+        if (!pushed) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 bool intersectLineSegments(Vector2f p1, Vector2f p2, Vector2f q1, Vector2f q2) {
@@ -608,4 +701,5 @@ void CollisionManager::run(DungeonRoomStateModel& room) {
         shapes.endsInWall.assign(room.objects.size(), 1);
     }
     separateFromObstacles(room, shapes);
+    separateCreatures(room);
 }

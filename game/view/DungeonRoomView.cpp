@@ -68,11 +68,17 @@ DungeonRoomView::~DungeonRoomView() {
     }
 }
 
-void DungeonRoomView::draw(const Matrix& viewMatrix) {
+void DungeonRoomView::draw(const Matrix& viewMatrix, bool clearFirst) {
     if (atlas == nullptr || atlas->texture == nullptr || indexCount == 0) {
+        if (clearFirst) {
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         return;
     }
-    if (!drawFromPicture(viewMatrix)) {
+    if (!drawFromPicture(viewMatrix, clearFirst)) {
+        if (clearFirst) {
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         drawTiles(viewMatrix);
     }
 }
@@ -100,7 +106,7 @@ void DungeonRoomView::drawTiles(const Matrix& viewMatrix) const {
 // opaque tiles that simply replace what is under them, no per-fragment test that could keep
 // some of them out, a target with one sample per pixel (copies into multisampled targets are
 // not allowed) and a view that only scales and moves the room, without turning or mirroring it.
-bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix) {
+bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix, bool clearFirst) {
     if (!keepsPicture || atlas->texture->autoBlendMode != AUTO_BLEND_MODE_OPAQUE) {
         return false;
     }
@@ -164,6 +170,9 @@ bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix) {
     const GLint targetBottom = std::max(bottom, viewport[1]);
     const GLint targetTop = std::min(bottom + layout.height, viewport[1] + viewport[3]);
     if (targetLeft >= targetRight || targetBottom >= targetTop) {
+        if (clearFirst) {
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         return true;
     }
     GLint sourceBottom = targetBottom - bottom;
@@ -178,8 +187,38 @@ bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_->framebuffer);
     glBlitFramebuffer(targetLeft - left, sourceBottom, targetRight - left, sourceTop, targetLeft,
                       targetBottom, targetRight, targetTop, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The bands around the copy come after it: a copy into a frame that nothing has touched yet
+    // is plain memory, while one after drawing first waits for the renderer to finish that.
+    if (clearFirst) {
+        clearAround(viewport, targetLeft, targetBottom, targetRight, targetTop);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     return true;
+}
+
+// Clears the viewport (the whole target) except the rectangle the picture is copied into: the
+// bands above and below it and those beside it, each cut out by the scissor box.
+void DungeonRoomView::clearAround(const GLint viewport[4], GLint left, GLint bottom, GLint right,
+                                  GLint top) {
+    const GLint viewportRight = viewport[0] + viewport[2];
+    const GLint viewportTop = viewport[1] + viewport[3];
+    const GLint bands[4][4] = {
+        {viewport[0], top, viewportRight, viewportTop},
+        {viewport[0], viewport[1], viewportRight, bottom},
+        {viewport[0], bottom, left, top},
+        {right, bottom, viewportRight, top},
+    };
+    GLint scissorBox[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& band : bands) {
+        if (band[2] > band[0] && band[3] > band[1]) {
+            glScissor(band[0], band[1], band[2] - band[0], band[3] - band[1]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
 }
 
 // Draws the whole room into a picture of the layout's size and scale, over the clear colour.

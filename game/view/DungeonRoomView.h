@@ -52,7 +52,10 @@ class DungeonRoomView : public BurlObject {
     DungeonRoomView& operator=(const DungeonRoomView&) = delete;
     ~DungeonRoomView() override;
 
-    void draw(const Matrix& viewMatrix);
+    // With clearFirst the frame is cleared to the clear colour before the room is drawn. Where
+    // the room's picture is copied, only the viewport (the whole target) around the copy is
+    // cleared: clearing under it would be a pass over pixels that the copy replaces.
+    void draw(const Matrix& viewMatrix, bool clearFirst = false);
 
   private:
     // How the picture was drawn: it is redrawn when any of this changes.
@@ -69,8 +72,10 @@ class DungeonRoomView : public BurlObject {
 
     void drawTiles(const Matrix& viewMatrix) const;
     // Copies the visible part of the picture into the frame; false when the quads must be drawn.
-    bool drawFromPicture(const Matrix& viewMatrix);
+    bool drawFromPicture(const Matrix& viewMatrix, bool clearFirst);
     bool preparePicture(const PictureLayout& layout);
+    static void clearAround(const GLint viewport[4], GLint left, GLint bottom, GLint right,
+                            GLint top);
 
     std::unique_ptr<GLFramebufferImage> picture_;
     PictureLayout pictureLayout_;

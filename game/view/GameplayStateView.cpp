@@ -350,7 +350,6 @@ void GameplayStateView::draw(double interval) {
     }
     addCelebrationSparkles(aspect);
 
-    glClear(GL_COLOR_BUFFER_BIT);
     Matrix projection;
     projection.applyOrtho(-aspect, aspect, -1.0f, 1.0f, -1.0f, 1.0f);
     glMatrixMode(GL_PROJECTION);
@@ -358,8 +357,11 @@ void GameplayStateView::draw(double interval) {
 
     camera->update();
     const Matrix viewMatrix = camera->getMatrix();
+    // The room clears the frame, unless its picture covers all of it.
     if (roomView != nullptr) {
-        roomView->draw(viewMatrix);
+        roomView->draw(viewMatrix, true);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     for (const std::unique_ptr<GameObjectView>& view : views) {
         view->draw(interval, viewMatrix);

@@ -37,7 +37,8 @@ constexpr ClassSession CLASS_SESSIONS[] = {
     {3, "duelist.session"},   {4, "speedster.session"},
 };
 
-// Empty when nothing in the current room stands inside a wall or a closed door; else what does.
+// Empty when nothing in the current room stands inside a wall, a closed door or another
+// creature; else what does.
 std::string insideAWall(const GameplaySimulation& simulation) {
     const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
     std::optional<ObstacleOverlap> overlap =
@@ -132,7 +133,7 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
 // leaves no creature or shot inside a wall tile or a closed door after any step. Played with
 // another class than its own, a session steers a player that meets the enemies at other times
 // and places, pinned against walls and crowded in corners, which is what this looks for.
-TEST_F(ReplayTest, NothingEndsAStepInsideAWallInAnySessionWithAnyClass) {
+TEST_F(ReplayTest, NothingEndsAStepInsideAWallOrACreatureInAnySessionWithAnyClass) {
     for (const ClassSession& entry : CLASS_SESSIONS) {
         std::unique_ptr<InputSession> session = InputSession::loadFile(SESSIONS / entry.file);
         ASSERT_NE(session, nullptr);

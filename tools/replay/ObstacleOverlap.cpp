@@ -100,6 +100,25 @@ std::optional<ObstacleOverlap> ObstacleOverlap::deepestIn(const DungeonRoomState
                      format("door [%.9g, %.9g]", bounds.left, bounds.right) +
                          format(" x [%.9g, %.9g]", bounds.bottom, bounds.top));
         }
+
+        // Nor may two creatures that meet stand inside each other; each pair is looked at once.
+        if (object->type == GAME_OBJECT_TYPE_PROJECTILE) {
+            continue;
+        }
+        for (size_t otherIndex = index + 1; otherIndex < room.objectCount(); ++otherIndex) {
+            const GameObjectModel* other = room.objects[otherIndex].get();
+            if ((other->type != GAME_OBJECT_TYPE_PLAYER && other->type != GAME_OBJECT_TYPE_ENEMY) ||
+                !object->wouldCollide(*other) || !other->wouldCollide(*object)) {
+                continue;
+            }
+            const auto* creature = static_cast<const MovingEntityModel*>(other);
+            const Vector2f c = creature->position;
+            const float r = creature->radius;
+            std::string what = other->type == GAME_OBJECT_TYPE_PLAYER ? "player " : "enemy ";
+            what += std::to_string(otherIndex);
+            what += format(" at (%.9g, %.9g)", c.x, c.y);
+            consider(depthOf(box, {c.x - r, c.x + r, c.y - r, c.y + r}), name, at, what);
+        }
     }
     return deepest;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -512,6 +513,112 @@ TEST(CollisionManagerTest, ACreatureInsideAWallIsMovedOutTheShortestWay) {
         EXPECT_NEAR(creature->position.y, c.expected.y, 1e-6f) << c.name;
         EXPECT_EQ(creature->velocity, c.expectedVelocity) << c.name;
     }
+}
+
+// Two creatures found inside each other are pushed apart the shortest way until they touch,
+// sharing the move by their inertia. Walls win: a share that would go into a wall goes to the
+// other one, and an axis walled on both sides gives way to the other axis.
+TEST(CollisionManagerTest, OverlappingCreaturesArePushedApartByTheirInertia) {
+    struct Case {
+        const char* name;
+        bool corridor;
+        Vector2f first, second;
+        float firstInertia, secondInertia;
+        Vector2f expectedFirst, expectedSecond;
+    };
+    // The room's floor is x in [1, 9] and y in [1, 5], or y in [1, 2] in the corridor; boxes
+    // are 0.875 wide.
+    const Case cases[] = {
+        {"equals meet half way",
+         false,
+         {4.0f, 3.0f},
+         {4.3f, 3.1f},
+         0.5f,
+         0.5f,
+         {3.7125f, 3.0f},
+         {4.5875f, 3.1f}},
+        {"a heavy one moves less",
+         false,
+         {4.0f, 3.0f},
+         {4.0f, 3.3f},
+         0.5f,
+         0.875f,
+         {4.0f, 2.54f},
+         {4.0f, 3.415f}},
+        {"an immovable one does not move",
+         false,
+         {4.0f, 3.0f},
+         {4.3f, 3.0f},
+         1.0f,
+         0.0f,
+         {4.0f, 3.0f},
+         {4.875f, 3.0f}},
+        {"on the same spot, the first goes down the x axis",
+         false,
+         {4.0f, 3.0f},
+         {4.0f, 3.0f},
+         0.5f,
+         0.5f,
+         {3.5625f, 3.0f},
+         {4.4375f, 3.0f}},
+        {"against the west wall the other moves it all",
+         false,
+         {1.0f + kRadius, 3.0f},
+         {1.0f + kRadius + 0.2f, 3.0f},
+         0.5f,
+         0.5f,
+         {1.0f + kRadius, 3.0f},
+         {1.0f + 3.0f * kRadius, 3.0f}},
+        {"walled on the shallower axis, apart on the other",
+         true,
+         {3.0f, 1.0f + kRadius},
+         {3.1f, 2.0f - kRadius},
+         0.0f,
+         0.0f,
+         {2.6125f, 1.0f + kRadius},
+         {3.4875f, 2.0f - kRadius}},
+    };
+    for (const Case& c : cases) {
+        auto room = c.corridor ? makeRoom({"##########", "#........#", "##########"})
+                               : makeWalledRoom(10, 6);
+        Glider* first = addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, c.first, Vector2f{});
+        Glider* second = addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, c.second, Vector2f{});
+        first->inertia = c.firstInertia;
+        second->inertia = c.secondInertia;
+        CollisionManager::run(*room);
+        EXPECT_NEAR(first->position.x, c.expectedFirst.x, 1e-5f) << c.name;
+        EXPECT_NEAR(first->position.y, c.expectedFirst.y, 1e-5f) << c.name;
+        EXPECT_NEAR(second->position.x, c.expectedSecond.x, 1e-5f) << c.name;
+        EXPECT_NEAR(second->position.y, c.expectedSecond.y, 1e-5f) << c.name;
+    }
+}
+
+// A crowd pressed into a corner ends every step apart and out of the walls.
+TEST(CollisionManagerTest, ACrowdInACornerEndsEveryStepApart) {
+    auto room = makeWalledRoom(6, 6);
+    std::vector<Pusher*> crowd;
+    for (int i = 0; i < 6; ++i) {
+        Pusher* creature = addTo<Pusher>(
+            *room, i == 0 ? GAME_OBJECT_TYPE_PLAYER : GAME_OBJECT_TYPE_ENEMY,
+            Vector2f{1.5f + 0.6f * float(i % 3), 1.5f + 0.6f * float(i / 3)}, Vector2f{});
+        creature->push = {-0.02f - 0.005f * float(i), -0.03f + 0.004f * float(i)};
+        crowd.push_back(creature);
+    }
+    testing::internal::CaptureStderr();
+    for (int stepIndex = 0; stepIndex < 200; ++stepIndex) {
+        stepRoom(*room);
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            ASSERT_LE(wallDepth(*room, *crowd[i]), CollisionManager::CONTACT_TOLERANCE)
+                << stepIndex;
+            for (size_t j = i + 1; j < crowd.size(); ++j) {
+                const Vector2f apart = crowd[j]->position - crowd[i]->position;
+                ASSERT_GE(std::max(std::abs(apart.x), std::abs(apart.y)),
+                          2.0f * kRadius - CollisionManager::CONTACT_TOLERANCE)
+                    << stepIndex << ": " << i << " and " << j;
+            }
+        }
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

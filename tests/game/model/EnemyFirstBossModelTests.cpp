@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -162,6 +164,29 @@ TEST(EnemyFirstBossModelTest, NoticesAStealthedSpyWithinTenTiles) {
         boss->aiUpdate();
         EXPECT_EQ(boss->aiState, distance < 10.0f ? AI_STATE_ATTACK : AI_STATE_PATROL);
         EXPECT_EQ(spy->stealthed, distance >= 10.0f);
+    }
+}
+
+// A player walking diagonally into the Warden, which is heavy, slides along it and never ends a
+// step inside it: it cannot walk through the boss.
+TEST(EnemyFirstBossModelTest, APlayerWalkingDiagonallyIntoItNeverEndsInsideIt) {
+    for (bool fromBelow : {true, false}) {
+        Boss boss(0);
+        boss.player->position = boss.player->lastPosition = {3.5f, fromBelow ? 3.5f : 7.5f};
+        boss.player->startMovingRight();
+        if (fromBelow) {
+            boss.player->startMovingUp();
+        } else {
+            boss.player->startMovingDown();
+        }
+        for (int step = 0; step < 240; ++step) {
+            boss.room.step();
+            const Vector2f apart = boss.player->position - boss.enemy->position;
+            ASSERT_GE(
+                std::max(std::abs(apart.x), std::abs(apart.y)),
+                boss.player->radius + boss.enemy->radius - CollisionManager::CONTACT_TOLERANCE)
+                << (fromBelow ? "from below" : "from above") << ", step " << step;
+        }
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "tests/game/model/EnemyTestRoom.h"
 
@@ -50,6 +53,29 @@ TEST(EnemyThirdBossModelTest, FiresFourTurningLinesThenOverheatsAndOnlyThenCanBe
     room.step();
     EXPECT_FALSE(boss->vulnerable());
     EXPECT_EQ(boss->volleysLeft, 20);
+}
+
+// A player pushed onto the Gyre's centre does not stay inside it, out of reach of shots that
+// start within its radius: the two are pushed apart, and the next volley hits.
+TEST(EnemyThirdBossModelTest, APlayerPushedOntoItsCentreIsHitByTheNextVolley) {
+    EnemyTestRoom room = EnemyTestRoom::open(16, 16);
+    auto* boss = room.add(EnemyThirdBossModel::create(room.room.get(), 0, CompassDirection::NORTH,
+                                                      {8.5f, 8.5f}, {}, {}));
+    auto* player =
+        room.add(PlayerModel::create(room.room.get(), CompassDirection::SOUTH, {8.5f, 8.5f}));
+    player->lastPosition = player->position;
+    int steps = 0;
+    while (player->health == PlayerModel::STARTING_HEALTH && steps < 60) {
+        room.step();
+        ++steps;
+        // Moved out of the Gyre by the end of every step.
+        const Vector2f apart = player->position - boss->position;
+        ASSERT_GE(std::max(std::abs(apart.x), std::abs(apart.y)),
+                  player->radius + boss->radius - CollisionManager::CONTACT_TOLERANCE)
+            << steps;
+    }
+    EXPECT_TRUE(boss->roused);
+    EXPECT_LT(player->health, PlayerModel::STARTING_HEALTH) << "after " << steps << " steps";
 }
 
 }  // namespace

@@ -243,15 +243,21 @@ TEST_F(EntityViewTest, RoomFromItsKeptPictureLooksAsDrawnTileByTile) {
         {"window, corner at the origin", true, 100, 70, 100.0f / 7.0f, 0, 0, 0.0f},
         {"window, partly outside", true, 100, 70, 100.0f / 7.0f, 17, -30, 0.0f},
         {"off-screen again", false, 100, 70, 100.0f / 7.0f, 3, 4, 0.0f},
+        {"off-screen, inside a border", false, 100, 70, 50.0f / 7.0f, 10, 8, 0.0f},
+        {"window, inside a border", true, 100, 70, 50.0f / 7.0f, 21, 5, 0.0f},
         {"turned a quarter", false, 100, 70, 100.0f / 7.0f, 0, 0, 1.5707964f},
         {"entirely outside", false, 100, 70, 100.0f / 7.0f, 400, 0, 0.0f},
     };
-    auto drawn = [&](DungeonRoomView& view, const Case& test) {
+    // Drawn over a frame cleared before, or, as the gameplay view draws it, over the last
+    // frame's leftovers with the view doing the clearing (only around a copied picture).
+    auto drawn = [&](DungeonRoomView& view, const Case& test, bool viewClears = false) {
+        const Rgba background = viewClears ? Rgba{200, 150, 10, 255} : Rgba{40, 0, 80, 255};
         if (test.window) {
-            surface->showWindow(test.pixelWidth, test.pixelHeight, {40, 0, 80, 255});
+            surface->showWindow(test.pixelWidth, test.pixelHeight, background);
         } else {
-            surface->resize(test.pixelWidth, test.pixelHeight, {40, 0, 80, 255});
+            surface->resize(test.pixelWidth, test.pixelHeight, background);
         }
+        glClearColor(40 / 255.0f, 0.0f, 80 / 255.0f, 1.0f);
         Matrix projection;
         projection.applyOrtho(0.0f, static_cast<float>(test.pixelWidth) / test.pixelsPerTile, 0.0f,
                               static_cast<float>(test.pixelHeight) / test.pixelsPerTile, -1.0f,
@@ -263,7 +269,7 @@ TEST_F(EntityViewTest, RoomFromItsKeptPictureLooksAsDrawnTileByTile) {
                 .translated(static_cast<float>(test.shiftX) / test.pixelsPerTile,
                             static_cast<float>(test.shiftY) / test.pixelsPerTile, 0.0f)
                 .rotated(0.0f, 0.0f, 1.0f, test.turn);
-        view.draw(viewMatrix);
+        view.draw(viewMatrix, viewClears);
         return surface->readPixels();
     };
     for (const Case& test : cases) {
@@ -277,6 +283,9 @@ TEST_F(EntityViewTest, RoomFromItsKeptPictureLooksAsDrawnTileByTile) {
             differing += std::abs(actual[index] - expected[index]) > 1;
         }
         EXPECT_EQ(differing, 0u);
+        // Clearing in the view changes no pixel of either route.
+        EXPECT_EQ(drawn(*kept, test, true), actual);
+        EXPECT_EQ(drawn(*quads, test, true), expected);
     }
 }
 
