@@ -276,6 +276,13 @@ TEST(RunArchiveTest, PruningKeepsTheLatestRunsAndTheBests) {
         files++;
     }
     EXPECT_EQ(files, 2u * (RunArchive::KEPT_RUNS + 1));
+    // The run being played, the newest, is one of the latest, not one more.
+    std::ofstream(archive.recordingPath("20270101-000030")) << "x";
+    std::ofstream(archive.recordPath("20270101-000030")) << "{}";
+    archive.prune({"20270101-000003", "20270101-000030"});
+    EXPECT_FALSE(std::filesystem::exists(archive.recordPath("20270101-000010")));
+    EXPECT_TRUE(std::filesystem::exists(archive.recordPath("20270101-000011")));
+    EXPECT_TRUE(std::filesystem::exists(archive.recordPath("20270101-000003")));
     std::filesystem::remove_all(folder);
 }
 
