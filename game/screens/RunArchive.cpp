@@ -55,7 +55,9 @@ void RunArchive::prune(const std::set<std::string>& keep) const {
     }
     size_t newer = 0;
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        if (keep.count(*run) != 0 || newer++ < KEPT_RUNS) {
+        // A kept run that is also one of the latest counts among them.
+        const bool latest = newer++ < KEPT_RUNS;
+        if (latest || keep.count(*run) != 0) {
             continue;
         }
         for (const std::string& path : {recordingPath(*run), recordPath(*run), tracePath(*run)}) {

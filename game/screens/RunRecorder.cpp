@@ -107,9 +107,9 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
         GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, this);
     // A continued run's file is cut back to the save at once: what was recorded after it is
     // played again now.
-    if (continued != nullptr) {
-        writeOut(false);
-    }
+    // A new run is saved at once, at the start of its first room: a game ended or killed there
+    // continues itself, not an older run.
+    writeOut(continued == nullptr);
 }
 
 RunRecorder::~RunRecorder() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/screens/RunRecord.h"
+#include "game/view/StatusBar.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
 
@@ -34,7 +35,8 @@ RunTimerView::Lines RunTimerView::linesFor(uint32_t steps, float speed,
         lines.time += note;
     }
     if (split && steps - split->atStep < SPLIT_SHOWN_STEPS) {
-        lines.split = split->room + " " + RunRecord::formatTime(split->steps);
+        lines.split = StatusBar::roomTitle(Atom::fromString(split->room)) + " " +
+                      RunRecord::formatTime(split->steps);
         if (split->best) {
             const int64_t difference =
                 static_cast<int64_t>(split->steps) - static_cast<int64_t>(*split->best);

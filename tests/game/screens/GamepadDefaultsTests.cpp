@@ -15,6 +15,7 @@
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameplaySimulation.h"
 #include "game/screens/GameplayState.h"
+#include "game/screens/RunArchive.h"
 #include "game/screens/SplashScreenState.h"
 #include "shell/Gamepad.h"
 #include "shell/Shell.h"
@@ -103,7 +104,9 @@ TEST_F(GamepadDefaultsTest, EveryCommonPadMovesAttacksPausesAndDrivesTheMenuUnbo
         SCOPED_TRACE(pad.description.name);
         ASSERT_NE(deviceOf(pad), nullptr);
 
-        // The splash menu: down moves the selection, the south button chooses.
+        // The splash menu: down moves the selection, the south button chooses. The game of the
+        // pad before is saved; without its "Continue" the menu is the same for every pad.
+        std::filesystem::remove(RunArchive::forThisUser().savePath());
         auto* splash = show(SplashScreenState::create(session.get()), {"instructions"});
         pushDown(device, pad, true);
         EXPECT_TRUE(pollGamepadsUntil([&] { return splash->selectedIndex == 1; }));

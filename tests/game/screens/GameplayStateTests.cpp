@@ -602,9 +602,10 @@ TEST(RunTimerViewTest, ShowsTheStepsAsTimeAndTheSplitAgainstTheBest) {
     RunTimerView::Lines lines = RunTimerView::linesFor(120 * 75 + 30, 1.0f, std::nullopt);
     EXPECT_EQ(lines.time, "1:15.25");
     EXPECT_EQ(RunTimerView::linesFor(600, 0.5f, std::nullopt).time, "0:05.00 at 50% speed");
-    RunRecorder::Split split{"armory", 1200, 1260u, 5000};
+    // The room left is named by its title, as the room view names it on arrival.
+    RunRecorder::Split split{"guard_corridor", 1200, 1260u, 5000};
     lines = RunTimerView::linesFor(5100, 1.0f, split);
-    EXPECT_EQ(lines.split, "armory 0:10.00");
+    EXPECT_EQ(lines.split, "Guard corridor 0:10.00");
     EXPECT_EQ(lines.difference, "-0:00.50");
     EXPECT_TRUE(lines.ahead);
     split.best = 1100u;

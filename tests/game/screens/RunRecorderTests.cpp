@@ -164,6 +164,38 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
     EXPECT_EQ(replay->gameStateModel()->stateHash(), endHash);
 }
 
+// A new game cut off in its first room is what "Continue" goes back to, not the run saved
+// before it.
+TEST_F(RunRecorderTest, ANewGameCutOffInItsFirstRoomReplacesTheOlderSave) {
+    std::unique_ptr<InputSession> recorded =
+        InputSession::loadFile((SESSIONS / "speedster.session").string());
+    ASSERT_NE(recorded, nullptr);
+    const RunArchive archive = RunArchive::forThisUser();
+    {
+        auto simulation = GameplaySimulation::create(setup(4, recorded.get()));
+        RunRecorder older(*simulation, archive, start(4), nullptr);
+        while (older.record().rooms.size() < 2) {
+            simulation->step();
+        }
+    }
+    std::string runID;
+    {
+        auto simulation = GameplaySimulation::create(setup(4, recorded.get()));
+        RunRecorder run(*simulation, archive, start(4), nullptr);
+        runID = run.runID();
+        for (int step = 0; step < 100; step++) {
+            simulation->step();
+        }
+        ASSERT_EQ(run.record().rooms.size(), 1u);
+    }
+    std::string error;
+    std::optional<RunRecorder::Continuation> continuation =
+        RunRecorder::prepareContinue(archive, &error);
+    ASSERT_TRUE(continuation) << error;
+    EXPECT_EQ(continuation->save.runID, runID);
+    EXPECT_EQ(continuation->save.step, 0u);
+}
+
 // A save or recording that does not fit is refused with a reason and left where it is.
 TEST_F(RunRecorderTest, ASaveThatCannotBeContinuedIsKept) {
     const RunArchive archive = RunArchive::forThisUser();
@@ -244,6 +276,13 @@ TEST(RunArchiveTest, PruningKeepsTheLatestRunsAndTheBests) {
         files++;
     }
     EXPECT_EQ(files, 2u * (RunArchive::KEPT_RUNS + 1));
+    // The run being played, the newest, is one of the latest, not one more.
+    std::ofstream(archive.recordingPath("20270101-000030")) << "x";
+    std::ofstream(archive.recordPath("20270101-000030")) << "{}";
+    archive.prune({"20270101-000003", "20270101-000030"});
+    EXPECT_FALSE(std::filesystem::exists(archive.recordPath("20270101-000010")));
+    EXPECT_TRUE(std::filesystem::exists(archive.recordPath("20270101-000011")));
+    EXPECT_TRUE(std::filesystem::exists(archive.recordPath("20270101-000003")));
     std::filesystem::remove_all(folder);
 }
 
