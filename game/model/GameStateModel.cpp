@@ -71,35 +71,34 @@ std::unique_ptr<PlayerModel> copyPlayer(const PlayerModel& player) {
     return std::unique_ptr<PlayerModel>(static_cast<PlayerModel*>(player.copy().release()));
 }
 
+// An enemy of kind `Kind` as the spawn places it.
+template <class Kind>
+std::unique_ptr<GameObjectModel> spawnAs(const EnemySpawn& spawn, DungeonRoomStateModel* room) {
+    return Kind::create(room, spawn.rank, spawn.facing, spawn.position, spawn.inventory,
+                        spawn.patrolRoute);
+}
+
 }  // namespace
 
 std::unique_ptr<GameObjectModel> GameStateModel::createEnemy(const EnemySpawn& spawn,
                                                              DungeonRoomStateModel* room) {
     switch (spawn.type) {
         case ENEMY_TYPE_BERSERKER:
-            return EnemyBerserkerModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                               spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemyBerserkerModel>(spawn, room);
         case ENEMY_TYPE_RANGER:
-            return EnemyRangerModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                            spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemyRangerModel>(spawn, room);
         case ENEMY_TYPE_FIRST_BOSS:
-            return EnemyFirstBossModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                               spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemyFirstBossModel>(spawn, room);
         case ENEMY_TYPE_CHARGER:
-            return EnemyChargerModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                             spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemyChargerModel>(spawn, room);
         case ENEMY_TYPE_SHIELDBEARER:
-            return EnemyShieldbearerModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                                  spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemyShieldbearerModel>(spawn, room);
         case ENEMY_TYPE_SENTRY:
-            return EnemySentryModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                            spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemySentryModel>(spawn, room);
         case ENEMY_TYPE_SECOND_BOSS:
-            return EnemySecondBossModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                                spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemySecondBossModel>(spawn, room);
         case ENEMY_TYPE_THIRD_BOSS:
-            return EnemyThirdBossModel::create(room, spawn.rank, spawn.facing, spawn.position,
-                                               spawn.inventory, spawn.patrolRoute);
+            return spawnAs<EnemyThirdBossModel>(spawn, room);
         default:
             return nullptr;
     }
