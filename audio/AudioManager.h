@@ -6,7 +6,7 @@
 #include <string>
 
 #include "audio/PCMAudio.h"
-#include "graphics/Vector2f.h"
+#include "framework/math/Vector2f.h"
 
 // The process-wide mixer: up to 96 sound effects at once, optionally placed in the world around
 // a listener, and one music track streamed through a three-second ring buffer, mixed into a

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "framework/BurlObject.h"
+#include "framework/math/Vector2f.h"
 #include "graphics/BitmapFontCharacter.h"
 #include "graphics/Color4f.h"
 #include "graphics/TexturedColoredVertex.h"
 #include "graphics/TexturedVertex.h"
-#include "graphics/Vector2f.h"
 
 class DeserializationContext;
 class GLTextureAtlas;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "framework/BurlObject.h"
+#include "framework/math/Vector2f.h"
 #include "graphics/AtlasEntry.h"
 #include "graphics/Color4f.h"
 #include "graphics/TexturedColoredVertex.h"
 #include "graphics/TexturedVertex.h"
-#include "graphics/Vector2f.h"
 
 class DeserializationContext;
 class GLTexture;

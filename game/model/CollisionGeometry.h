@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/Rect4f.h"
-#include "graphics/Vector2f.h"
 
 enum CollisionGeometryType : int32_t {
     COLLISION_GEOMETRY_BOX = 0,

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/math/Vector2f.h"
 #include "game/model/CollisionGeometry.h"
 #include "game/model/CollisionRecord.h"
-#include "graphics/Vector2f.h"
 
 class DungeonRoomStateModel;
 

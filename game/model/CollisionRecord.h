@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Vector2f.h"
+#include "framework/math/Vector2f.h"
 
 // One contact as the collision manager reports it to each side.
 struct CollisionRecord {

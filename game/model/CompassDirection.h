@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "graphics/Vector2f.h"
+#include "framework/math/Vector2f.h"
 #include "serialization/Serialization.h"
 
 // The eight facings, clockwise from north (+y) in steps of 45°.

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/Rect4f.h"
-#include "graphics/Vector2f.h"
 
 class DeserializationContext;
 class SerializationContext;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/GameObjectModel.h"
-#include "graphics/Vector2f.h"
 
 // A key gem lying in the room until a player picks it up; it opens doors of the same colour.
 class DungeonKeyModel : public GameObjectModel {

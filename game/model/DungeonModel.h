@@ -7,8 +7,8 @@
 
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
+#include "framework/math/Vector2f.h"
 #include "game/model/CompassDirection.h"
-#include "graphics/Vector2f.h"
 
 class DeserializationContext;
 class SerializationContext;

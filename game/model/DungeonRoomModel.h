@@ -7,11 +7,11 @@
 
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
+#include "framework/math/Vector2f.h"
 #include "game/model/CompassDirection.h"
 #include "game/model/DungeonTile.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/Rect4f.h"
-#include "graphics/Vector2f.h"
 
 class DeserializationContext;
 class DungeonTileColorMap;

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/DungeonTile.h"
 #include "game/model/GameObjectModel.h"
 #include "game/model/Rect4f.h"
-#include "graphics/Vector2f.h"
 
 // The geometry behind the enemies' eyes and feet: what an eye can see in a room, and a walkable
 // route between two tiles. Tile grids are a room's tiles, row-major from the bottom row; tile

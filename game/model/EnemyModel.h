@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/Atom.h"
+#include "framework/math/Vector2f.h"
 #include "game/model/CompassDirection.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/MovingEntityModel.h"
-#include "graphics/Vector2f.h"
 
 class PlayerModel;
 

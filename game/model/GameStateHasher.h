@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/Atom.h"
+#include "framework/math/Vector2f.h"
 #include "game/model/Rect4f.h"
-#include "graphics/Vector2f.h"
 
 class DungeonRoomStateModel;
 class GameObjectModel;

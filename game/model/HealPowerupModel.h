@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/GameObjectModel.h"
-#include "graphics/Vector2f.h"
 
 // An apple lying in the room until a player touches it and heals by its amount. Its size (rank)
 // decides the amount and the radius: 0 (and any unknown size) 5 and 0.1875, 1 10 and 0.28125,

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/CompassDirection.h"
 #include "game/model/GameObjectModel.h"
-#include "graphics/Vector2f.h"
 
 // What every creature shares: a box swept from step to step, eight-way steering with
 // acceleration, braking and a per-axis speed limit, a facing that keeps diagonals for a short

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "framework/Atom.h"
+#include "framework/math/Vector2f.h"
 #include "game/model/AttackSource.h"
 #include "game/model/CompassDirection.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/MovingEntityModel.h"
 #include "game/model/Rect4f.h"
-#include "graphics/Vector2f.h"
 
 class EnemyModel;
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/AttackSource.h"
 #include "game/model/GameObjectModel.h"
-#include "graphics/Vector2f.h"
 
 // Dispatched (no data) when a shot hits a wall tile or a dungeon door.
 inline const Atom PROJECTILE_EVENT_SHOT_STOPPED_WALL =

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/GameObjectModel.h"
-#include "graphics/Vector2f.h"
 
 // A rank-up gem: the player who touches it grows stronger (at most twice; a player of the
 // highest rank does not meet it at all).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Vector2f.h"
+#include "framework/math/Vector2f.h"
 
 // An axis-aligned rectangle in tile units.
 struct Rect4f {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/GameObjectModel.h"
-#include "graphics/Vector2f.h"
 
 // A staircase drawn at an exit. It is decoration: no creature or shot accepts it, so it is never
 // in contact.

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/CompassDirection.h"
 #include "game/model/GameObjectModel.h"
 #include "game/model/MovingEntityModel.h"
-#include "graphics/Vector2f.h"
 
 // A blade that sweeps an arc in front of its owner, from the owner's right through the front to
 // its left, easing in and out over `duration` steps, and hurts whatever of the opposite side it

@@ -9,10 +9,10 @@
 
 #include "audio/AudioManager.h"
 #include "framework/ScreenManager.h"
+#include "framework/math/Matrix.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuText.h"
 #include "graphics/GLBitmapFont.h"
-#include "graphics/Matrix.h"
 #include "input/DefaultBindings.h"
 #include "shell/Gamepad.h"
 #include "shell/Shell.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/Matrix.h"
+#include "framework/math/Matrix.h"
 #include "shell/GamepadDevice.h"
 
 namespace {

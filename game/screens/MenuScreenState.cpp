@@ -4,9 +4,9 @@
 
 #include "audio/AudioManager.h"
 #include "framework/ScreenManager.h"
+#include "framework/math/Matrix.h"
 #include "game/screens/GameSession.h"
 #include "graphics/GLBitmapFont.h"
-#include "graphics/Matrix.h"
 #include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"

@@ -10,11 +10,11 @@
 
 #include "framework/ResourceManager.h"
 #include "framework/ScreenManager.h"
+#include "framework/math/Matrix.h"
 #include "game/screens/MenuText.h"
 #include "game/screens/OffscreenFrame.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
-#include "graphics/Matrix.h"
 #include "graphics/PNGImageIO.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"

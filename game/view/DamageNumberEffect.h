@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/view/VisualEffect.h"
-#include "graphics/Vector2f.h"
 
 class GLBitmapFont;
 class ResourceManager;

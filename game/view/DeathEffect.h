@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "framework/math/Vector2f.h"
 #include "game/view/GLBufferObject.h"
 #include "game/view/VisualEffect.h"
-#include "graphics/Vector2f.h"
 
 class GLTexture;
 class ResourceManager;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "framework/BurlObject.h"
+#include "framework/math/Matrix.h"
 #include "game/view/GLBufferObject.h"
-#include "graphics/Matrix.h"
 
 class DungeonRoomStateModel;
 class GLFramebufferImage;

@@ -7,7 +7,7 @@
 
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
-#include "graphics/Matrix.h"
+#include "framework/math/Matrix.h"
 
 class GameObjectModel;
 

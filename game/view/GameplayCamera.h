@@ -4,8 +4,8 @@
 
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
-#include "graphics/Matrix.h"
-#include "graphics/Vector2f.h"
+#include "framework/math/Matrix.h"
+#include "framework/math/Vector2f.h"
 
 class PlayerModel;
 

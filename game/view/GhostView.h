@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "graphics/Matrix.h"
-#include "graphics/Vector2f.h"
+#include "framework/math/Matrix.h"
+#include "framework/math/Vector2f.h"
 
 // The ghost of a best run: a translucent disc in its class's colour where the player of that
 // run was at this step, drawn over the room with the gameplay view's matrices in place.

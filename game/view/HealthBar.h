@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "graphics/Matrix.h"
-#include "graphics/Vector2f.h"
+#include "framework/math/Matrix.h"
+#include "framework/math/Vector2f.h"
 
 // A thin bar 0.75 above a creature: white for the health left, growing from the left end,
 // black for the rest.

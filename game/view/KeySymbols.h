@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/Matrix.h"
+#include "framework/math/Matrix.h"
+#include "framework/math/Vector2f.h"
 #include "graphics/TexturedVertex.h"
-#include "graphics/Vector2f.h"
 
 class GLTexture;
 class ResourceManager;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/Atom.h"
-#include "graphics/Vector2f.h"
+#include "framework/math/Vector2f.h"
 
 class PlayerModel;
 

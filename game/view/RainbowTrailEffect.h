@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/math/Vector2f.h"
 #include "game/view/PlayerFollower.h"
 #include "game/view/VisualEffect.h"
 #include "graphics/TexturedColoredVertex.h"
-#include "graphics/Vector2f.h"
 
 class GLTexture;
 class PlayerModel;

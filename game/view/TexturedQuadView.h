@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/math/Vector2f.h"
 #include "game/view/GLBufferObject.h"
 #include "game/view/GameObjectView.h"
 #include "graphics/TexturedVertex.h"
-#include "graphics/Vector2f.h"
 
 class GLTexture;
 class ResourceManager;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "RequireGL.h"
+#include "framework/math/Matrix.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
-#include "graphics/Matrix.h"
 #include "graphics/PNGImageIO.h"
 #include "serialization/JSONDeserializationContext.h"
 

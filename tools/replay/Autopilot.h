@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/Atom.h"
+#include "framework/math/Vector2f.h"
 #include "game/model/DungeonTile.h"
-#include "graphics/Vector2f.h"
 
 class DungeonRoomStateModel;
 class GameObjectModel;

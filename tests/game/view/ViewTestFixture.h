@@ -13,8 +13,8 @@
 #include "OffscreenSurface.h"
 #include "RequireGL.h"
 #include "framework/ResourceManager.h"
+#include "framework/math/Matrix.h"
 #include "graphics/GLTexture.h"
-#include "graphics/Matrix.h"
 
 // A fixture for drawing views: a surface of `surfaceWidth` × `surfaceHeight` pixels showing
 // the world from (0, 0) to (worldWidth, worldHeight) through an identity view matrix, and a

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/Matrix.h"
-#include "graphics/Quaternion.h"
+#include "framework/math/Matrix.h"
+#include "framework/math/Quaternion.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graphics/Vector3f.h"
-#include "graphics/Vector4f.h"
+#include "framework/math/Vector3f.h"
+#include "framework/math/Vector4f.h"
 
 struct Matrix;
 

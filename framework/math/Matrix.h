@@ -1,8 +1,8 @@
 #pragma once
 
-#include "graphics/Vector2f.h"
-#include "graphics/Vector3f.h"
-#include "graphics/Vector4f.h"
+#include "framework/math/Vector2f.h"
+#include "framework/math/Vector3f.h"
+#include "framework/math/Vector4f.h"
 
 // A 4 x 4 transformation matrix of 32-bit floats in the column-major layout that OpenGL loads
 // directly (glLoadMatrixf(matrix.m)): m[0..3] is the first column, m[12..14] the translation.

@@ -5,8 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "graphics/Vector2f.h"
-#include "graphics/Vector3f.h"
+#include "framework/math/Vector2f.h"
+#include "framework/math/Vector3f.h"
 
 namespace {
 

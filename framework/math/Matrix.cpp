@@ -1,9 +1,9 @@
-#include "graphics/Matrix.h"
+#include "framework/math/Matrix.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "graphics/Quaternion.h"
+#include "framework/math/Quaternion.h"
 
 namespace {
 

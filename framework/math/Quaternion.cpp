@@ -1,9 +1,9 @@
-#include "graphics/Quaternion.h"
+#include "framework/math/Quaternion.h"
 
 #include <cmath>
 #include <limits>
 
-#include "graphics/Matrix.h"
+#include "framework/math/Matrix.h"
 
 namespace {
 
