@@ -59,6 +59,7 @@
 // X11 names its atom and screen types as the game names its own; here they go by other names.
 #define Atom X11Atom
 #define Screen X11Screen
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -642,8 +643,13 @@ BENCHMARK(BM_PNGEncoding_Fast)->MinTime(2.0)->UseRealTime();
 
 // Resident memory
 
-// The top-level window titled "Driftmoor" on `display`, or 0.
-Window gameWindowOn(Display* display) {
+// The top-level window of the program `pid` on `display`, or 0. The benchmark's own gameplay
+// window has the game's title too, so the window is told by the process that made it.
+Window gameWindowOn(Display* display, pid_t pid) {
+    const X11Atom pidProperty = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidProperty == None) {
+        return 0;
+    }
     Window root;
     Window parent;
     Window* children = nullptr;
@@ -651,12 +657,18 @@ Window gameWindowOn(Display* display) {
     Window found = 0;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
         for (unsigned index = 0; index < count && found == 0; index++) {
-            char* name = nullptr;
-            if (XFetchName(display, children[index], &name) && name != nullptr &&
-                std::strcmp(name, "Driftmoor") == 0) {
+            X11Atom type = None;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(display, children[index], pidProperty, 0, 1, False, XA_CARDINAL,
+                                   &type, &format, &items, &after, &value) == Success &&
+                value != nullptr && type == XA_CARDINAL && format == 32 && items == 1 &&
+                *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid)) {
                 found = children[index];
             }
-            XFree(name);
+            XFree(value);
         }
         XFree(children);
     }
@@ -717,7 +729,7 @@ void BM_Memory_SplashThenPlayback(benchmark::State& state) {
         const double deadline = Shell::getCurrentTime() + 60.0;
         while (window == 0 && game.running() && Shell::getCurrentTime() < deadline) {
             usleep(50000);
-            window = gameWindowOn(display);
+            window = gameWindowOn(display, game.pid());
         }
         if (window == 0) {
             state.SkipWithError("the game showed no window (run from the repository root)");

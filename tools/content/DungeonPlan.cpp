@@ -1,6 +1,7 @@
 #include "tools/content/DungeonPlan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,26 @@ void flood(const RoomFile& room, RoomWalk& walk) {
         }
     }
 }
+
+// The tiles of every marker of a room, found in one pass over its map.
+class MarkerTiles {
+  public:
+    MarkerTiles() = default;
+    explicit MarkerTiles(const RoomFile& room) {
+        for (int y = 0; y < room.height(); ++y) {
+            for (int x = 0; x < room.width(); ++x) {
+                tiles_[static_cast<unsigned char>(room.at(x, y))].emplace_back(x, y);
+            }
+        }
+    }
+    // Bottom row first, as RoomFile::tilesOf gives them.
+    const std::vector<std::pair<int, int>>& of(char marker) const {
+        return tiles_[static_cast<unsigned char>(marker)];
+    }
+
+  private:
+    std::array<std::vector<std::pair<int, int>>, 256> tiles_;
+};
 
 bool seenAt(const RoomFile& room, const RoomWalk& walk, int x, int y) {
     return !room.wallAt(x, y) && walk.seen[static_cast<size_t>(y * room.width() + x)];
@@ -168,12 +189,30 @@ bool DungeonPlan::check(std::vector<RoomProblem>& problems) const {
     auto problem = [&](const RoomFile& room, int line, const std::string& message) {
         problems.push_back({room.file, line, message});
     };
+    std::vector<MarkerTiles> markers;
+    markers.reserve(rooms.size());
+    for (const RoomFile& room : rooms) {
+        markers.emplace_back(room);
+    }
+    auto markersOf = [&](const RoomFile& room) -> const MarkerTiles& {
+        return markers[static_cast<size_t>(&room - rooms.data())];
+    };
+    // The centre of the single tile carrying `marker`; false when there isn't exactly one.
+    auto centreOf = [&](const RoomFile& room, char marker, float& x, float& y) {
+        const auto& tiles = markersOf(room).of(marker);
+        if (tiles.size() != 1) {
+            return false;
+        }
+        x = static_cast<float>(tiles[0].first) + 0.5f;
+        y = static_cast<float>(tiles[0].second) + 0.5f;
+        return true;
+    };
 
     // Where the player appears: clear of the room's exits and away from its enemies.
     auto checkArrival = [&](const RoomFile& from, int line, const RoomFile& room, char digit,
                             const std::string& by) {
         float x = 0, y = 0;
-        if (!room.centreOf(digit, x, y)) {
+        if (!centreOf(room, digit, x, y)) {
             problem(from, line,
                     by + " arrives at point " + quoted(digit) + " of room " + room.name +
                         ", which has no such point");
@@ -181,7 +220,7 @@ bool DungeonPlan::check(std::vector<RoomProblem>& problems) const {
         }
         for (const EnemyLine& enemy : room.enemies) {
             float ex = 0, ey = 0;
-            if (room.centreOf(enemy.marker, ex, ey) &&
+            if (centreOf(room, enemy.marker, ex, ey) &&
                 std::hypot(ex - x, ey - y) < kArrivalSafeDistance) {
                 problem(from, line,
                         by + " arrives in " + room.name + " within " +
@@ -191,7 +230,7 @@ bool DungeonPlan::check(std::vector<RoomProblem>& problems) const {
             }
         }
         for (const ExitLine& exit : room.exits) {
-            for (auto [tx, ty] : room.tilesOf(exit.marker)) {
+            for (auto [tx, ty] : markersOf(room).of(exit.marker)) {
                 if (x + kArrivalReach > static_cast<float>(tx) &&
                     x - kArrivalReach < static_cast<float>(tx + 1) &&
                     y + kArrivalReach > static_cast<float>(ty) &&
@@ -268,92 +307,113 @@ bool DungeonPlan::check(std::vector<RoomProblem>& problems) const {
 
     // Walk the dungeon as a player would: take the keys lying on reached floor or carried by
     // reached enemies, open doors beside reached floor with them, follow exits, until nothing
-    // changes.
+    // changes. The rooms are visited in the order of the list, round and round, but only those
+    // where something may have changed since their last visit: a new way in, a door of their
+    // own opened, or a new key of the colour of a closed door beside their reached floor. A
+    // visit to any other room would change nothing, so the doors open in the same order as if
+    // every room were visited on every round, and each room is walked a number of times that
+    // does not grow with the dungeon.
     std::vector<RoomWalk> walks(rooms.size());
     std::map<std::string, size_t> indexOf;
+    // Rooms with a closed door beside reached floor, waiting for a key of its colour.
+    std::map<int, std::set<size_t>> waitingForKey;
     for (size_t i = 0; i < rooms.size(); ++i) {
         indexOf[rooms[i].name] = i;
         walks[i].doorOpen.assign(rooms[i].objects.size(), false);
     }
-    walks[0].entries = rooms[0].tilesOf('1');
+    walks[0].entries = markers[0].of('1');
     std::multiset<int> keys;
     bool completed = false;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t r = 0; r < rooms.size(); ++r) {
-            const RoomFile& room = rooms[r];
-            RoomWalk& walk = walks[r];
-            if (walk.entries.empty()) {
+    std::set<size_t> waiting = {0};
+    auto keyFound = [&](int keyId) {
+        keys.insert(keyId);
+        if (auto holders = waitingForKey.find(keyId); holders != waitingForKey.end()) {
+            waiting.insert(holders->second.begin(), holders->second.end());
+            waitingForKey.erase(holders);
+        }
+    };
+    size_t cursor = 0;
+    while (!waiting.empty()) {
+        auto next = waiting.lower_bound(cursor);
+        if (next == waiting.end()) {
+            next = waiting.begin();
+        }
+        const size_t r = *next;
+        waiting.erase(next);
+        cursor = r + 1;
+        const RoomFile& room = rooms[r];
+        const MarkerTiles& marked = markers[r];
+        RoomWalk& walk = walks[r];
+        flood(room, walk);
+        for (const ExitLine& exit : room.exits) {
+            const auto& tiles = marked.of(exit.marker);
+            bool used = std::any_of(tiles.begin(), tiles.end(), [&](auto tile) {
+                return seenAt(room, walk, tile.first, tile.second);
+            });
+            if (!used) {
                 continue;
             }
-            flood(room, walk);
-            for (const ExitLine& exit : room.exits) {
-                auto tiles = room.tilesOf(exit.marker);
-                bool used = std::any_of(tiles.begin(), tiles.end(), [&](auto tile) {
-                    return seenAt(room, walk, tile.first, tile.second);
-                });
-                if (!used) {
-                    continue;
-                }
-                if (exit.target.empty()) {
-                    completed = true;
-                    continue;
-                }
-                RoomWalk& next = walks[indexOf[exit.target]];
-                auto arrival = rooms[indexOf[exit.target]].tilesOf(exit.arrival)[0];
-                if (std::find(next.entries.begin(), next.entries.end(), arrival) ==
-                    next.entries.end()) {
-                    next.entries.push_back(arrival);
-                    changed = true;
+            if (exit.target.empty()) {
+                completed = true;
+                continue;
+            }
+            const size_t target = indexOf[exit.target];
+            RoomWalk& nextWalk = walks[target];
+            auto arrival = markers[target].of(exit.arrival)[0];
+            if (std::find(nextWalk.entries.begin(), nextWalk.entries.end(), arrival) ==
+                nextWalk.entries.end()) {
+                nextWalk.entries.push_back(arrival);
+                waiting.insert(target);
+            }
+        }
+        for (size_t i = 0; i < room.objects.size(); ++i) {
+            const ObjectLine& key = room.objects[i];
+            if (key.door || walk.taken.count(i)) {
+                continue;
+            }
+            auto tile = marked.of(key.marker)[0];
+            if (seenAt(room, walk, tile.first, tile.second)) {
+                walk.taken.insert(i);
+                keyFound(key.keyId);
+            }
+        }
+        for (size_t i = 0; i < room.enemies.size(); ++i) {
+            size_t id = room.objects.size() + i;
+            auto tile = marked.of(room.enemies[i].marker)[0];
+            if (walk.taken.count(id) || !seenAt(room, walk, tile.first, tile.second)) {
+                continue;
+            }
+            walk.taken.insert(id);
+            for (const CarriedItem& item : room.enemies[i].inventory) {
+                if (item.key) {
+                    keyFound(item.value);
                 }
             }
-            for (size_t i = 0; i < room.objects.size(); ++i) {
-                const ObjectLine& key = room.objects[i];
-                if (key.door || walk.taken.count(i)) {
-                    continue;
-                }
-                auto tile = room.tilesOf(key.marker)[0];
-                if (seenAt(room, walk, tile.first, tile.second)) {
-                    walk.taken.insert(i);
-                    keys.insert(key.keyId);
-                    changed = true;
-                }
+        }
+        // A closed door beside reached floor opens with a matching key.
+        for (size_t i = 0; i < room.objects.size(); ++i) {
+            const ObjectLine& door = room.objects[i];
+            if (!door.door || walk.doorOpen[i]) {
+                continue;
             }
-            for (size_t i = 0; i < room.enemies.size(); ++i) {
-                size_t id = room.objects.size() + i;
-                auto tile = room.tilesOf(room.enemies[i].marker)[0];
-                if (walk.taken.count(id) || !seenAt(room, walk, tile.first, tile.second)) {
-                    continue;
-                }
-                walk.taken.insert(id);
-                for (const CarriedItem& item : room.enemies[i].inventory) {
-                    if (item.key) {
-                        keys.insert(item.value);
-                        changed = true;
+            bool beside = false;
+            for (auto [x, y] : marked.of(door.marker)) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        beside = beside || (seenAt(room, walk, x + dx, y + dy) &&
+                                            room.at(x + dx, y + dy) != door.marker);
                     }
                 }
             }
-            // A closed door beside reached floor opens with a matching key.
-            for (size_t i = 0; i < room.objects.size(); ++i) {
-                const ObjectLine& door = room.objects[i];
-                auto key = keys.find(door.keyId);
-                if (!door.door || walk.doorOpen[i] || key == keys.end()) {
-                    continue;
-                }
-                bool beside = false;
-                for (auto [x, y] : room.tilesOf(door.marker)) {
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            beside = beside || (seenAt(room, walk, x + dx, y + dy) &&
-                                                room.at(x + dx, y + dy) != door.marker);
-                        }
-                    }
-                }
-                if (beside) {
-                    keys.erase(key);
-                    walk.doorOpen[i] = true;
-                    changed = true;
-                }
+            if (!beside) {
+                continue;
+            }
+            if (auto key = keys.find(door.keyId); key != keys.end()) {
+                keys.erase(key);
+                walk.doorOpen[i] = true;
+                waiting.insert(r);
+            } else {
+                waitingForKey[door.keyId].insert(r);
             }
         }
     }

@@ -1,0 +1,35 @@
+// The content generator's check of a dungeon's room files (everything the rooms show only
+// together: exits, arrivals, keys and doors, and the walk from the start through every room) on
+// dungeons of 41, 205 and 1000 rooms made of the shipped room files. Its time must grow about
+// linearly with the rooms: 1000 rooms in well under a second.
+#include <benchmark/benchmark.h>
+
+#include "SyntheticDungeon.h"
+
+namespace {
+
+void BM_GeneratorCheck_Rooms(benchmark::State& state) {
+    DungeonPlan shipped;
+    std::vector<RoomProblem> problems;
+    if (!SyntheticDungeon::shipped(shipped, problems)) {
+        state.SkipWithError("the shipped room files cannot be read");
+        return;
+    }
+    const DungeonPlan plan =
+        SyntheticDungeon::chained(shipped, static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        problems.clear();
+        const bool passed = plan.check(problems);
+        benchmark::DoNotOptimize(passed);
+        if (!passed) {
+            state.SkipWithError(("the check fails: " + problems.front().text()).c_str());
+            return;
+        }
+    }
+    state.counters["rooms"] = static_cast<double>(plan.rooms.size());
+}
+BENCHMARK(BM_GeneratorCheck_Rooms)->Arg(41)->Arg(205)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
