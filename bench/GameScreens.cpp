@@ -64,6 +64,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+// The property type of a window's process id, read while Atom still means X11's.
+const X11Atom X11_CARDINAL = XA_CARDINAL;
 #undef Screen
 #undef Atom
 
@@ -662,9 +664,9 @@ Window gameWindowOn(Display* display, pid_t pid) {
             unsigned long items = 0;
             unsigned long after = 0;
             unsigned char* value = nullptr;
-            if (XGetWindowProperty(display, children[index], pidProperty, 0, 1, False, XA_CARDINAL,
+            if (XGetWindowProperty(display, children[index], pidProperty, 0, 1, False, X11_CARDINAL,
                                    &type, &format, &items, &after, &value) == Success &&
-                value != nullptr && type == XA_CARDINAL && format == 32 && items == 1 &&
+                value != nullptr && type == X11_CARDINAL && format == 32 && items == 1 &&
                 *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid)) {
                 found = children[index];
             }
