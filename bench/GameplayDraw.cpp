@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -151,6 +153,32 @@ std::unique_ptr<DungeonRoomStateModel> busyRoom() {
                                          "tiles/cavern.json");
 }
 
+// The largest room the room files allow (104 x 104 tiles) in the busy room's pattern.
+std::unique_ptr<DungeonRoomStateModel> largestAllowedRoom() {
+    constexpr uint32_t side = 104;
+    std::vector<DungeonTile> tiles(side * side);
+    for (uint32_t k = 0; k < tiles.size(); k++) {
+        uint32_t x = k % side, y = k / side;
+        bool wall =
+            x == 0 || y == 0 || x == side - 1 || y == side - 1 || (x % 6 == 3 && y % 6 == 3);
+        tiles[k] = {wall ? TILE_TYPE_WALL : TILE_TYPE_FLOOR,
+                    Atom::fromString(wall ? "wall" : "floor")};
+    }
+    return DungeonRoomStateModel::create(Atom::fromString("largest"), side, side, tiles,
+                                         "tiles/cavern.json");
+}
+
+// Draws the room, telling a view that can make its picture over frames whether a fade covers
+// it (the same benchmark then also builds against views that cannot).
+template <class View>
+void drawRoom(View& view, const Matrix& viewMatrix, bool covered) {
+    if constexpr (requires { view.draw(viewMatrix, false, covered); }) {
+        view.draw(viewMatrix, false, covered);
+    } else {
+        view.draw(viewMatrix);
+    }
+}
+
 class Scene {
   public:
     // The busy room, or the same creatures, shots and effects in `room`.
@@ -231,7 +259,9 @@ class Scene {
     static constexpr int kEffects = 4;
     static constexpr int kStatusBar = 8;
 
-    void drawFrame(int parts = kTiles | kObjects | kEffects | kStatusBar) {
+    // `fade` is the opacity of a black fade over the frame (none at 0), as the game draws one
+    // over a room it enters.
+    void drawFrame(int parts = kTiles | kObjects | kEffects | kStatusBar, float fade = 0.0f) {
         replaceFinishedEffects();
         // Keep the player moving so ribbons grow.
         player_->position.x = 20.0f + 2.0f * static_cast<float>((frame_ % 60)) / 60.0f;
@@ -245,7 +275,7 @@ class Scene {
         camera_->update();
         Matrix viewMatrix = camera_->getMatrix();
         if (parts & kTiles) {
-            roomView_->draw(viewMatrix);
+            drawRoom(*roomView_, viewMatrix, fade >= 191.0f / 255.0f);
         }
         if (parts & kObjects) {
             for (const auto& view : views_) {
@@ -261,10 +291,29 @@ class Scene {
             // Within the room name's two seconds.
             statusBar_->draw(0.5, aspect);
         }
+        if (fade > 0.0f) {
+            drawFade(aspect, fade);
+        }
         glFinish();
     }
 
+    const DungeonRoomView& roomView() const { return *roomView_; }
+
   private:
+    static void drawFade(float aspect, float opacity) {
+        const float corners[8] = {-aspect, -1, aspect, -1, aspect, 1, -aspect, 1};
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(0.0f, 0.0f, 0.0f, opacity);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, corners);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisable(GL_BLEND);
+    }
+
     std::unique_ptr<GameObjectView> viewFor(GameObjectModel* object) {
         switch (object->type) {
             case GAME_OBJECT_TYPE_PLAYER:
@@ -449,6 +498,105 @@ BENCHMARK(BM_LargestShippedRoom)
     ->ArgNames({"target", "parts"})
     ->ArgsProduct({{OFFSCREEN, WINDOW}, {15, 1}})
     ->UseRealTime();
+
+// Entering a room as the game does at a room change: the room's view and the views of what is
+// in it made, then frames drawn one after the other. The first frame pays for what the room's
+// view makes as the room comes into view; the frames after it are what the room costs while it
+// is played. Rooms: 0 the shipped dungeon's largest, 1 the largest the room files allow, 2 the
+// busy room. Reported per entry: the worst of its frames (BM_RoomEntry_LargestRoom) or their
+// median (BM_RoomEntry_Median), with the ratio of the two and the picture the view keeps.
+constexpr int kEntryFrames = 40;
+
+template <class View>
+double keptPictureMiB(const View& view) {
+    if constexpr (requires { view.keptPictureBytes(); }) {
+        return static_cast<double>(view.keptPictureBytes()) / (1 << 20);
+    } else {
+        return -1.0;
+    }
+}
+
+void enterRoom(benchmark::State& state, bool worst) {
+    if (!useTarget(state.range(0))) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    std::unique_ptr<DungeonRoomStateModel> pattern;
+    if (state.range(1) == 0) {
+        pattern = largestShippedRoom(*resources);
+    } else if (state.range(1) == 1) {
+        pattern = largestAllowedRoom();
+    } else {
+        pattern = busyRoom();
+    }
+    if (!pattern) {
+        state.SkipWithError("no dungeon in Resources/");
+        return;
+    }
+    state.SetLabel(std::string(pattern->name.c_str()) + " " + std::to_string(pattern->width) + "x" +
+                   std::to_string(pattern->height));
+    double ratios = 0.0;
+    double keptMiB = 0.0;
+    double made = 0.0;
+    // The room before, left as the new one is made, as the game does: what both rooms use
+    // stays loaded.
+    std::unique_ptr<Scene> before = std::make_unique<Scene>(*resources, busyRoom());
+    for (int frame = 0; frame < 10; frame++) {
+        before->drawFrame();
+    }
+    for (auto _ : state) {
+        std::vector<double> frames;
+        using Clock = std::chrono::steady_clock;
+        auto started = Clock::now();
+        auto scene = std::make_unique<Scene>(
+            *resources,
+            DungeonRoomStateModel::create(pattern->name, pattern->width, pattern->height,
+                                          pattern->tiles, pattern->canvas));
+        before.reset();
+        made += std::chrono::duration<double>(Clock::now() - started).count();
+        for (int frame = 0; frame < kEntryFrames; frame++) {
+            // The game's fade-in over a room it enters: 0.25 s from black.
+            const float fade =
+                std::max(0.0f, 1.0f - static_cast<float>(frame * kFrameInterval / 0.25));
+            scene->drawFrame(Scene::kTiles | Scene::kObjects | Scene::kEffects | Scene::kStatusBar,
+                             fade);
+            const auto now = Clock::now();
+            frames.push_back(std::chrono::duration<double>(now - started).count());
+            started = now;
+        }
+        keptMiB = std::max(keptMiB, keptPictureMiB(scene->roomView()));
+        before = std::move(scene);
+        const double highest = *std::max_element(frames.begin(), frames.end());
+        std::nth_element(frames.begin(), frames.begin() + kEntryFrames / 2, frames.end());
+        const double median = frames[kEntryFrames / 2];
+        ratios += highest / median;
+        state.SetIterationTime(worst ? highest : median);
+    }
+    state.counters["worst_over_median"] = ratios / static_cast<double>(state.iterations());
+    state.counters["kept_picture_MiB"] = keptMiB;
+    state.counters["made_ms"] = 1000.0 * made / static_cast<double>(state.iterations());
+}
+
+void BM_RoomEntry_LargestRoom(benchmark::State& state) {
+    enterRoom(state, true);
+}
+void BM_RoomEntry_Median(benchmark::State& state) {
+    enterRoom(state, false);
+}
+// In the window, as the game draws.
+BENCHMARK(BM_RoomEntry_LargestRoom)
+    ->ArgNames({"target", "room"})
+    ->ArgsProduct({{WINDOW}, {0, 1, 2}})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomEntry_Median)
+    ->ArgNames({"target", "room"})
+    ->ArgsProduct({{WINDOW}, {0, 1, 2}})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

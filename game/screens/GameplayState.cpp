@@ -408,8 +408,13 @@ bool GameplayState::roomChanged(Atom, void*) {
     // The draw in progress resumes the loop, so setting up the new room is not simulated.
     runLoop_->pause();
     Shell::redisplay();
-    view_.reset();
+    // The new view is made while the old one still holds what both rooms use (textures, the
+    // font), so that none of it is let go and loaded again. The new room fades in from black,
+    // as a restarted one does, while its view makes the picture of it.
+    std::unique_ptr<GameplayStateView> previous = std::move(view_);
     createView();
+    previous.reset();
+    view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
     return true;
 }
 

@@ -68,14 +68,14 @@ DungeonRoomView::~DungeonRoomView() {
     }
 }
 
-void DungeonRoomView::draw(const Matrix& viewMatrix, bool clearFirst) {
+void DungeonRoomView::draw(const Matrix& viewMatrix, bool clearFirst, bool covered) {
     if (atlas == nullptr || atlas->texture == nullptr || indexCount == 0) {
         if (clearFirst) {
             glClear(GL_COLOR_BUFFER_BIT);
         }
         return;
     }
-    if (!drawFromPicture(viewMatrix, clearFirst)) {
+    if (!drawFromPicture(viewMatrix, clearFirst, covered)) {
         if (clearFirst) {
             glClear(GL_COLOR_BUFFER_BIT);
         }
@@ -83,7 +83,16 @@ void DungeonRoomView::draw(const Matrix& viewMatrix, bool clearFirst) {
     }
 }
 
-void DungeonRoomView::drawTiles(const Matrix& viewMatrix) const {
+void DungeonRoomView::drawTiles(const Matrix& viewMatrix, uint32_t firstRow,
+                                uint32_t endRow) const {
+    endRow = std::min(endRow, roomState->height);
+    if (firstRow >= endRow) {
+        return;
+    }
+    // The quads lie row by row, six indexes each.
+    const size_t indexWidth = indexType == GL_UNSIGNED_INT ? 4 : 2;
+    const size_t firstIndex = size_t{firstRow} * roomState->width * 6;
+    const size_t count = size_t{endRow - firstRow} * roomState->width * 6;
     vertexBuffer.bind();
     indexBuffer.bind();
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -94,7 +103,8 @@ void DungeonRoomView::drawTiles(const Matrix& viewMatrix) const {
     glLoadMatrixf(viewMatrix.m);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     atlas->texture->activate();
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), indexType, bufferOffset(0));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), indexType,
+                   bufferOffset(firstIndex * indexWidth));
     atlas->texture->deactivate();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -106,7 +116,7 @@ void DungeonRoomView::drawTiles(const Matrix& viewMatrix) const {
 // opaque tiles that simply replace what is under them, no per-fragment test that could keep
 // some of them out, a target with one sample per pixel (copies into multisampled targets are
 // not allowed) and a view that only scales and moves the room, without turning or mirroring it.
-bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix, bool clearFirst) {
+bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix, bool clearFirst, bool covered) {
     if (!keepsPicture || atlas->texture->autoBlendMode != AUTO_BLEND_MODE_OPAQUE) {
         return false;
     }
@@ -145,7 +155,7 @@ bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix, bool clearFirst)
     const double firstColumn = std::ceil(originX - 0.5);
     const double firstRow = std::ceil(originY - 0.5);
     constexpr double reach = 1 << 30;
-    if (!(columns >= 1.0 && rows >= 1.0 && columns * rows * 4.0 <= LARGEST_PICTURE_BYTES &&
+    if (!(columns >= 1.0 && rows >= 1.0 && columns < reach && rows < reach &&
           std::abs(firstColumn) < reach && std::abs(firstRow) < reach)) {
         return false;
     }
@@ -158,41 +168,108 @@ bool DungeonRoomView::drawFromPicture(const Matrix& viewMatrix, bool clearFirst)
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     layout.upsideDown = drawFramebuffer == 0;
     glGetFloatv(GL_COLOR_CLEAR_VALUE, layout.clearColor.data());
-    if (!preparePicture(layout)) {
+    if (layout == failedLayout_) {
         return false;
     }
+    if (layout != pictureLayout_) {
+        pieces_.clear();
+        pictureLayout_ = layout;
+    }
+    frame_++;
 
     // The visible part: the picture placed on whole pixels, cut to the viewport.
     const GLint left = static_cast<GLint>(firstColumn);
     const GLint bottom = static_cast<GLint>(firstRow);
     const GLint targetLeft = std::max(left, viewport[0]);
-    const GLint targetRight = std::min(left + layout.width, viewport[0] + viewport[2]);
+    const GLint targetRight = static_cast<GLint>(
+        std::min<int64_t>(int64_t{left} + layout.width, viewport[0] + viewport[2]));
     const GLint targetBottom = std::max(bottom, viewport[1]);
-    const GLint targetTop = std::min(bottom + layout.height, viewport[1] + viewport[3]);
+    const GLint targetTop = static_cast<GLint>(
+        std::min<int64_t>(int64_t{bottom} + layout.height, viewport[1] + viewport[3]));
     if (targetLeft >= targetRight || targetBottom >= targetTop) {
         if (clearFirst) {
             glClear(GL_COLOR_BUFFER_BIT);
         }
         return true;
     }
-    GLint sourceBottom = targetBottom - bottom;
-    GLint sourceTop = targetTop - bottom;
-    if (layout.upsideDown) {
-        // Read from the far edge back, which turns the rows over again.
-        sourceBottom = layout.height - sourceBottom;
-        sourceTop = layout.height - sourceTop;
+    // The pieces under it, each drawn first if it is not kept, then copied.
+    const GLint firstPieceColumn = (targetLeft - left) / PIECE_PIXELS;
+    const GLint endPieceColumn = (targetRight - left - 1) / PIECE_PIXELS + 1;
+    const GLint firstPieceRow = (targetBottom - bottom) / PIECE_PIXELS;
+    const GLint endPieceRow = (targetTop - bottom - 1) / PIECE_PIXELS + 1;
+    const size_t visible =
+        static_cast<size_t>((endPieceColumn - firstPieceColumn) * (endPieceRow - firstPieceRow));
+    std::vector<const GLFramebufferImage*> shown;
+    shown.reserve(visible);
+    size_t lacking = 0;
+    for (GLint row = firstPieceRow; row < endPieceRow; row++) {
+        for (GLint column = firstPieceColumn; column < endPieceColumn; column++) {
+            Piece* kept = keptPiece(column, row);
+            if (kept != nullptr) {
+                kept->shownIn = frame_;
+            }
+            lacking += kept == nullptr;
+            shown.push_back(kept != nullptr ? kept->image.get() : nullptr);
+        }
+    }
+    // Under a cover, a fifth of the pieces in view at most are made in this frame.
+    size_t toMake = covered ? std::min(lacking, (visible + 4) / 5) : lacking;
+    const bool leavesGaps = toMake < lacking;
+    size_t next = 0;
+    for (GLint row = firstPieceRow; row < endPieceRow; row++) {
+        for (GLint column = firstPieceColumn; column < endPieceColumn; column++, next++) {
+            if (shown[next] != nullptr || toMake == 0) {
+                continue;
+            }
+            toMake--;
+            shown[next] = makePiece(column, row);
+            if (shown[next] == nullptr) {
+                pieces_.clear();
+                failedLayout_ = layout;
+                return false;
+            }
+        }
+    }
+    if (leavesGaps && clearFirst) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        clearFirst = false;
     }
     GLint readFramebuffer = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_->framebuffer);
-    glBlitFramebuffer(targetLeft - left, sourceBottom, targetRight - left, sourceTop, targetLeft,
-                      targetBottom, targetRight, targetTop, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    next = 0;
+    for (GLint row = firstPieceRow; row < endPieceRow; row++) {
+        for (GLint column = firstPieceColumn; column < endPieceColumn; column++) {
+            const GLFramebufferImage* image = shown[next++];
+            if (image == nullptr) {
+                continue;
+            }
+            // The piece's place in the frame, cut to the visible part.
+            const GLint pieceLeft = left + column * PIECE_PIXELS;
+            const GLint pieceBottom = bottom + row * PIECE_PIXELS;
+            const GLint copyLeft = std::max(targetLeft, pieceLeft);
+            const GLint copyRight = std::min(targetRight, pieceLeft + image->width);
+            const GLint copyBottom = std::max(targetBottom, pieceBottom);
+            const GLint copyTop = std::min(targetTop, pieceBottom + image->height);
+            GLint sourceBottom = copyBottom - pieceBottom;
+            GLint sourceTop = copyTop - pieceBottom;
+            if (layout.upsideDown) {
+                // Read from the far edge back, which turns the rows over again.
+                sourceBottom = image->height - sourceBottom;
+                sourceTop = image->height - sourceTop;
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, image->framebuffer);
+            glBlitFramebuffer(copyLeft - pieceLeft, sourceBottom, copyRight - pieceLeft, sourceTop,
+                              copyLeft, copyBottom, copyRight, copyTop, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+    }
     // The bands around the copy come after it: a copy into a frame that nothing has touched yet
     // is plain memory, while one after drawing first waits for the renderer to finish that.
     if (clearFirst) {
         clearAround(viewport, targetLeft, targetBottom, targetRight, targetTop);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    letGoOfPieces(visible, viewport);
     return true;
 }
 
@@ -221,20 +298,38 @@ void DungeonRoomView::clearAround(const GLint viewport[4], GLint left, GLint bot
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
 }
 
-// Draws the whole room into a picture of the layout's size and scale, over the clear colour.
-bool DungeonRoomView::preparePicture(const PictureLayout& layout) {
-    if (picture_ != nullptr && layout == pictureLayout_) {
-        return true;
+size_t DungeonRoomView::keptPictureBytes() const {
+    size_t bytes = 0;
+    for (const Piece& kept : pieces_) {
+        bytes += size_t{4} * static_cast<size_t>(kept.image->width) *
+                 static_cast<size_t>(kept.image->height);
     }
-    if (layout == failedLayout_) {
-        return false;
+    return bytes;
+}
+
+// Draws the part of the room that the piece covers into a picture of the piece's size, over the
+// clear colour, with the projection that the whole picture would have been drawn with moved to
+// the piece.
+DungeonRoomView::Piece* DungeonRoomView::keptPiece(GLint column, GLint row) {
+    for (Piece& kept : pieces_) {
+        if (kept.column == column && kept.row == row) {
+            return &kept;
+        }
     }
-    picture_.reset();
-    picture_ = GLFramebufferImage::create(layout.width, layout.height,
-                                          layout.upsideDown ? GL_BGRA : GL_RGBA);
-    if (picture_ == nullptr) {
-        failedLayout_ = layout;
-        return false;
+    return nullptr;
+}
+
+const GLFramebufferImage* DungeonRoomView::makePiece(GLint column, GLint row) {
+    const PictureLayout& layout = pictureLayout_;
+    const GLint pieceLeft = column * PIECE_PIXELS;
+    const GLint pieceBottom = row * PIECE_PIXELS;
+    const GLsizei width = std::min(PIECE_PIXELS, layout.width - pieceLeft);
+    const GLsizei height = std::min(PIECE_PIXELS, layout.height - pieceBottom);
+    Piece made{column, row,
+               GLFramebufferImage::create(width, height, layout.upsideDown ? GL_BGRA : GL_RGBA),
+               frame_};
+    if (made.image == nullptr) {
+        return nullptr;
     }
     GLint drawFramebuffer = 0;
     GLint readFramebuffer = 0;
@@ -243,18 +338,25 @@ bool DungeonRoomView::preparePicture(const PictureLayout& layout) {
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     glGetIntegerv(GL_VIEWPORT, viewport);
 
-    picture_->bind();
-    glViewport(0, 0, layout.width, layout.height);
+    made.image->bind();
+    glViewport(0, 0, width, height);
     glClear(GL_COLOR_BUFFER_BIT);
-    const float right = static_cast<float>(layout.width) / layout.pixelsPerTileX;
-    const float top = static_cast<float>(layout.height) / layout.pixelsPerTileY;
+    const float pieceLeftTiles = static_cast<float>(pieceLeft) / layout.pixelsPerTileX;
+    const float pieceRight = static_cast<float>(pieceLeft + width) / layout.pixelsPerTileX;
+    const float pieceBottomTiles = static_cast<float>(pieceBottom) / layout.pixelsPerTileY;
+    const float pieceTop = static_cast<float>(pieceBottom + height) / layout.pixelsPerTileY;
     Matrix projection;
-    projection.applyOrtho(0.0f, right, layout.upsideDown ? top : 0.0f,
-                          layout.upsideDown ? 0.0f : top, -1.0f, 1.0f);
+    projection.applyOrtho(pieceLeftTiles, pieceRight,
+                          layout.upsideDown ? pieceTop : pieceBottomTiles,
+                          layout.upsideDown ? pieceBottomTiles : pieceTop, -1.0f, 1.0f);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadMatrixf(projection.m);
-    drawTiles(Matrix());
+    // Only the rows of tiles that reach into the piece.
+    const auto firstRow = static_cast<uint32_t>(std::max(0.0f, std::floor(pieceBottomTiles)));
+    const auto endRow = static_cast<uint32_t>(
+        std::clamp(std::ceil(pieceTop), 0.0f, static_cast<float>(roomState->height)));
+    drawTiles(Matrix(), firstRow, endRow);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -262,6 +364,21 @@ bool DungeonRoomView::preparePicture(const PictureLayout& layout) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    pictureLayout_ = layout;
-    return true;
+    pieces_.push_back(std::move(made));
+    return pieces_.back().image.get();
+}
+
+void DungeonRoomView::letGoOfPieces(size_t shownNow, const GLint viewport[4]) {
+    const size_t pieceBytes = size_t{4} * PIECE_PIXELS * PIECE_PIXELS;
+    const size_t viewportBytes =
+        size_t{4} * static_cast<size_t>(viewport[2]) * static_cast<size_t>(viewport[3]);
+    const size_t allowed = std::max(shownNow, 2 * viewportBytes / pieceBytes);
+    if (pieces_.size() <= allowed) {
+        return;
+    }
+    // The most recently shown first; ties keep their order, so the outcome is the same on
+    // every run.
+    std::stable_sort(pieces_.begin(), pieces_.end(),
+                     [](const Piece& a, const Piece& b) { return a.shownIn > b.shownIn; });
+    pieces_.resize(allowed);
 }

@@ -5,13 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/BurlObject.h"
 #include "framework/math/Matrix.h"
 #include "game/view/GLBufferObject.h"
+#include "graphics/GLFramebufferImage.h"
 
 class DungeonRoomStateModel;
-class GLFramebufferImage;
 class GLTextureAtlas;
 class ResourceManager;
 
@@ -19,12 +20,15 @@ class ResourceManager;
 // one call.
 //
 // A room's tiles never change, and filling the screen with magnified, filtered sprites is the
-// dearest thing a software renderer does in a frame. So the view keeps a picture of the whole
-// room at the scale it is shown at, drawn once, and copies the visible part of it into the
-// frame. The copy lands on whole pixels: the room may sit up to half a pixel from where the
-// quads would have put it. Whenever copying could show something the quads would not (a
-// rotated or mirrored view, a multisampled target, a scissor, see-through tiles, a picture too
-// large to keep) the view draws the quads instead.
+// dearest thing a software renderer does in a frame. So the view keeps a picture of the room at
+// the scale it is shown at and copies the visible part of it into the frame. The picture is
+// kept in square pieces of PIECE_PIXELS, each drawn when it first comes into view: entering a
+// room draws only the pieces the camera shows, whatever the room's size, and pieces long out of
+// view are let go, so that what is kept stays within twice the viewport's area (or the pieces
+// one frame shows, if that is more). The copy lands on whole pixels: the room may sit up to
+// half a pixel from where the quads would have put it. Whenever copying could show something
+// the quads would not (a rotated or mirrored view, a multisampled target, a scissor,
+// see-through tiles) the view draws the quads instead.
 class DungeonRoomView : public BurlObject {
   public:
     DungeonRoomStateModel* roomState;
@@ -40,8 +44,8 @@ class DungeonRoomView : public BurlObject {
     // Whether the room may be drawn from its kept picture; off, every frame draws the quads.
     bool keepsPicture = true;
 
-    // The largest picture kept, in bytes.
-    static constexpr size_t LARGEST_PICTURE_BYTES = size_t{64} << 20;
+    // The side of a piece of the kept picture, in pixels.
+    static constexpr GLsizei PIECE_PIXELS = 256;
 
     DungeonRoomView(DungeonRoomStateModel* roomState, ResourceManager* resourceManager);
     static std::unique_ptr<DungeonRoomView> create(DungeonRoomStateModel* roomState,
@@ -55,7 +59,15 @@ class DungeonRoomView : public BurlObject {
     // With clearFirst the frame is cleared to the clear colour before the room is drawn. Where
     // the room's picture is copied, only the viewport (the whole target) around the copy is
     // cleared: clearing under it would be a pass over pixels that the copy replaces.
-    void draw(const Matrix& viewMatrix, bool clearFirst = false);
+    //
+    // `covered` says that the frame's room will hardly show (a fade nearly opaque over it): the
+    // view then makes at most a fifth of the pieces in view in this frame and leaves the rest of
+    // the room the clear colour, so that entering a room spreads the making of its picture over
+    // the first frames of the fade instead of paying for all of it in one.
+    void draw(const Matrix& viewMatrix, bool clearFirst = false, bool covered = false);
+
+    // The bytes of the pieces of picture kept now.
+    size_t keptPictureBytes() const;
 
   private:
     // How the picture was drawn: it is redrawn when any of this changes.
@@ -70,15 +82,32 @@ class DungeonRoomView : public BurlObject {
         bool operator==(const PictureLayout&) const = default;
     };
 
-    void drawTiles(const Matrix& viewMatrix) const;
+    // One piece of the picture: column and row count pieces from the room's lower left corner.
+    struct Piece {
+        GLint column = 0;
+        GLint row = 0;
+        std::unique_ptr<GLFramebufferImage> image;
+        // The frame that last showed it.
+        uint64_t shownIn = 0;
+    };
+
+    // Draws the tiles of rows [firstRow, endRow) of the room (all of them by default).
+    void drawTiles(const Matrix& viewMatrix, uint32_t firstRow = 0,
+                   uint32_t endRow = UINT32_MAX) const;
     // Copies the visible part of the picture into the frame; false when the quads must be drawn.
-    bool drawFromPicture(const Matrix& viewMatrix, bool clearFirst);
-    bool preparePicture(const PictureLayout& layout);
+    bool drawFromPicture(const Matrix& viewMatrix, bool clearFirst, bool covered);
+    // The kept piece at (column, row) of the picture, or null.
+    Piece* keptPiece(GLint column, GLint row);
+    // The piece at (column, row) drawn now; null on failure.
+    const GLFramebufferImage* makePiece(GLint column, GLint row);
+    // Lets go of the pieces shown longest ago beyond what the viewport's area allows.
+    void letGoOfPieces(size_t shownNow, const GLint viewport[4]);
     static void clearAround(const GLint viewport[4], GLint left, GLint bottom, GLint right,
                             GLint top);
 
-    std::unique_ptr<GLFramebufferImage> picture_;
+    std::vector<Piece> pieces_;
     PictureLayout pictureLayout_;
-    // A layout whose picture could not be made, not to be tried again every frame.
+    // A layout whose pieces could not be made, not to be tried again every frame.
     PictureLayout failedLayout_;
+    uint64_t frame_ = 0;
 };

@@ -357,9 +357,11 @@ void GameplayStateView::draw(double interval) {
 
     camera->update();
     const Matrix viewMatrix = camera->getMatrix();
-    // The room clears the frame, unless its picture covers all of it.
+    // The room clears the frame, unless its picture covers all of it. Under a fade that
+    // nearly hides it, the room may come in over a few frames.
     if (roomView != nullptr) {
-        roomView->draw(viewMatrix, true);
+        constexpr uint32_t NEARLY_OPAQUE = 191;
+        roomView->draw(viewMatrix, true, fading && (fadeColor() & 0xFF) >= NEARLY_OPAQUE);
     } else {
         glClear(GL_COLOR_BUFFER_BIT);
     }

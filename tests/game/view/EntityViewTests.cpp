@@ -289,6 +289,70 @@ TEST_F(EntityViewTest, RoomFromItsKeptPictureLooksAsDrawnTileByTile) {
     }
 }
 
+TEST_F(EntityViewTest, RoomLargerThanItsKeptPictureLooksAsDrawnTileByTileWhereverItIsSeen) {
+    // The largest room the room files allow, seen through a small window at a scale where its
+    // whole picture would take 36 MiB: the view keeps only pieces near what it shows, and they
+    // look as the quads do wherever the view goes, also where it comes back to.
+    const char* const names[] = {"wall_00000000", "floor_00001000", "floor_00000000",
+                                 "wall_00000100", "floor_00000010"};
+    const uint32_t side = 104;
+    std::vector<DungeonTile> tiles(side * side);
+    for (uint32_t k = 0; k < tiles.size(); k++) {
+        const char* name = names[(k % side * 3 + k / side * 7) % 5];
+        tiles[k] = {name[0] == 'w' ? TILE_TYPE_WALL : TILE_TYPE_FLOOR, Atom::fromString(name)};
+    }
+    auto room = DungeonRoomStateModel::create(Atom::fromString("room"), side, side, tiles,
+                                              "tiles/cavern.json");
+    auto kept = DungeonRoomView::create(room.get(), resources.get());
+    auto quads = DungeonRoomView::create(room.get(), resources.get());
+    quads->keepsPicture = false;
+    const int pixelWidth = 300, pixelHeight = 200;
+    const float pixelsPerTile = 29.0f;
+    // Where the room's lower left corner is, in whole pixels from the window's: the view walks
+    // across the room and back.
+    const int shifts[][2] = {{0, 0},        {-700, -300}, {-1500, -1100}, {-2716, -2816},
+                             {-2000, -900}, {-700, -300}, {-13, -2711},   {0, 0}};
+    auto drawn = [&](DungeonRoomView& view, int shiftX, int shiftY, bool covered) {
+        surface->showWindow(pixelWidth, pixelHeight, {40, 0, 80, 255});
+        glClearColor(40 / 255.0f, 0.0f, 80 / 255.0f, 1.0f);
+        Matrix projection;
+        projection.applyOrtho(0.0f, pixelWidth / pixelsPerTile, 0.0f, pixelHeight / pixelsPerTile,
+                              -1.0f, 1.0f);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection.m);
+        view.draw(Matrix().translated(static_cast<float>(shiftX) / pixelsPerTile,
+                                      static_cast<float>(shiftY) / pixelsPerTile, 0.0f),
+                  true, covered);
+        return surface->readPixels();
+    };
+    const size_t windowBytes = size_t{4} * pixelWidth * pixelHeight;
+    const size_t pieceBytes =
+        size_t{4} * DungeonRoomView::PIECE_PIXELS * DungeonRoomView::PIECE_PIXELS;
+    for (const auto& shift : shifts) {
+        SCOPED_TRACE(testing::Message() << shift[0] << ", " << shift[1]);
+        const std::vector<uint8_t> expected = drawn(*quads, shift[0], shift[1], false);
+        const std::vector<uint8_t> actual = drawn(*kept, shift[0], shift[1], false);
+        ASSERT_EQ(actual.size(), expected.size());
+        size_t differing = 0;
+        for (size_t index = 0; index < actual.size(); index++) {
+            differing += std::abs(actual[index] - expected[index]) > 1;
+        }
+        EXPECT_EQ(differing, 0u);
+        // Twice the window's area, or the pieces one frame shows (at most 3 × 2 here).
+        EXPECT_LE(kept->keptPictureBytes(), std::max(2 * windowBytes, 6 * pieceBytes));
+    }
+
+    // Under a cover a new place comes in over frames: some of it is missing at first, all of it
+    // is there after five covered frames, as it would be at once.
+    auto fresh = DungeonRoomView::create(room.get(), resources.get());
+    const std::vector<uint8_t> whole = drawn(*kept, -1500, -1100, false);
+    EXPECT_NE(drawn(*fresh, -1500, -1100, true), whole);
+    for (int frame = 1; frame < 5; frame++) {
+        drawn(*fresh, -1500, -1100, true);
+    }
+    EXPECT_EQ(drawn(*fresh, -1500, -1100, true), whole);
+}
+
 TEST_F(EntityViewTest, RoomsBeyondSixteenBitIndexesStillDrawEveryTile) {
     // 20000 tiles: 80000 vertexes, more than 16-bit indexes can reach.
     auto room = floorRoom(200, 100, "tiles/cavern.json");
