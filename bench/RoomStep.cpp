@@ -27,11 +27,11 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/model/MovingEntityModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
-#include "game/screens/GameplaySimulation.h"
 #include "tools/replay/HeadlessGame.h"
 
 namespace {
