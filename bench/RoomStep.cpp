@@ -162,17 +162,13 @@ struct Replenisher {
     }
 };
 
+// The room's own step, or its parts without the collision manager.
 void step(DungeonRoomStateModel& room, bool collide) {
-    for (size_t i = 0; i < room.objectCount(); ++i) {
-        room.objectAtIndex(i)->update();
-    }
     if (collide) {
-        CollisionManager::run(room);
-    }
-    for (size_t i = room.objectCount(); i-- > 0;) {
-        if (room.objectAtIndex(i)->markedForRemoval) {
-            room.removeObjectAtIndex(i);
-        }
+        room.step();
+    } else {
+        room.updateObjects();
+        room.removeMarkedObjects();
     }
 }
 
