@@ -11,11 +11,11 @@
 
 #include "game/model/GameStateModel.h"
 #include "game/model/GameStateSnapshot.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/runs/GameSave.h"
 #include "game/runs/RunRecord.h"
 #include "game/runs/RunRecords.h"
 #include "game/runs/RunTrace.h"
-#include "game/screens/GameplaySimulation.h"
 #include "serialization/JSONParser.h"
 #include "tools/replay/HeadlessGame.h"
 
