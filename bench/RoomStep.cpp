@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,23 +111,51 @@ class Wanderer : public MovingEntityModel {
     }
 };
 
+// The busy room at the size that keeps `creatures` of them at its density: 40 floor tiles each,
+// the room's sides in the busy room's proportions.
+struct Crowd {
+    int creatures = kCreatures;
+    uint32_t width = kWidth;
+    uint32_t height = kHeight;
+    int shots = kShots;
+    int swings = kSwings;
+
+    static Crowd of(int creatures) {
+        const double scale = std::sqrt(static_cast<double>(creatures) / kCreatures);
+        Crowd crowd;
+        crowd.creatures = creatures;
+        crowd.width = static_cast<uint32_t>(std::lround(kWidth * scale));
+        crowd.height = static_cast<uint32_t>(std::lround(kHeight * scale));
+        crowd.shots = kShots * creatures / kCreatures;
+        crowd.swings = kSwings * creatures / kCreatures;
+        return crowd;
+    }
+};
+
 // The room: a wall border, a few pillars and the creatures spread over the floor.
-std::unique_ptr<DungeonRoomStateModel> makeBusyRoom(std::vector<Wanderer*>& creatures) {
-    std::vector<DungeonTile> tiles(kWidth * kHeight);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) {
-            bool border = x == 0 || y == 0 || x + 1 == kWidth || y + 1 == kHeight;
+std::unique_ptr<DungeonRoomStateModel> makeBusyRoom(std::vector<Wanderer*>& creatures,
+                                                    const Crowd& crowd = Crowd()) {
+    const uint32_t width = crowd.width, height = crowd.height;
+    std::vector<DungeonTile> tiles(width * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
             bool pillar = x % 8 == 4 && y % 6 == 3;
-            tiles[y * kWidth + x].type = border || pillar ? TILE_TYPE_WALL : TILE_TYPE_FLOOR;
+            tiles[y * width + x].type = border || pillar ? TILE_TYPE_WALL : TILE_TYPE_FLOOR;
         }
     }
     auto room =
-        DungeonRoomStateModel::create(Atom::fromString("bench_room"), kWidth, kHeight, tiles, "");
-    for (int i = 0; i < kCreatures; ++i) {
-        Vector2f at{2.5f + static_cast<float>((i * 7) % 35),
-                    2.5f + static_cast<float>(i % 6) * 4.0f};
+        DungeonRoomStateModel::create(Atom::fromString("bench_room"), width, height, tiles, "");
+    // Rows four tiles apart, never on a pillar's row.
+    const int rows = static_cast<int>(height - 6) / 4;
+    const int columns = static_cast<int>(width) - 5;
+    for (int i = 0; i < crowd.creatures; ++i) {
+        Vector2f at{2.5f + static_cast<float>((i * 7) % columns),
+                    2.5f + static_cast<float>(i % rows) * 4.0f};
+        // The busy room's thirty ways of wandering, over again for larger crowds.
         auto creature = std::make_unique<Wanderer>(
-            room.get(), i == 0 ? GAME_OBJECT_TYPE_PLAYER : GAME_OBJECT_TYPE_ENEMY, at, i);
+            room.get(), i == 0 ? GAME_OBJECT_TYPE_PLAYER : GAME_OBJECT_TYPE_ENEMY, at,
+            i % kCreatures);
         creatures.push_back(creature.get());
         room->addObject(std::move(creature));
     }
@@ -137,6 +166,8 @@ std::unique_ptr<DungeonRoomStateModel> makeBusyRoom(std::vector<Wanderer*>& crea
 struct Replenisher {
     std::vector<Wanderer*> creatures;
     size_t next = 0;
+    int wantedShots = kShots;
+    int wantedSwings = kSwings;
 
     Wanderer* nextCreature() { return creatures[next++ % creatures.size()]; }
 
@@ -147,14 +178,14 @@ struct Replenisher {
             shots += object->type == GAME_OBJECT_TYPE_PROJECTILE;
             swings += object->type == GAME_OBJECT_TYPE_SWORD_SWING;
         }
-        for (; shots < kShots; ++shots) {
+        for (; shots < wantedShots; ++shots) {
             Wanderer* shooter = nextCreature();
             Vector2f direction = compassDirectionVector(shooter->facing);
             room.addObject(ProjectileModel::create(&room, shooter->type == GAME_OBJECT_TYPE_ENEMY,
                                                    1, shooter->position + direction * 0.625f,
                                                    direction, 0.09375f, 7.0f, 0.05f));
         }
-        for (; swings < kSwings; ++swings) {
+        for (; swings < wantedSwings; ++swings) {
             Wanderer* swinger = nextCreature();
             room.addObject(SwordSwingModel::create(&room, swinger,
                                                    swinger->type == GAME_OBJECT_TYPE_ENEMY, 1, 24,
@@ -173,9 +204,11 @@ void step(DungeonRoomStateModel& room, bool collide) {
     }
 }
 
-void runRoom(benchmark::State& state, bool collide) {
+void runRoom(benchmark::State& state, bool collide, const Crowd& crowd = Crowd()) {
     Replenisher replenisher;
-    auto room = makeBusyRoom(replenisher.creatures);
+    replenisher.wantedShots = crowd.shots;
+    replenisher.wantedSwings = crowd.swings;
+    auto room = makeBusyRoom(replenisher.creatures, crowd);
     replenisher.run(*room);
     // Let the room settle into its steady mix first.
     for (int i = 0; i < 600; ++i) {
@@ -191,8 +224,8 @@ void runRoom(benchmark::State& state, bool collide) {
         static_cast<double>(Wanderer::responses) / static_cast<double>(state.iterations());
     int insideWalls = 0;
     for (const Wanderer* creature : replenisher.creatures) {
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            for (uint32_t x = 0; x < kWidth; ++x) {
+        for (uint32_t y = 0; y < room->height; ++y) {
+            for (uint32_t x = 0; x < room->width; ++x) {
                 const float overlapX =
                     std::min(creature->position.x + creature->radius, x + 1.0f) -
                     std::max(creature->position.x - creature->radius, static_cast<float>(x));
@@ -215,6 +248,11 @@ void BM_RoomStep(benchmark::State& state) {
 }
 void BM_RoomStepWithoutCollisions(benchmark::State& state) {
     runRoom(state, false);
+}
+// The busy room grown with its crowd: N creatures at the busy room's density, with shots and
+// swings in proportion. A step's time must grow about as the crowd does.
+void BM_RoomStepCrowd(benchmark::State& state) {
+    runRoom(state, true, Crowd::of(static_cast<int>(state.range(0))));
 }
 
 void BM_ShippedBusiestRoom(benchmark::State& state) {
@@ -352,6 +390,7 @@ void BM_RoomStepEveryEnemyKind(benchmark::State& state) {
 
 BENCHMARK(BM_RoomStep);
 BENCHMARK(BM_RoomStepWithoutCollisions);
+BENCHMARK(BM_RoomStepCrowd)->Arg(30)->Arg(60)->Arg(120)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShippedBusiestRoom);
 BENCHMARK(BM_RoomStepEveryEnemyKind);
 

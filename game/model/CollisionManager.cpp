@@ -11,6 +11,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameObjectModel.h"
 #include "game/model/MovingEntityModel.h"
+#include "game/model/ObjectGrid.h"
 
 namespace {
 
@@ -326,12 +327,17 @@ bool endsInTile(const CollisionBox& box, float tx, float ty) {
            box.position.y + box.height > ty + kEpsilon && box.position.y < ty + 1.0f - kEpsilon;
 }
 
+// The pairs are met in list order (each object, then those after it in the list), so the
+// earliest contact and the winner of a tie are the same as if every pair were tried; the grid
+// only leaves out the pairs whose bounds are apart.
 Candidate findEarliestContact(DungeonRoomStateModel& room, const SettledContacts& settled,
-                              PassShapes& shapes) {
+                              PassShapes& shapes, ObjectGrid& grid) {
     shapes.read(room);
     const size_t count = room.objects.size();
     const std::vector<Rect4f>& bounds = shapes.bounds;
     const std::vector<CollisionGeometry>& geometries = shapes.geometries;
+    grid.file(bounds);
+    std::vector<uint32_t> near;
 
     Candidate best;
     auto offer = [&](const Hit& hit, GameObjectModel* a, GameObjectModel* b, int64_t tile) {
@@ -368,7 +374,8 @@ Candidate findEarliestContact(DungeonRoomStateModel& room, const SettledContacts
             }
         }
 
-        for (size_t j = i + 1; j < count; ++j) {
+        grid.near(static_cast<uint32_t>(i), near);
+        for (uint32_t j : near) {
             GameObjectModel* b = room.objects[j].get();
             if (!overlaps(rA, bounds[j]) || !a->wouldCollide(*b) || !b->wouldCollide(*a)) {
                 continue;
@@ -574,9 +581,8 @@ void separateCreatures(DungeonRoomStateModel& room) {
     std::vector<MovingEntityModel*> creatures;
     for (const auto& object : room.objects) {
         // The game's players and enemies are all moving entities; anything else has no body.
-        auto* creature = !object->markedForRemoval && isCreature(*object)
-                             ? dynamic_cast<MovingEntityModel*>(object.get())
-                             : nullptr;
+        MovingEntityModel* creature =
+            !object->markedForRemoval && isCreature(*object) ? object->movingEntity() : nullptr;
         if (creature != nullptr) {
             creatures.push_back(creature);
         }
@@ -585,16 +591,39 @@ void separateCreatures(DungeonRoomStateModel& room) {
         return;
     }
     const Obstacles obstacles(room);
+    // The grid follows every push, so that it always tells which creatures may overlap.
+    auto areaOf = [](const MovingEntityModel& creature) {
+        const Box box = endBoxOf(creature);
+        return Rect4f{box.x, box.x + box.width, box.y, box.y + box.height};
+    };
+    ObjectGrid grid(room.width, room.height);
+    std::vector<Rect4f> areas;
+    for (const MovingEntityModel* creature : creatures) {
+        areas.push_back(areaOf(*creature));
+    }
+    grid.file(areas);
+    std::vector<uint32_t> near;
     constexpr int PASSES = 16;
     for (int pass = 0; pass < PASSES; ++pass) {
         bool pushed = false;
         for (size_t i = 0; i < creatures.size(); ++i) {
-            for (size_t j = i + 1; j < creatures.size(); ++j) {
-                MovingEntityModel& a = *creatures[i];
+            MovingEntityModel& a = *creatures[i];
+            // The creatures after `a` in the list that may overlap it, in list order; asked
+            // again whenever a push moved `a`.
+            grid.near(static_cast<uint32_t>(i), near);
+            size_t next = 0;
+            while (next < near.size()) {
+                const uint32_t j = near[next++];
                 MovingEntityModel& b = *creatures[j];
                 if (endBoxOf(a).overlapsBeyondTolerance(endBoxOf(b)) && a.wouldCollide(b) &&
                     b.wouldCollide(a) && pushApart(obstacles, a, b)) {
                     pushed = true;
+                    grid.refile(static_cast<uint32_t>(i), areaOf(a));
+                    grid.refile(j, areaOf(b));
+                    grid.near(static_cast<uint32_t>(i), near);
+                    // Those after `b` only: the pairs before it were met already.
+                    next = static_cast<size_t>(std::upper_bound(near.begin(), near.end(), j) -
+                                               near.begin());
                 }
             }
         }
@@ -647,8 +676,9 @@ bool resolveContacts(DungeonRoomStateModel& room, PassShapes& shapes) {
     float remaining = 1.0f;
     int contactsAllowed = CollisionManager::MAX_CONTACTS;
     SettledContacts settled;
+    ObjectGrid grid(room.width, room.height);
     for (;;) {
-        Candidate best = findEarliestContact(room, settled, shapes);
+        Candidate best = findEarliestContact(room, settled, shapes, grid);
         if (!best.found) {
             return true;
         }

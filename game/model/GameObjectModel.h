@@ -11,6 +11,7 @@
 #include "game/model/Rect4f.h"
 
 class DungeonRoomStateModel;
+class MovingEntityModel;
 class StateFieldVisitor;
 
 // Dispatched (no data) when an object is destroyed, before its dispatcher goes away. It is sent
@@ -67,6 +68,8 @@ class GameObjectModel : public BurlObject {
     // takes the object's box out of every obstacle around it. Objects that never move keep
     // their place.
     virtual void separate(Vector2f offset, const GameObjectModel* obstacle);
+    // The object as a moving entity (a body that can be pushed), or null for one that is not.
+    virtual MovingEntityModel* movingEntity() { return nullptr; }
 
   protected:
     // Copies the room, the kind tag and the removal mark; the dispatcher starts empty.

@@ -69,6 +69,7 @@ class MovingEntityModel : public GameObjectModel {
     void interpolate(float time) override;
     // Moves out by `offset` and stops moving into the obstacle.
     void separate(Vector2f offset, const GameObjectModel* obstacle) override;
+    MovingEntityModel* movingEntity() override { return this; }
 
     // Changes the velocity in answer to a contact: walls and doors remove the normal component,
     // creatures share their normal velocities by `inertia`, anything else changes nothing.

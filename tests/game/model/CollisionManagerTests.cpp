@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/model/CollisionManager.h"
+#include "game/model/GameStateHasher.h"
 #include "game/model/ProjectileModel.h"
 #include "tests/game/model/TestRoom.h"
 
@@ -619,6 +620,62 @@ TEST(CollisionManagerTest, ACrowdInACornerEndsEveryStepApart) {
         }
     }
     testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CollisionManagerTest, ACrowdEndsInTheStateOfEveryPairTriedInListOrder) {
+    // 160 creatures and a stream of shots in a 64 x 48 room with pillars, stepped 600 times,
+    // end in the state the collision manager reached when it tried every pair of objects in list
+    // order: the broad phase leaves out only pairs that are apart and keeps the order in which
+    // contacts are met and creatures pushed apart.
+    std::vector<DungeonTile> tiles(64 * 48);
+    for (uint32_t k = 0; k < tiles.size(); ++k) {
+        const uint32_t x = k % 64, y = k / 64;
+        const bool wall = x == 0 || y == 0 || x == 63 || y == 47 || (x % 8 == 4 && y % 6 == 3);
+        tiles[k].type = wall ? TILE_TYPE_WALL : TILE_TYPE_FLOOR;
+    }
+    auto room = DungeonRoomStateModel::create(Atom::fromString("crowd"), 64, 48, tiles, "");
+    std::vector<MovingEntityModel*> creatures;
+    for (int i = 0; i < 160; ++i) {
+        auto creature = MovingEntityModel::create(room.get());
+        creature->type = i == 0 ? GAME_OBJECT_TYPE_PLAYER : GAME_OBJECT_TYPE_ENEMY;
+        creature->position = creature->lastPosition = {2.5f + static_cast<float>((i * 7) % 59),
+                                                       2.5f + static_cast<float>(i % 10) * 4.0f};
+        creature->maxSpeed = 0.03f;
+        creature->acceleration = 0.002f;
+        creatures.push_back(creature.get());
+        room->addObject(std::move(creature));
+    }
+    for (int stepIndex = 0; stepIndex < 600; ++stepIndex) {
+        for (size_t i = 0; i < creatures.size(); ++i) {
+            MovingEntityModel* creature = creatures[i];
+            if ((stepIndex + static_cast<int>(i) * 7) % 40 == 0) {
+                const int choice = (stepIndex / 40 + static_cast<int>(i) * 3) % 9;
+                creature->stopMoving();
+                if (choice % 3 == 0)
+                    creature->startMovingLeft();
+                if (choice % 3 == 2)
+                    creature->startMovingRight();
+                if (choice / 3 == 0)
+                    creature->startMovingDown();
+                if (choice / 3 == 2)
+                    creature->startMovingUp();
+            }
+        }
+        if (stepIndex % 5 == 0) {
+            const MovingEntityModel& shooter = *creatures[static_cast<size_t>(stepIndex / 5) % 160];
+            room->addObject(ProjectileModel::create(room.get(), true, 1,
+                                                    shooter.position + Vector2f{0.0f, 0.625f},
+                                                    {0.0f, 1.0f}, 0.09375f, 2.0f, 0.05f));
+        }
+        stepRoom(*room);
+    }
+    GameStateHasher hasher;
+    hasher.addRoom(*room);
+    EXPECT_EQ(hasher.hash(), 0x719011510e697eddull);
 }
 
 }  // namespace
