@@ -19,8 +19,8 @@ class StateFieldVisitor;
 inline const Atom GAME_OBJECT_EVENT_DISPOSED = Atom::fromString("GAME_OBJECT_EVENT_DISPOSED");
 
 // Everything that lives in a room. The simulation drives objects through the virtual functions
-// below; the room's controller calls `update` on every object in list
-// order, runs the collision manager, then removes the objects marked for removal.
+// below; the room's controller calls `update` on every object in list order, runs the collision
+// manager, then removes the objects marked for removal.
 class GameObjectModel : public BurlObject {
   public:
     // Listeners (views, the game state, sword swings on their owner) register here. A copy of
