@@ -150,6 +150,7 @@ class EnemyModel : public MovingEntityModel {
     // Walks the kind's own fields, after the ones every kind shares. Every kind has one, so a
     // kind cannot be made without saying what of it is saved.
     virtual void visitKindFields(StateFieldVisitor& visitor) = 0;
+    bool consistent() const override;
     void update() override;
     void softReset() override;
     bool atRest() const override;
