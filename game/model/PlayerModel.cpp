@@ -111,8 +111,7 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
             // The blade's normal is the swinger's facing: the player flies along it.
             const auto& swing = static_cast<const SwordSwingModel&>(*other);
             knockedBack(normal * swing.knockback - velocity);
-            if (swing.owner != nullptr && swing.owner->type == GAME_OBJECT_TYPE_ENEMY) {
-                const auto* enemy = static_cast<const EnemyModel*>(swing.owner);
+            if (const auto* enemy = dynamic_cast<const EnemyModel*>(swing.owner)) {
                 currentAttacker_ = {enemy->enemyType, enemy->rank, false};
             }
             takeDamage(swing.damage, compassDirectionFromVector(-normal));
@@ -129,8 +128,8 @@ void PlayerModel::collisionInternal(const GameObjectModel* other, CollisionRecor
         }
         case GAME_OBJECT_TYPE_ENEMY: {
             // A body that hurts to touch (a charger in its rush) throws the player off it.
-            const auto* enemy = static_cast<const EnemyModel*>(other);
-            const int32_t damage = enemy->contactDamage();
+            const auto* enemy = dynamic_cast<const EnemyModel*>(other);
+            const int32_t damage = enemy != nullptr ? enemy->contactDamage() : 0;
             if (damage > 0 && invulnerableTimer == 0) {
                 knockedBack(normal * -enemy->contactKnockback() - velocity);
                 takeDamage(damage, compassDirectionFromVector(normal));
