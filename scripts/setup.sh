@@ -23,7 +23,7 @@ packages=(
 # right now will run them.
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null |
+  if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null |
       grep -q -E '^install ok (installed|triggers-pending|triggers-awaited)$'; then
     missing+=("$p")
   fi
