@@ -121,13 +121,13 @@ const char* const CLASS_NAMES[] = {"Berserker", "Ranger", "Spy", "Duelist", "Spe
 
 // Replays the run of the record at `recordPath`; see the top of this file.
 int verifyRun(const char* recordPath, const std::string& resources) {
-    std::optional<std::vector<uint8_t>> text = readFileSimple(recordPath);
+    std::optional<std::vector<uint8_t>> text = readFileLimited(recordPath, RunRecord::MAX_SIZE);
     std::string reason;
     std::optional<RunRecord> record =
         text ? RunRecord::fromJSON(std::string(text->begin(), text->end()), &reason) : std::nullopt;
     if (!record) {
         std::fprintf(stderr, "Error: Couldn't read the run record %s: %s\n", recordPath,
-                     text ? reason.c_str() : std::strerror(errno));
+                     text ? reason.c_str() : readFailure(RunRecord::MAX_SIZE).c_str());
         return 2;
     }
     const std::string recordingPath =

@@ -144,4 +144,20 @@ TEST_F(VerifyTest, AnUnreadableRecordOrRecordingIsStatusTwo) {
     EXPECT_EQ(verify(write(record, "berserker")).status, 2);
 }
 
+// A record of 20 MB (a list of ten million numbers) once took 2 GB to parse; it is refused
+// unread, in words, as is anything over the limit the manual page states.
+TEST_F(VerifyTest, ARecordLargerThanItsLimitIsRefusedUnread) {
+    std::string text = "{\"format_version\": 1, \"padding\": [0";
+    while (text.size() < 20u << 20) {
+        text += ",0";
+    }
+    text += "]}";
+    std::ofstream(folder_ / "large.record.json") << text;
+    const Outcome outcome = verify(folder_ / "large.record.json");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.errors.find("the file is larger than 1 MiB, the most it may hold"),
+              std::string::npos)
+        << outcome.errors;
+}
+
 }  // namespace
