@@ -25,6 +25,7 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/MovingEntityModel.h"
@@ -315,7 +316,7 @@ void BM_RoomStepEveryEnemyKind(benchmark::State& state) {
             Vector2f{20.5f, 15.5f} +
             compassDirectionVector(static_cast<CompassDirection>(post.direction)) * post.distance;
         spawn.facing = static_cast<CompassDirection>((post.direction + 4) % 8);
-        room->addObject(GameStateModel::createEnemy(spawn, room.get()));
+        room->addObject(EnemyCatalog::create(spawn, room.get()));
     }
     int clock = 0;
     auto walk = [&] {
