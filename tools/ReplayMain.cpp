@@ -117,6 +117,14 @@ void printTrace(const GameplaySimulation& simulation, bool withObjects) {
     std::printf("\n");
 }
 
+// Why an input session could not be loaded, in words, from its loader's error and errno.
+std::string sessionFailure(int32_t error) {
+    if (error != INPUT_SESSION_ERROR_FILE_NOT_FOUND) {
+        return InputSession::errorString(error);
+    }
+    return errno == ENOENT ? "the file is missing" : std::strerror(errno);
+}
+
 const char* const CLASS_NAMES[] = {"Berserker", "Ranger", "Spy", "Duelist", "Speedster"};
 
 // Replays the run of the record at `recordPath`; see the top of this file.
@@ -132,11 +140,12 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     }
     const std::string recordingPath =
         (std::filesystem::path(recordPath).parent_path() / record->recording).string();
-    int32_t error = 0;
+    int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
+    errno = 0;
     std::unique_ptr<InputSession> session = InputSession::loadFile(recordingPath, &error);
     if (session == nullptr) {
-        std::fprintf(stderr, "Error: Couldn't load the recording %s (error %d)\n",
-                     recordingPath.c_str(), static_cast<int>(error));
+        std::fprintf(stderr, "Error: Couldn't load the recording %s: %s\n", recordingPath.c_str(),
+                     sessionFailure(error).c_str());
         return 2;
     }
     std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
@@ -309,12 +318,8 @@ int main(int argc, char** argv) {
     errno = 0;
     std::unique_ptr<InputSession> session = InputSession::loadFile(sessionPath, &error);
     if (session == nullptr) {
-        const char* reason = error != INPUT_SESSION_ERROR_FILE_NOT_FOUND
-                                 ? InputSession::errorString(error)
-                             : errno == ENOENT ? "the file is missing"
-                                               : std::strerror(errno);
-        std::fprintf(stderr, "Error: Couldn't load the input session %s (error %d: %s)\n",
-                     sessionPath, static_cast<int>(error), reason);
+        std::fprintf(stderr, "Error: Couldn't load the input session %s: %s\n", sessionPath,
+                     sessionFailure(error).c_str());
         return 1;
     }
     // A class of 99 is refused, not played as a berserker; --class stands in for the recorded one.

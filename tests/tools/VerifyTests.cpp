@@ -142,6 +142,16 @@ TEST_F(VerifyTest, AnUnreadableRecordOrRecordingIsStatusTwo) {
     EXPECT_EQ(verify(write(record, "berserker")).status, 2);
     record.recording = "../berserker.session";
     EXPECT_EQ(verify(write(record, "berserker")).status, 2);
+    // Said in words, not as a number.
+    record.recording = "berserker.session";
+    std::ofstream(folder_ / "berserker.session", std::ios::binary | std::ios::trunc)
+        << std::string("\0\0\x04", 3);
+    const Outcome cut = verify(write(record, "berserker"));
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_NE(cut.errors.find("berserker.session: the data end inside the header"),
+              std::string::npos)
+        << cut.errors;
+    EXPECT_EQ(cut.errors.find("(error"), std::string::npos) << cut.errors;
 }
 
 // A record of 20 MB (a list of ten million numbers) once took 2 GB to parse; it is refused
