@@ -28,11 +28,11 @@
 #include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/model/MovingEntityModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
-#include "game/screens/GameplaySimulation.h"
 #include "tools/replay/HeadlessGame.h"
 
 namespace {
@@ -163,17 +163,13 @@ struct Replenisher {
     }
 };
 
+// The room's own step, or its parts without the collision manager.
 void step(DungeonRoomStateModel& room, bool collide) {
-    for (size_t i = 0; i < room.objectCount(); ++i) {
-        room.objectAtIndex(i)->update();
-    }
     if (collide) {
-        CollisionManager::run(room);
-    }
-    for (size_t i = room.objectCount(); i-- > 0;) {
-        if (room.objectAtIndex(i)->markedForRemoval) {
-            room.removeObjectAtIndex(i);
-        }
+        room.step();
+    } else {
+        room.updateObjects();
+        room.removeMarkedObjects();
     }
 }
 
