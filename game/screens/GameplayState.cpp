@@ -317,7 +317,7 @@ void GameplayState::loadGhost() {
             records.find(session_->playerClass, session_->dungeonDigest);
         bests != nullptr && bests->bestRun) {
         if (std::optional<std::vector<uint8_t>> bytes =
-                readFileSimple(archive.tracePath(bests->bestRun->runID))) {
+                readFileLimited(archive.tracePath(bests->bestRun->runID), RunTrace::MAX_SIZE)) {
             ghost_ = RunTrace::fromBytes(*bytes);
         }
     }
