@@ -7,6 +7,8 @@
 // - Hour-long run: a run with an hour of recording (432000 steps, a record every 10 steps) whose
 //   last write-out was a minute of play ago; each iteration adds that minute's records and writes.
 //   It must stay under 5 ms.
+// - Rooms/N: a room change in a dungeon of N rooms made of copies of the shipped room files (the
+//   player steps in its room, then goes through one of its exits). It must not grow with N.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,7 +17,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "SyntheticDungeon.h"
+#include "game/model/GameStateModel.h"
 #include "game/model/GameplaySimulation.h"
+#include "game/model/RoomExitModel.h"
 #include "game/runs/RunRecorder.h"
 #include "input/InputController.h"
 #include "input/InputRecorder.h"
@@ -29,10 +34,11 @@ struct Kept {
     std::unique_ptr<GameplaySimulation> simulation;
     std::unique_ptr<RunRecorder> run;
 
-    Kept() {
+    explicit Kept(const std::filesystem::path& resources =
+                      std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources") {
         folder = std::filesystem::temp_directory_path() /
                  ("driftmoor_bench_runs_" + std::to_string(getpid()));
-        game = HeadlessGame::open(std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources");
+        game = HeadlessGame::open(resources);
         if (game == nullptr) {
             return;
         }
@@ -103,6 +109,54 @@ void BM_RoomChangeWrite_HourLongRun(benchmark::State& state) {
     measure(state, 43200, 720);
 }
 BENCHMARK(BM_RoomChangeWrite_HourLongRun)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RoomChangeWrite_Rooms(benchmark::State& state) {
+    SyntheticDungeon::TemporaryFolder resources("dungeon");
+    const std::filesystem::path generator =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+        "tools/content_generator";
+    if (!SyntheticDungeon::writeResources(resources.path, static_cast<size_t>(state.range(0)),
+                                          generator)) {
+        state.SkipWithError("the content generator could not write the dungeon");
+        return;
+    }
+    Kept kept(resources.path);
+    if (kept.run == nullptr) {
+        state.SkipWithError("no game content");
+        return;
+    }
+    GameStateModel& model = *kept.simulation->gameStateModel();
+    kept.run->waitForWrites();
+    const size_t entriesBefore = kept.run->record().rooms.size();
+    for (auto _ : state) {
+        Atom exit;
+        for (const auto& object : model.currentRoomState->objects) {
+            if (object->type == GAME_OBJECT_TYPE_ROOM_EXIT) {
+                exit = static_cast<const RoomExitModel&>(*object).name;
+                break;
+            }
+        }
+        model.pendingExitName = exit;
+        kept.simulation->step();
+        state.SetIterationTime(kept.run->lastWriteSeconds());
+        kept.run->waitForWrites();
+    }
+    state.counters["rooms"] = static_cast<double>(model.roomStates.size());
+    state.counters["room_changes"] =
+        static_cast<double>(kept.run->record().rooms.size() - entriesBefore);
+    std::error_code error;
+    state.counters["save_KiB"] = static_cast<double>(std::filesystem::file_size(
+                                     RunArchive(kept.folder.string()).savePath(), error)) /
+                                 1024.0;
+}
+// Each room change waits for its files to reach the disk: a bounded number of them.
+BENCHMARK(BM_RoomChangeWrite_Rooms)
+    ->Arg(41)
+    ->Arg(205)
+    ->Arg(1000)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -85,6 +85,12 @@ DungeonRoomStateModel::~DungeonRoomStateModel() {
     }
 }
 
+uint64_t DungeonRoomStateModel::nextRevision() {
+    // Only the game thread makes and changes rooms.
+    static uint64_t last = 0;
+    return ++last;
+}
+
 std::unique_ptr<DungeonRoomStateModel> DungeonRoomStateModel::copy() const {
     return std::unique_ptr<DungeonRoomStateModel>(new DungeonRoomStateModel(*this));
 }
@@ -92,6 +98,7 @@ std::unique_ptr<DungeonRoomStateModel> DungeonRoomStateModel::copy() const {
 void DungeonRoomStateModel::addObject(std::unique_ptr<GameObjectModel> object) {
     GameObjectModel* added = object.get();
     objects.push_back(std::move(object));
+    revision = nextRevision();
     eventDispatcher.dispatchEvent(DUNGEON_ROOM_STATE_EVENT_OBJECT_ADDED, added);
 }
 
@@ -111,11 +118,13 @@ std::unique_ptr<GameObjectModel> DungeonRoomStateModel::removeObjectAtIndex(size
     }
     std::unique_ptr<GameObjectModel> removed = std::move(objects[index]);
     objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(index));
+    revision = nextRevision();
     eventDispatcher.dispatchEvent(DUNGEON_ROOM_STATE_EVENT_OBJECT_REMOVED, removed.get());
     return removed;
 }
 
 void DungeonRoomStateModel::softReset() {
+    revision = nextRevision();
     for (size_t index = objects.size(); index-- > 0;) {
         if (index >= objects.size()) {
             continue;
@@ -130,12 +139,14 @@ void DungeonRoomStateModel::softReset() {
 }
 
 bool DungeonRoomStateModel::step(const GameObjectModel* watched) {
+    revision = nextRevision();
     updateObjects();
     CollisionManager::run(*this);
     return removeMarkedObjects(watched);
 }
 
 void DungeonRoomStateModel::updateObjects() {
+    revision = nextRevision();
     for (size_t index = 0; index < objects.size(); index++) {
         objects[index]->update();
     }

@@ -45,6 +45,10 @@ class DungeonRoomStateModel : public BurlObject {
     std::string canvas;
     // The room's objects in update order; the room owns them.
     std::vector<std::unique_ptr<GameObjectModel>> objects;
+    // Changes whenever the room may have changed through it (made, copied, stepped, soft-reset,
+    // an object added or removed), to a value no room had before: what was taken of a room at
+    // one revision still describes it while the revision stays.
+    uint64_t revision = nextRevision();
 
     // Copies the tiles and names them by their neighbours; `tiles` must hold width × height.
     DungeonRoomStateModel(Atom name, uint32_t width, uint32_t height,
@@ -92,4 +96,7 @@ class DungeonRoomStateModel : public BurlObject {
 
   protected:
     DungeonRoomStateModel(const DungeonRoomStateModel& source);
+
+  private:
+    static uint64_t nextRevision();
 };

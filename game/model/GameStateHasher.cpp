@@ -95,3 +95,16 @@ uint64_t GameStateHasher::hash() const {
     hashlittle2(bytes_.data(), bytes_.size(), &primary, &secondary);
     return (static_cast<uint64_t>(primary) << 32) | secondary;
 }
+
+uint64_t GameStateHasher::hashOf(const std::vector<const std::vector<uint8_t>*>& pieces) {
+    GameStateHasher whole;
+    size_t length = 0;
+    for (const std::vector<uint8_t>* piece : pieces) {
+        length += piece->size();
+    }
+    whole.bytes_.reserve(length);
+    for (const std::vector<uint8_t>* piece : pieces) {
+        whole.bytes_.insert(whole.bytes_.end(), piece->begin(), piece->end());
+    }
+    return whole.hash();
+}

@@ -43,6 +43,10 @@ class GameStateHasher {
     void addObject(const GameObjectModel& object, const DungeonRoomStateModel* room);
 
     uint64_t hash() const;
+    // The bytes collected so far, and the hash of bytes collected in pieces: the hash of their
+    // concatenation, as one hasher that collected them all would give.
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    static uint64_t hashOf(const std::vector<const std::vector<uint8_t>*>& pieces);
 
   private:
     std::vector<uint8_t> bytes_;

@@ -191,6 +191,11 @@ uint64_t GameStateModel::stateHash() const {
     for (const std::unique_ptr<DungeonRoomStateModel>& room : roomStates) {
         hasher.addRoom(*room);
     }
+    addHashTail(hasher);
+    return hasher.hash();
+}
+
+void GameStateModel::addHashTail(GameStateHasher& hasher) const {
     hasher.add(currentRoomState != nullptr ? static_cast<uint64_t>(currentRoomIndex) : ~0ull);
     int64_t playerPosition = -1;
     if (currentRoomState != nullptr) {
@@ -210,7 +215,6 @@ uint64_t GameStateModel::stateHash() const {
     if (savedPlayer) {
         hasher.addObject(*savedPlayer, nullptr);
     }
-    return hasher.hash();
 }
 
 void GameStateModel::noteArrivalExit(Atom roomLeft) {

@@ -13,6 +13,7 @@
 
 class DungeonModel;
 class DungeonRoomModel;
+class GameStateHasher;
 struct EnemySpawn;
 class ResourceManager;
 
@@ -82,6 +83,9 @@ class GameStateModel : public BurlObject {
     // fields, the current room, the pending exit and the saved copies. Two games that were
     // played with the same inputs have the same hash.
     uint64_t stateHash() const;
+    // What the state hash takes after the rooms (the current room, the player's place in it, the
+    // pending exit, the copies a restart comes back to), for a hash made of pieces.
+    void addHashTail(GameStateHasher& hasher) const;
 
     // Makes `restored`, an object of the current room, the player and listens to its death and
     // exits (after the rooms were read back from a save, see GameStateSnapshot).

@@ -376,29 +376,49 @@ void replaceObjects(DungeonRoomStateModel& room,
     }
 }
 
+// Whether the game has a player in a room, with the copies a restart comes back to.
+bool inARoom(const GameStateModel& model) {
+    return model.currentRoomState != nullptr && model.player != nullptr &&
+           model.savedRoomState != nullptr && model.savedPlayer != nullptr;
+}
+
 }  // namespace
 
 namespace GameStateSnapshot {
 
+std::optional<JSONNode> writeRoom(const DungeonRoomStateModel& room, std::string* error) {
+    for (size_t index = 0; index < room.objectCount(); index++) {
+        if (!savable(*room.objectAtIndex(index))) {
+            fail(error, "a sword swing is in mid-stroke");
+            return std::nullopt;
+        }
+    }
+    JSONNode entry(JSON_TYPE_OBJECT);
+    JSONMembers::add(entry, "name", JSONNode::makeString(std::string(room.name.view())));
+    JSONMembers::add(entry, "objects", writeObjects(room));
+    return entry;
+}
+
 std::optional<JSONNode> write(const GameStateModel& model, std::string* error) {
-    if (model.currentRoomState == nullptr || model.player == nullptr ||
-        model.savedRoomState == nullptr || model.savedPlayer == nullptr) {
+    if (!inARoom(model)) {
         fail(error, "the game has no player in a room");
         return std::nullopt;
     }
-    JSONNode snapshot(JSON_TYPE_OBJECT);
     JSONNode roomList(JSON_TYPE_ARRAY);
     for (const std::unique_ptr<DungeonRoomStateModel>& room : model.roomStates) {
-        for (size_t index = 0; index < room->objectCount(); index++) {
-            if (!savable(*room->objectAtIndex(index))) {
-                fail(error, "a sword swing is in mid-stroke");
-                return std::nullopt;
-            }
+        std::optional<JSONNode> entry = writeRoom(*room, error);
+        if (!entry) {
+            return std::nullopt;
         }
-        JSONNode entry(JSON_TYPE_OBJECT);
-        JSONMembers::add(entry, "name", JSONNode::makeString(std::string(room->name.view())));
-        JSONMembers::add(entry, "objects", writeObjects(*room));
-        roomList.subitems.push_back(std::move(entry));
+        roomList.subitems.push_back(std::move(*entry));
+    }
+    return write(model, std::move(roomList), error);
+}
+
+std::optional<JSONNode> write(const GameStateModel& model, JSONNode rooms, std::string* error) {
+    if (!inARoom(model)) {
+        fail(error, "the game has no player in a room");
+        return std::nullopt;
     }
     for (size_t index = 0; index < model.savedRoomState->objectCount(); index++) {
         if (!savable(*model.savedRoomState->objectAtIndex(index))) {
@@ -412,7 +432,8 @@ std::optional<JSONNode> write(const GameStateModel& model, std::string* error) {
             playerIndex = static_cast<double>(index);
         }
     }
-    JSONMembers::add(snapshot, "rooms", std::move(roomList));
+    JSONNode snapshot(JSON_TYPE_OBJECT);
+    JSONMembers::add(snapshot, "rooms", std::move(rooms));
     JSONMembers::add(snapshot, "current_room",
                      JSONNode::makeString(std::string(model.currentRoomState->name.view())));
     JSONMembers::add(snapshot, "player_index", JSONNode::makeNumber(playerIndex));

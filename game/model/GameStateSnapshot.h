@@ -5,6 +5,7 @@
 
 #include "serialization/JSONNode.h"
 
+class DungeonRoomStateModel;
 class GameStateModel;
 
 // A game's whole state as a JSON object, exactly: every room with every object and all of its
@@ -25,6 +26,12 @@ constexpr double NUMBER_LIMIT = 1.0e6;
 // Nothing, with the reason in *error, when the game holds an object that cannot be saved (a
 // sword swing in mid-stroke; none exist when the player has just entered a room).
 std::optional<JSONNode> write(const GameStateModel& model, std::string* error = nullptr);
+// The parts of write(): one room's entry of the snapshot's room list (nothing, with the reason,
+// when the room holds an object that cannot be saved), and the snapshot with `rooms` standing
+// for its room list.
+std::optional<JSONNode> writeRoom(const DungeonRoomStateModel& room, std::string* error = nullptr);
+std::optional<JSONNode> write(const GameStateModel& model, JSONNode rooms,
+                              std::string* error = nullptr);
 
 // Replaces the rooms the snapshot names (by name), the current room, the player and the saved
 // copies of `model`, a game freshly built from the dungeon, with the snapshot's. Rooms that the

@@ -24,6 +24,21 @@ std::string GameSave::toJSON() const {
     return JSONEmitter::writeString(root, JSON_EMITTER_FORMAT_COMPACT).value_or("") + "\n";
 }
 
+std::string GameSave::toJSON(std::string_view gameText) const {
+    // Written with a stand-in for the game that no other text of a save holds (its control
+    // characters are written escaped), which then gives way to the game's text.
+    GameSave framed = *this;
+    framed.game = JSONNode::makeString("\x01game\x01");
+    std::string text = framed.toJSON();
+    const std::string_view standIn = "\"\\u0001game\\u0001\"";
+    const size_t at = text.find(standIn);
+    if (at == std::string::npos) {
+        return "";
+    }
+    text.replace(at, standIn.size(), gameText);
+    return text;
+}
+
 std::optional<GameSave> GameSave::fromJSON(const std::string& text, std::string* error) {
     auto refuse = [error](const char* reason) {
         if (error != nullptr) {

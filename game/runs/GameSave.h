@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/runs/RunRecord.h"
@@ -32,5 +33,7 @@ struct GameSave {
     JSONNode game;
 
     std::string toJSON() const;
+    // The same with `gameText`, compact JSON text of the game's snapshot, in place of `game`.
+    std::string toJSON(std::string_view gameText) const;
     static std::optional<GameSave> fromJSON(const std::string& text, std::string* error = nullptr);
 };

@@ -186,19 +186,33 @@ bool writeRecording(const std::string& path, const std::vector<uint8_t>& bytes, 
 }  // namespace
 
 void RunRecorder::writeJob(const Job& job) {
+    writtenRooms_.insert(writtenRooms_.end(), job.newRooms.begin(), job.newRooms.end());
+    RunRecord record = job.recordFields;
+    record.rooms = writtenRooms_;
+    if (!job.hashed) {
+        record.stateHash = job.pieces.stateHash();
+    }
+    std::string save;
+    if (job.withSave) {
+        if (std::optional<std::string> snapshot = job.pieces.snapshotText()) {
+            GameSave fields = job.saveFields;
+            fields.record = record;
+            save = fields.toJSON(*snapshot);
+        }
+    }
     // The recording reaches the disk before the save that counts on it, and the record last:
     // whoever reads the record finds the save it tells of in place. Once a part of the recording
     // is lost, no later save may count on it.
     if (!writeRecording(archive_.recordingPath(runID_), job.recording, job.replaceRecording)) {
         recordingFailed_ = true;
     }
-    if (!job.save.empty() && !recordingFailed_) {
-        if (int failure = replaceFileContents(archive_.savePath(), job.save); failure != 0) {
+    if (!save.empty() && !recordingFailed_) {
+        if (int failure = replaceFileContents(archive_.savePath(), save); failure != 0) {
             warn(archive_.savePath(), failure);
         }
     }
     const std::string recordPath = archive_.recordPath(runID_);
-    if (int failure = replaceFileContents(recordPath, job.record); failure != 0) {
+    if (int failure = replaceFileContents(recordPath, record.toJSON()); failure != 0) {
         warn(recordPath, failure);
     }
 }
@@ -234,7 +248,6 @@ void RunRecorder::writeOut(bool withSave) {
     const GameStateModel& model = *simulation_.gameStateModel();
     record_.steps = simulation_.stepCount();
     record_.outcome = simulation_.outcome();
-    record_.stateHash = model.stateHash();
 
     Job job;
     const size_t length = recorder->memoryLength();
@@ -243,22 +256,32 @@ void RunRecorder::writeOut(bool withSave) {
     job.recording.assign(recorder->memoryData() + from, recorder->memoryData() + length);
     recordingStarted_ = true;
     recordingHandedOver_ = length;
+    // Only what changed since the last write-out is taken of the game here; the hash, the
+    // snapshot's text and the files are made on the writer thread.
+    pieces_.update(model);
+    job.pieces = pieces_;
     if (withSave) {
-        if (std::optional<JSONNode> snapshot = GameStateSnapshot::write(model)) {
-            GameSave save;
-            save.gameVersion = record_.gameVersion;
-            save.dungeonDigest = record_.dungeonDigest;
-            save.runID = runID_;
-            save.record = record_;
-            save.step = simulation_.stepCount();
-            save.recordingLength = static_cast<uint32_t>(length);
-            save.lastEventStep = recorder->lastEventStep;
-            save.deaths = simulation_.deaths();
-            save.game = std::move(*snapshot);
-            job.save = save.toJSON();
-        }
+        job.withSave = true;
+        job.saveFields.gameVersion = record_.gameVersion;
+        job.saveFields.dungeonDigest = record_.dungeonDigest;
+        job.saveFields.runID = runID_;
+        job.saveFields.step = simulation_.stepCount();
+        job.saveFields.recordingLength = static_cast<uint32_t>(length);
+        job.saveFields.lastEventStep = recorder->lastEventStep;
+        job.saveFields.deaths = simulation_.deaths();
+    } else {
+        // Without a save (the end of the run) the hash is wanted here: the bests are kept from
+        // the record.
+        record_.stateHash = job.pieces.stateHash();
+        job.hashed = true;
     }
-    job.record = record_.toJSON();
+    // The record's fields but its rooms, which only grow: those entered since go along.
+    std::vector<RunRecord::RoomEntry> rooms = std::move(record_.rooms);
+    job.recordFields = record_;
+    record_.rooms = std::move(rooms);
+    job.newRooms.assign(record_.rooms.begin() + static_cast<std::ptrdiff_t>(roomsHandedOver_),
+                        record_.rooms.end());
+    roomsHandedOver_ = record_.rooms.size();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/Atom.h"
+#include "game/model/GameStatePieces.h"
 #include "game/runs/GameSave.h"
 #include "game/runs/RunArchive.h"
 #include "game/runs/RunRecord.h"
@@ -82,11 +83,21 @@ class RunRecorder {
   private:
     bool roomEntered(Atom eventID, void* eventData);
     // What one write-out puts on the disk, in order.
+    // The save and the record are put together on the writer thread from `pieces` (the state
+    // hash, the snapshot) and `saveFields`/`recordFields` (all but those), so that a room change
+    // costs the game what changed in the game, not the whole of it.
     struct Job {
         std::vector<uint8_t> recording;
         bool replaceRecording = false;
-        std::string save;
-        std::string record;
+        bool withSave = false;
+        GameSave saveFields;
+        // The record without its rooms entered, and the rooms entered since the last job: the
+        // writer keeps the list.
+        RunRecord recordFields;
+        std::vector<RunRecord::RoomEntry> newRooms;
+        // Set when the record's state hash is already in `recordFields`.
+        bool hashed = false;
+        GameStatePieces pieces;
     };
     // Hands the files of this moment to the writer thread.
     void writeOut(bool withSave);
@@ -101,8 +112,11 @@ class RunRecorder {
     std::string runID_;
     size_t recordingHandedOver_ = 0;
     bool recordingStarted_ = false;
-    // Only the writer thread reads and writes this.
+    // Only the writer thread reads and writes these.
     bool recordingFailed_ = false;
+    std::vector<RunRecord::RoomEntry> writtenRooms_;
+    // The rooms of record_ handed to the writer.
+    size_t roomsHandedOver_ = 0;
     std::thread writer_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -115,5 +129,7 @@ class RunRecorder {
     bool writable_ = true;
     std::optional<Split> lastSplit_;
     RunTrace trace_;
+    // The game as the last write-out took it; only the game thread changes it.
+    GameStatePieces pieces_;
     double lastWriteSeconds_ = 0.0;
 };

@@ -11,6 +11,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameStatePieces.h"
 #include "game/model/GameStateSnapshot.h"
 #include "game/model/GameplaySimulation.h"
 #include "input/InputSession.h"
@@ -65,16 +66,22 @@ TEST_P(ContinueTest, EveryRoomEntryRestoresExactlyAndPlaysOnToTheSameEnd) {
     std::vector<Entry> entries;
     std::unique_ptr<GameplaySimulation> original = game_->start(playerClass, session.get());
     ASSERT_NE(original, nullptr);
+    // The save at a room entry is made of pieces kept from the entry before for the rooms that
+    // did not change since: they give the whole game's hash and snapshot at every entry.
     struct Context {
         GameplaySimulation* simulation;
         std::vector<Entry>* entries;
-    } context{original.get(), &entries};
+        GameStatePieces pieces;
+    } context{original.get(), &entries, {}};
     auto entered = [](Atom, void*, void* data) {
         auto* context = static_cast<Context*>(data);
         const GameStateModel& model = *context->simulation->gameStateModel();
         context->entries->push_back({std::string(model.currentRoomState->name.view()),
                                      context->simulation->stepCount(), model.stateHash(),
                                      snapshotText(model)});
+        context->pieces.update(model);
+        EXPECT_EQ(context->pieces.stateHash(), context->entries->back().hash);
+        EXPECT_EQ(context->pieces.snapshotText().value_or(""), context->entries->back().text);
         return false;
     };
     original->eventDispatcher.registerForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
