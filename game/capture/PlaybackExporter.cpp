@@ -78,10 +78,10 @@ void PlaybackExporter::openAudio() {
 }
 
 bool PlaybackExporter::exportFrame(GameplaySimulation& simulation, const DrawFrame& drawFrame) {
-    const uint32_t stepsBefore = simulation.frameCount();
+    const uint32_t stepsBefore = simulation.stepCount();
     simulation.step();
     simulation.step();
-    if (simulation.frameCount() == stepsBefore) {
+    if (simulation.stepCount() == stepsBefore) {
         return false;
     }
     frame_++;
@@ -89,7 +89,7 @@ bool PlaybackExporter::exportFrame(GameplaySimulation& simulation, const DrawFra
     std::unique_ptr<BitmapImage> image = writer_.takeImage();
     if (image != nullptr) {
         offscreenFrame_->bind();
-        drawFrame(simulation.frameCount() - stepsBefore);
+        drawFrame(simulation.stepCount() - stepsBefore);
         offscreenFrame_->read(image.get());
         writer_.write(frame_, framePath, std::move(image));
     } else {

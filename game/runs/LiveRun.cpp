@@ -35,7 +35,7 @@ void LiveRun::prepare(GameplaySimulation::Setup& setup, bool continuing) {
     setup.restoredSnapshot = &continuation_->save.game;
     setup.restoredStep = continuation_->save.step;
     setup.runRecording = &continuation_->recording;
-    setup.runRecordingLastEventFrame = continuation_->save.lastEventFrame;
+    setup.runRecordingLastEventStep = continuation_->save.lastEventStep;
     setup.restoredDeaths = continuation_->save.deaths;
 }
 
@@ -101,7 +101,7 @@ std::optional<RunTrace> LiveRun::bestRunTrace(int32_t playerClass,
         return std::nullopt;
     }
     std::optional<std::vector<uint8_t>> bytes =
-        readFileSimple(archive.tracePath(bests->bestRun->runID));
+        readFileLimited(archive.tracePath(bests->bestRun->runID), RunTrace::MAX_SIZE);
     if (!bytes) {
         return std::nullopt;
     }

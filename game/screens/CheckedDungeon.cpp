@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "framework/ResourceManager.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 
 CheckedDungeon::CheckedDungeon(ResourceManager& resourceManager, const char* name)
     : resourceManager_(resourceManager), name_(name) {
-    const std::vector<DungeonProblem> problems = DungeonCheck::check(resourceManager, name);
+    const std::vector<DungeonProblem> problems =
+        DungeonCheck::check(PNGTileMapDecoder::shared(), name);
     for (const DungeonProblem& problem : problems) {
         std::fprintf(stderr, "%s: %s\n", problem.warning ? "Warning" : "Error",
                      problem.line().c_str());

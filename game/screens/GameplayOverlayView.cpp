@@ -31,7 +31,7 @@ void GameplayOverlayView::draw(const Matrix& camera, float timerSpeed,
                                const std::optional<RunRecorder::Split>& split, float speed) const {
     drawGhost(camera);
     if (timerView_ != nullptr) {
-        timerView_->draw(simulation_.frameCount(), timerSpeed, split);
+        timerView_->draw(simulation_.stepCount(), timerSpeed, split);
     }
     if (simulation_.paused() && pauseView_ != nullptr) {
         pauseView_->draw();
@@ -47,7 +47,7 @@ void GameplayOverlayView::drawGhost(const Matrix& camera) const {
         return;
     }
     if (std::optional<RunTrace::Place> place =
-            setup_.ghost->placeAt(simulation_.frameCount(), std::string(room->name.view()))) {
+            setup_.ghost->placeAt(simulation_.stepCount(), std::string(room->name.view()))) {
         GhostView(setup_.playerClass).draw(Vector2f{place->x, place->y}, camera);
     }
 }
@@ -63,7 +63,7 @@ void GameplayOverlayView::drawDebugLines(float speed) const {
     glLoadIdentity();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     char line[64];
-    std::snprintf(line, sizeof line, "Frame %u", simulation_.frameCount());
+    std::snprintf(line, sizeof line, "Frame %u", simulation_.stepCount());
     setup_.font->drawString_legacy(line, size, -width / height, -1.0f);
     if (speed < 1.0f) {
         std::snprintf(line, sizeof line, "Speed / %g", static_cast<double>(1.0f / speed));

@@ -165,7 +165,7 @@ void GameplayState::deactivate() {
         listenToGame(false);
         if (session_->debugMode) {
             std::printf(
-                "Game ended after %u steps in state %016llX\n", simulation_->frameCount(),
+                "Game ended after %u steps in state %016llX\n", simulation_->stepCount(),
                 static_cast<unsigned long long>(simulation_->gameStateModel()->stateHash()));
             std::fflush(stdout);
         }
