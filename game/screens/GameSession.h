@@ -12,6 +12,7 @@
 #include "framework/BurlObject.h"
 #include "framework/EventDispatcher.h"
 #include "framework/ResourceManager.h"
+#include "game/runs/LiveRun.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputSession.h"
@@ -138,11 +139,8 @@ class GameSession : public BurlObject {
     bool playbackFromRecords = false;
     // The next game continues the saved run ("Continue" on the splash menu).
     bool continueRun = false;
-    // How the last live game went, for the win screen.
-    struct RunSummary {
-        uint32_t steps = 0;
-        bool complete = false;
-        bool newBest = false;
+    // How the last live game went, for the win screen, and the command line's speed it ran at.
+    struct RunSummary : LiveRun::Summary {
         float speed = 1.0f;
     };
     std::optional<RunSummary> lastRun;
