@@ -19,8 +19,6 @@
 
 namespace {
 
-const Atom PLAYBACK_COMPLETE = Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE");
-
 bool setComplete(Atom, void*, void* context) {
     *static_cast<bool*>(context) = true;
     return true;
@@ -43,7 +41,8 @@ PlaybackExporter::Outcome PlaybackExporter::run(GameplaySimulation& simulation,
     openAudio();
     bool complete = false;
     InputPlayback* playback = simulation.playback();
-    playback->eventDispatcher.registerForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
+    playback->eventDispatcher.registerForEvent(INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE, setComplete,
+                                               &complete);
     const double startTime = Shell::getCurrentTime();
     Outcome outcome;
     while (!complete && !failed_ && !simulation.dungeonComplete() && !simulation.ended() &&
@@ -52,7 +51,8 @@ PlaybackExporter::Outcome PlaybackExporter::run(GameplaySimulation& simulation,
             break;  // the played-back actions ended the game
         }
     }
-    playback->eventDispatcher.unregisterForEvent(PLAYBACK_COMPLETE, setComplete, &complete);
+    playback->eventDispatcher.unregisterForEvent(INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE,
+                                                 setComplete, &complete);
     report(writer_.finish());
     finishAudio();
     std::printf("Exported %u frames (%.2f s of game time) in %.1f s\n", framesWritten_,

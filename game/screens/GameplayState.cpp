@@ -138,7 +138,7 @@ void GameplayState::startPlaying() {
     // speed alone.
     const bool live = simulation_->playback() == nullptr;
     speed_ = live ? session_->liveSpeed() : session_->speed;
-    session_->runGameSpeed = live ? session_->level(GameSession::GAME_SPEED) : 100;
+    session_->runGameSpeed = live ? session_->level(Settings::GAME_SPEED) : 100;
     const float interval = (1.0f / 120.0f) / speed_;
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
                                             this, static_cast<double>(interval));
@@ -197,8 +197,8 @@ void GameplayState::createOverlayView() {
     overlay.playerClass = session_->playerClass;
     // Both are set on the preferences page, which a game in progress never shows. The best run
     // of the class races along, in playbacks too.
-    overlay.showTimer = session_->preferenceIsTrue("show_timer");
-    if (session_->preferenceIsTrue("show_ghost")) {
+    overlay.showTimer = session_->preferenceIsTrue(Settings::SHOW_TIMER);
+    if (session_->preferenceIsTrue(Settings::SHOW_GHOST)) {
         overlay.ghost = LiveRun::bestRunTrace(session_->playerClass, session_->dungeonDigest);
     }
     overlay.debug = session_->debugMode;

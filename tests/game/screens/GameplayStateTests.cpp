@@ -678,7 +678,7 @@ TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.assist) + (c.playback ? " playback" : " live"));
-        session_->setLevel(GameSession::GAME_SPEED, c.assist);
+        session_->setLevel(Settings::GAME_SPEED, c.assist);
         session_->speed = c.speed;
         session_->inputSession.reset();
         if (c.playback) {
