@@ -1,5 +1,7 @@
 #include "game/screens/MenuScreenState.h"
 
+#include <utility>
+
 #include <GL/glew.h>
 
 #include "audio/AudioManager.h"
@@ -16,8 +18,6 @@ namespace {
 constexpr uint32_t KEY_RETURN = 40;
 constexpr uint32_t KEY_ESCAPE = 41;
 
-const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
-
 }  // namespace
 
 std::unique_ptr<MenuScreenState> MenuScreenState::create(GameSession* session) {
@@ -30,7 +30,7 @@ void MenuScreenState::activate() {
     backgrounded = false;
     confirmation.disarm();
     session->inputController->eventDispatcher.registerForEvent<&MenuScreenState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.registerForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
     dispatcher.registerForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"), this);
@@ -54,7 +54,7 @@ void MenuScreenState::activate() {
 
 void MenuScreenState::deactivate() {
     session->inputController->eventDispatcher.unregisterForEvent<&MenuScreenState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.unregisterForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
     dispatcher.unregisterForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"),
@@ -145,8 +145,8 @@ bool MenuScreenState::mouseDown(Atom, void* eventData) {
     return true;
 }
 
-void MenuScreenState::transition(const char* name) {
-    screenManager()->transition(name);
+void MenuScreenState::transition(const char* name, std::any outcome) {
+    screenManager()->transition(name, std::move(outcome));
 }
 
 bool MenuScreenState::drawEvent(Atom, void*) {
