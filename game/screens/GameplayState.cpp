@@ -124,10 +124,11 @@ void GameplayState::createSimulation() {
     setup.resourceManager = session_->resourceManager.get();
     setup.playerClass = session_->playerClass;
     setup.inputController = session_->inputController.get();
-    setup.recordPath = session_->recordInputToFile;
+    setup.recordPath = session_->launch.recordInputToFile;
     const GameStart* start = screenManager()->handedOn<GameStart>();
     playback_ = start != nullptr ? start->playback : nullptr;
-    setup.playbackSession = playback_ != nullptr ? playback_.get() : session_->inputSession.get();
+    setup.playbackSession =
+        playback_ != nullptr ? playback_.get() : session_->launch.inputSession.get();
     if (session_->dungeonDigest.empty()) {
         session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
     }
@@ -145,7 +146,7 @@ void GameplayState::startPlaying() {
     // A game played live runs at the game-speed assist too; a playback at the command line's
     // speed alone.
     const bool live = simulation_->playback() == nullptr;
-    speed_ = live ? session_->liveSpeed() : session_->speed;
+    speed_ = live ? session_->liveSpeed() : session_->launch.speed;
     session_->runGameSpeed = live ? session_->level(Settings::GAME_SPEED) : 100;
     const float interval = (1.0f / 120.0f) / speed_;
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
@@ -159,7 +160,7 @@ void GameplayState::startPlaying() {
     if (Shell::isFullScreen()) {
         Shell::setCursorVisible(false);
     }
-    if (simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty()) {
+    if (simulation_->playback() != nullptr && !session_->launch.exportPlaybackToDirectory.empty()) {
         exportPlayback();
     }
 }
@@ -171,7 +172,7 @@ void GameplayState::deactivate() {
     view_.reset();
     if (simulation_ != nullptr) {
         listenToGame(false);
-        if (session_->debugMode) {
+        if (session_->launch.debugMode) {
             std::printf(
                 "Game ended after %u steps in state %016llX\n", simulation_->stepCount(),
                 static_cast<unsigned long long>(simulation_->gameStateModel()->stateHash()));
@@ -200,13 +201,13 @@ void GameplayState::createOverlayView() {
     if (session_->preferenceIsTrue(Settings::SHOW_GHOST)) {
         overlay.ghost = LiveRun::bestRunTrace(session_->playerClass, session_->dungeonDigest);
     }
-    overlay.debug = session_->debugMode;
+    overlay.debug = session_->launch.debugMode;
     overlayView_ = std::make_unique<GameplayOverlayView>(*simulation_, std::move(overlay));
 }
 
 std::optional<GameSession::RunSummary> GameplayState::finishRun() {
     if (std::optional<LiveRun::Summary> finished = run_.finish()) {
-        return GameSession::RunSummary{*finished, session_->speed};
+        return GameSession::RunSummary{*finished, session_->launch.speed};
     }
     return std::nullopt;
 }
@@ -227,7 +228,7 @@ void GameplayState::applyAudioRate() {
     const bool gameTime = exporting_ || (simulation_ != nullptr && simulation_->paused());
     // The game-speed assist leaves the sound at its own pitch: only the command line's speed
     // changes it.
-    AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->speed);
+    AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->launch.speed);
 }
 
 bool GameplayState::leaveIfEnded() {
@@ -408,7 +409,7 @@ bool GameplayState::draw(Atom, void*) {
 
 bool GameplayState::skipFrame() {
     const bool offscreen = exporting_ || OffscreenFrame::active();
-    if (!session_->skipFrames || offscreen) {
+    if (!session_->launch.skipFrames || offscreen) {
         return false;
     }
     skipThisFrame = !skipThisFrame;
@@ -460,7 +461,7 @@ void GameplayState::drawFrame(double interval) {
     static const std::optional<RunRecorder::Split> noSplit;
     const RunRecorder* recorder = run_.recorder();
     overlayView_->draw(view_->camera->getMatrix(),
-                       recorder != nullptr ? session_->liveSpeed() : session_->speed,
+                       recorder != nullptr ? session_->liveSpeed() : session_->launch.speed,
                        recorder != nullptr ? recorder->lastSplit() : noSplit, speed_);
 }
 
@@ -472,7 +473,8 @@ std::function<void(int status, int signal)> GameplayState::endAfterExport =
 void GameplayState::exportPlayback() {
     setExporting(true);
     const PlaybackExporter::Outcome outcome =
-        PlaybackExporter(session_->exportPlaybackToDirectory, session_->exportEncoderThread)
+        PlaybackExporter(session_->launch.exportPlaybackToDirectory,
+                         session_->launch.exportEncoderThread)
             .run(*simulation_, [this](uint32_t steps) {
                 stepsSinceLastDraw_ = steps;
                 draw(Atom::fromString("draw"), nullptr);
