@@ -391,6 +391,10 @@ bool GameSession::preferenceChanged(Atom, void* eventData) {
         AudioManager::setSoundVolume(levelOf(SOUND_VOLUME, &change->value));
     } else if (std::strcmp(change->name, MUSIC_VOLUME.name) == 0) {
         AudioManager::setMusicVolume(levelOf(MUSIC_VOLUME, &change->value));
+    } else if (std::strcmp(change->name, "play_music") == 0 && !preferenceIsTrue("play_music")) {
+        AudioManager::stopMusic();
+    } else if (std::strcmp(change->name, "play_sound") == 0 && !preferenceIsTrue("play_sound")) {
+        AudioManager::playAmbience("");
     }
     return false;
 }

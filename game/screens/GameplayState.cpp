@@ -31,6 +31,7 @@
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
 #include "game/view/GhostView.h"
+#include "game/view/MusicDirector.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputController.h"
@@ -228,7 +229,8 @@ void GameplayState::activate() {
 
     applyAudioRate();
     AudioManager::resumeMusic();
-    AudioManager::startMusic(MUSIC_NAME);
+    music_ = std::make_unique<MusicDirector>(MusicScore::forDungeon(DUNGEON_NAME));
+    music_->update(*simulation_->gameStateModel(), simulation_->dungeonComplete());
 
     Shell::redisplay();
     if (Shell::isFullScreen()) {
@@ -264,7 +266,10 @@ void GameplayState::deactivate() {
         dungeon_ = nullptr;
     }
     runLoop_.reset();
-    AudioManager::stopMusic();
+    // The music plays on into the next screen, which crossfades to its own; the floor's ambience
+    // ends with the game.
+    music_.reset();
+    AudioManager::playAmbience("");
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
 }
@@ -399,7 +404,6 @@ bool GameplayState::leaveIfEnded() {
 // The game's events
 
 bool GameplayState::playerDied(Atom, void*) {
-    AudioManager::stopMusic();
     view_->playFadeEffect(0x00000000, 0x000000FF, 1.5);
     return true;
 }
@@ -416,7 +420,6 @@ bool GameplayState::roomChanged(Atom, void*) {
 bool GameplayState::dungeonCompleted(Atom, void*) {
     session_->deathsInLastWin = simulation_->deaths();
     AudioManager::play("level_complete");
-    AudioManager::stopMusic();
     winFadeStarted_ = false;
     winTimer_ = 0.0;
     view_->playFadeEffect(0xFFFFFF00, 0xFFFFFFFF, 1.25);
@@ -426,7 +429,6 @@ bool GameplayState::dungeonCompleted(Atom, void*) {
 bool GameplayState::roomRestarted(Atom, void*) {
     view_->statusBar->hideRoomName();
     view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
-    AudioManager::startMusic(MUSIC_NAME);
     return true;
 }
 
@@ -666,6 +668,8 @@ bool GameplayState::draw(Atom, void*) {
     if (const PlayerModel* player = simulation_->gameStateModel()->player) {
         AudioManager::setListenerPosition(player->position);
     }
+    // The music follows the game: the room, its boss, a death, the win.
+    music_->update(*simulation_->gameStateModel(), simulation_->dungeonComplete());
     AudioManager::singleThreadStreamMusic();
 
     if (exporting_) {

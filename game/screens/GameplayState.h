@@ -16,6 +16,7 @@
 class FixedIntervalRunLoop;
 class GameSession;
 class GameplayStateView;
+class MusicDirector;
 class GLBitmapFont;
 class PauseScreenView;
 class RunTimerView;
@@ -37,7 +38,6 @@ void makeWAVHeader(uint32_t dataSize, uint8_t header[44]);
 class GameplayState : public Screen {
   public:
     static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
-    static constexpr const char* MUSIC_NAME = "music/dungeon.ogg";
     // Exported frames are always this size.
     static constexpr int32_t EXPORT_WIDTH = 1920;
     static constexpr int32_t EXPORT_HEIGHT = 1080;
@@ -119,6 +119,7 @@ class GameplayState : public Screen {
     std::unique_ptr<GameplaySimulation> simulation_;
     std::unique_ptr<FixedIntervalRunLoop> runLoop_;
     std::unique_ptr<GameplayStateView> view_;
+    std::unique_ptr<MusicDirector> music_;
     std::unique_ptr<PauseScreenView> pauseView_;
     std::unique_ptr<RunRecorder> runRecorder_;
     std::unique_ptr<RunRecorder::Continuation> continuation_;

@@ -18,7 +18,7 @@ std::string stringMember(const JSONNode& node, const char* key) {
     return node.subitems[index].string;
 }
 
-const JSONNode* member(const JSONNode& node, const char* key, JSONType type) {
+const JSONNode* member(const JSONNode& node, const char* key, JSONNodeType type) {
     if (node.type != JSON_TYPE_OBJECT) {
         return nullptr;
     }
@@ -39,8 +39,8 @@ MusicScore MusicScore::fromJSON(const JSONNode& document) {
     if (const JSONNode* floors = member(document, "floors", JSON_TYPE_ARRAY)) {
         for (const JSONNode& item : floors->subitems) {
             const size_t index = score.floors.size();
-            score.floors.push_back(
-                {stringMember(item, "theme"), stringMember(item, "ambience"), stringMember(item, "boss")});
+            score.floors.push_back({stringMember(item, "theme"), stringMember(item, "ambience"),
+                                    stringMember(item, "boss")});
             for (const char* list : {"rooms", "boss_rooms"}) {
                 const JSONNode* rooms = member(item, list, JSON_TYPE_ARRAY);
                 for (size_t i = 0; rooms != nullptr && i < rooms->count(); ++i) {
@@ -73,7 +73,8 @@ const MusicScore& MusicScore::forDungeon(const std::string& dungeonPath) {
     if (found != scores.end()) {
         return found->second;
     }
-    const std::string path = "music/" + std::filesystem::path(dungeonPath).stem().string() + ".json";
+    const std::string path =
+        "music/" + std::filesystem::path(dungeonPath).stem().string() + ".json";
     JSONParseError error;
     std::unique_ptr<JSONNode> document = JSONParser::loadFile(path, &error);
     MusicScore score;

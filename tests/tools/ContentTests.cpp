@@ -155,6 +155,31 @@ TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
     }
 }
 
+// No effect is a near-copy of another: for every pair the largest correlation of their samples,
+// at any offset, stays below 0.7 (the most alike pair today, a hit and a shield's swing, is at
+// about 0.6).
+TEST(Content, EffectsAreDistinctFromEachOther) {
+    auto list = loadJSON("sounds.json");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->type, JSON_TYPE_OBJECT);
+    std::vector<std::pair<std::string, std::unique_ptr<PCMAudio>>> sounds;
+    for (const JSONNode& item : list->subitems) {
+        auto sound = VorbisAudioIO::loadOggVorbisFile(kResources + item.string);
+        ASSERT_NE(sound, nullptr) << item.string;
+        sounds.emplace_back(*item.key, std::move(sound));
+    }
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        for (size_t j = i + 1; j < sounds.size(); ++j) {
+            const PCMAudio& a = *sounds[i].second;
+            const PCMAudio& b = *sounds[j].second;
+            EXPECT_LT(MusicMeasures::largestCorrelation({a.samples16(), a.frameCount},
+                                                        {b.samples16(), b.frameCount}),
+                      0.7)
+                << sounds[i].first << " and " << sounds[j].first;
+        }
+    }
+}
+
 // The tracks the score names, by where they play: the floors' themes, the other pieces and the
 // floors' ambient layers.
 struct ScoreTracks {

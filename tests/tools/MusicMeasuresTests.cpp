@@ -65,4 +65,18 @@ TEST(MusicMeasures, LongestRepeatFindsAPlantedCopyAndNothingInNoise) {
     EXPECT_EQ(MusicMeasures::longestRepeat(samples, 2), 4999u);
 }
 
+TEST(MusicMeasures, CorrelationIsOneForACopyAnywhereAndSmallForUnrelatedSounds) {
+    const auto a = noise(4000, 1, 3), b = noise(3000, 1, 4);
+    EXPECT_NEAR(MusicMeasures::largestCorrelation(a, a), 1.0, 1e-9);
+    // A quieter copy that starts later, inside silence.
+    std::vector<int16_t> later(9000, 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        later[2500 + i] = static_cast<int16_t>(a[i] / 4);
+    }
+    EXPECT_NEAR(MusicMeasures::largestCorrelation(a, later), 1.0, 1e-3);
+    EXPECT_NEAR(MusicMeasures::largestCorrelation(later, a), 1.0, 1e-3);
+    EXPECT_LT(MusicMeasures::largestCorrelation(a, b), 0.1);
+    EXPECT_EQ(MusicMeasures::largestCorrelation(a, std::vector<int16_t>(100, 0)), 0.0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <unordered_map>
 #include <vector>
 
@@ -217,6 +218,71 @@ size_t longestRepeat(std::span<const int16_t> interleaved, int channels, size_t 
         h = (h - frameHash(p) * power) * kBase + frameHash(p + window);
     }
     return longest >= shortest ? longest : 0;
+}
+
+namespace {
+
+// An in-place radix-2 FFT; `inverse` conjugates the twiddles (the result is then n times the
+// inverse transform).
+void fft(std::vector<std::complex<double>>& a, bool inverse) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) {
+            j ^= bit;
+        }
+        j ^= bit;
+        if (i < j) {
+            std::swap(a[i], a[j]);
+        }
+    }
+    for (size_t length = 2; length <= n; length <<= 1) {
+        const double angle =
+            (inverse ? 2 : -2) * 3.14159265358979323846 / static_cast<double>(length);
+        const std::complex<double> unit(std::cos(angle), std::sin(angle));
+        for (size_t i = 0; i < n; i += length) {
+            std::complex<double> w(1);
+            for (size_t j = 0; j < length / 2; ++j) {
+                const std::complex<double> u = a[i + j], v = a[i + j + length / 2] * w;
+                a[i + j] = u + v;
+                a[i + j + length / 2] = u - v;
+                w *= unit;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+double largestCorrelation(std::span<const int16_t> a, std::span<const int16_t> b) {
+    double energyA = 0, energyB = 0;
+    for (int16_t v : a) {
+        energyA += static_cast<double>(v) * v;
+    }
+    for (int16_t v : b) {
+        energyB += static_cast<double>(v) * v;
+    }
+    if (energyA <= 0 || energyB <= 0) {
+        return 0;
+    }
+    size_t n = 1;
+    while (n < a.size() + b.size()) {
+        n <<= 1;
+    }
+    std::vector<std::complex<double>> x(n), y(n);
+    std::copy(a.begin(), a.end(), x.begin());
+    std::copy(b.begin(), b.end(), y.begin());
+    fft(x, false);
+    fft(y, false);
+    for (size_t k = 0; k < n; ++k) {
+        x[k] *= std::conj(y[k]);
+    }
+    fft(x, true);
+    double largest = 0;
+    for (const std::complex<double>& v : x) {
+        largest = std::max(largest, std::fabs(v.real()) / static_cast<double>(n));
+    }
+    return largest / std::sqrt(energyA * energyB);
 }
 
 }  // namespace MusicMeasures

@@ -25,4 +25,9 @@ float samplePeak(std::span<const float> interleaved);
 // give 0.
 size_t longestRepeat(std::span<const int16_t> interleaved, int channels, size_t shortest = 1024);
 
+// How alike two mono sounds are: the largest normalised cross-correlation of their samples over
+// every offset of one against the other, from 0 (nothing in common) to 1 (the same sound, or one a
+// louder copy of the other, wherever it starts).
+double largestCorrelation(std::span<const int16_t> a, std::span<const int16_t> b);
+
 }  // namespace MusicMeasures
