@@ -1,7 +1,7 @@
 // A live game kept as a run: its files at each room change, continuing it, the best times and the
 // archive's pruning.
 
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
