@@ -1,7 +1,10 @@
 #include "game/view/MusicDirector.h"
 
+#include <algorithm>
+
 #include "audio/AudioManager.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyModel.h"
 #include "game/model/GameObjectType.h"
 #include "game/model/GameStateModel.h"
 
@@ -14,23 +17,34 @@ MusicDirector::Cue MusicDirector::cue(const Moment& now) {
         return cue;
     }
     if (!now.playerAlive) {
+        // The room starts again as the player found it, its boss with it.
+        won_.erase(now.room);
         victory_ = false;
         cue.music = score_.death;
         cue.loop = false;
         return cue;
     }
-    if (score_.isBossRoom(now.room) && now.enemiesLeft) {
+    if (fight_ != now.room && score_.isBossRoom(now.room) && !won_.count(now.room) &&
+        now.highestRank >= 0) {
         fight_ = now.room;
+        fightRank_ = now.highestRank;
+    }
+    if (fight_ == now.room && now.highestRank >= fightRank_) {
         victory_ = false;
         cue.music = score_.bossThemeOf(now.room);
         return cue;
     }
-    if (!fight_.empty() && fight_ == now.room) {
+    if (fight_ == now.room) {
         // The boss has fallen.
+        won_.insert(fight_);
         fight_.clear();
         victory_ = true;
+        victoryRoom_ = now.room;
+    } else if (!fight_.empty()) {
+        fight_.clear();  // the fight left before its end starts again on coming back
     }
-    if (victory_ && !now.pieceFinished) {
+    // The piece plays out unless the player goes on into another room first.
+    if (victory_ && !now.pieceFinished && now.room == victoryRoom_) {
         cue.music = score_.victory;
         cue.loop = false;
         return cue;
@@ -49,9 +63,10 @@ MusicDirector::Moment MusicDirector::momentOf(const GameStateModel& model, bool 
     if (const DungeonRoomStateModel* room = model.currentRoomState) {
         now.room = room->name.c_str();
         for (size_t i = 0; i < room->objectCount(); ++i) {
-            if (room->objectAtIndex(i)->type == GAME_OBJECT_TYPE_ENEMY) {
-                now.enemiesLeft = true;
-                break;
+            const GameObjectModel* object = room->objectAtIndex(i);
+            if (object->type == GAME_OBJECT_TYPE_ENEMY) {
+                now.highestRank =
+                    std::max(now.highestRank, static_cast<const EnemyModel*>(object)->rank);
             }
         }
     }

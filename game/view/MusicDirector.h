@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "game/view/MusicScore.h"
@@ -8,9 +9,12 @@ class GameStateModel;
 
 // Chooses the music of a game from the dungeon's score as the game goes: the floor's theme on
 // its floor (or a room's own track), the boss theme from the moment a boss room is entered until
-// its last enemy falls, then the victory piece, then the floor's theme again; the death sting
-// when the player dies (the theme held, to go on where it was); the victory piece at the win. The
-// floor's ambient layer plays under all of it. Each change is a crossfade of about a second.
+// its boss falls (the room's enemies of the highest rank there when the fight began: the keep's
+// captain, not the guard beside it), then the victory piece (until the player goes on into
+// another room), then the floor's theme again; the
+// death sting when the player dies (the theme held, to go on where it was); the victory piece at
+// the win. The floor's ambient layer plays under all of it. Each change is a crossfade of about a
+// second.
 //
 // It only looks at the game; what it chooses never reaches the simulation.
 class MusicDirector {
@@ -26,7 +30,7 @@ class MusicDirector {
     struct Moment {
         std::string room;
         bool playerAlive = true;
-        bool enemiesLeft = false;  // in the room
+        int highestRank = -1;  // of the enemies in the room; -1 when none is left
         bool dungeonComplete = false;
         bool pieceFinished = false;  // the piece played once has come to its end
     };
@@ -41,10 +45,13 @@ class MusicDirector {
 
   private:
     const MusicScore& score_;
-    // The boss room whose fight is on (until its enemies are gone), and whether the victory piece
-    // after a fight is playing.
+    // The boss room whose fight is on and the rank of its boss, the boss rooms won (until a death
+    // sets their rooms back), and whether the victory piece after a fight is playing.
     std::string fight_;
+    int fightRank_ = 0;
+    std::set<std::string> won_;
     bool victory_ = false;
+    std::string victoryRoom_;
     Cue last_;
     bool started_ = false;
 };

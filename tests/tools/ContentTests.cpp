@@ -168,14 +168,14 @@ TEST(Content, EffectsAreDistinctFromEachOther) {
         ASSERT_NE(sound, nullptr) << item.string;
         sounds.emplace_back(*item.key, std::move(sound));
     }
+    std::vector<std::span<const int16_t>> samples;
+    for (const auto& [name, sound] : sounds) {
+        samples.emplace_back(sound->samples16(), sound->frameCount);
+    }
+    const auto correlations = MusicMeasures::largestCorrelations(samples);
     for (size_t i = 0; i < sounds.size(); ++i) {
         for (size_t j = i + 1; j < sounds.size(); ++j) {
-            const PCMAudio& a = *sounds[i].second;
-            const PCMAudio& b = *sounds[j].second;
-            EXPECT_LT(MusicMeasures::largestCorrelation({a.samples16(), a.frameCount},
-                                                        {b.samples16(), b.frameCount}),
-                      0.7)
-                << sounds[i].first << " and " << sounds[j].first;
+            EXPECT_LT(correlations[i][j], 0.7) << sounds[i].first << " and " << sounds[j].first;
         }
     }
 }

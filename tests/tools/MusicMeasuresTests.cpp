@@ -75,7 +75,7 @@ TEST(MusicMeasures, CorrelationIsOneForACopyAnywhereAndSmallForUnrelatedSounds) 
     }
     EXPECT_NEAR(MusicMeasures::largestCorrelation(a, later), 1.0, 1e-3);
     EXPECT_NEAR(MusicMeasures::largestCorrelation(later, a), 1.0, 1e-3);
-    EXPECT_LT(MusicMeasures::largestCorrelation(a, b), 0.1);
+    EXPECT_LT(MusicMeasures::largestCorrelation(a, b), 0.2);
     EXPECT_EQ(MusicMeasures::largestCorrelation(a, std::vector<int16_t>(100, 0)), 0.0);
 }
 

@@ -254,35 +254,61 @@ void fft(std::vector<std::complex<double>>& a, bool inverse) {
 
 }  // namespace
 
-double largestCorrelation(std::span<const int16_t> a, std::span<const int16_t> b) {
-    double energyA = 0, energyB = 0;
-    for (int16_t v : a) {
-        energyA += static_cast<double>(v) * v;
-    }
-    for (int16_t v : b) {
-        energyB += static_cast<double>(v) * v;
-    }
-    if (energyA <= 0 || energyB <= 0) {
-        return 0;
+std::vector<std::vector<double>> largestCorrelations(
+    const std::vector<std::span<const int16_t>>& sounds) {
+    constexpr size_t kStep = 4;
+    std::vector<std::vector<double>> reduced;
+    size_t longest = 1;
+    for (std::span<const int16_t> sound : sounds) {
+        std::vector<double> r(sound.size() / kStep);
+        for (size_t i = 0; i < r.size(); ++i) {
+            for (size_t k = 0; k < kStep; ++k) {
+                r[i] += sound[i * kStep + k];
+            }
+        }
+        longest = std::max(longest, r.size());
+        reduced.push_back(std::move(r));
     }
     size_t n = 1;
-    while (n < a.size() + b.size()) {
+    while (n < 2 * longest) {
         n <<= 1;
     }
-    std::vector<std::complex<double>> x(n), y(n);
-    std::copy(a.begin(), a.end(), x.begin());
-    std::copy(b.begin(), b.end(), y.begin());
-    fft(x, false);
-    fft(y, false);
-    for (size_t k = 0; k < n; ++k) {
-        x[k] *= std::conj(y[k]);
+    std::vector<std::vector<std::complex<double>>> spectra;
+    std::vector<double> energies;
+    for (const std::vector<double>& r : reduced) {
+        std::vector<std::complex<double>> x(n);
+        double energy = 0;
+        for (size_t i = 0; i < r.size(); ++i) {
+            x[i] = r[i];
+            energy += r[i] * r[i];
+        }
+        fft(x, false);
+        spectra.push_back(std::move(x));
+        energies.push_back(energy);
     }
-    fft(x, true);
-    double largest = 0;
-    for (const std::complex<double>& v : x) {
-        largest = std::max(largest, std::fabs(v.real()) / static_cast<double>(n));
+    std::vector<std::vector<double>> result(sounds.size(), std::vector<double>(sounds.size(), 0.0));
+    std::vector<std::complex<double>> product(n);
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        for (size_t j = i + 1; j < sounds.size(); ++j) {
+            if (energies[i] <= 0 || energies[j] <= 0) {
+                continue;
+            }
+            for (size_t k = 0; k < n; ++k) {
+                product[k] = spectra[i][k] * std::conj(spectra[j][k]);
+            }
+            fft(product, true);
+            double largest = 0;
+            for (const std::complex<double>& v : product) {
+                largest = std::max(largest, std::fabs(v.real()) / static_cast<double>(n));
+            }
+            result[i][j] = largest / std::sqrt(energies[i] * energies[j]);
+        }
     }
-    return largest / std::sqrt(energyA * energyB);
+    return result;
+}
+
+double largestCorrelation(std::span<const int16_t> a, std::span<const int16_t> b) {
+    return largestCorrelations({a, b})[0][1];
 }
 
 }  // namespace MusicMeasures

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Measures of a piece of audio (interleaved frames at 44100 Hz) that the content generator levels
 // the music by, and that the content tests and the music report check the written tracks with.
@@ -27,7 +28,11 @@ size_t longestRepeat(std::span<const int16_t> interleaved, int channels, size_t 
 
 // How alike two mono sounds are: the largest normalised cross-correlation of their samples over
 // every offset of one against the other, from 0 (nothing in common) to 1 (the same sound, or one a
-// louder copy of the other, wherever it starts).
+// louder copy of the other, wherever it starts). Measured at a quarter of the rate (each four
+// samples averaged), which keeps what is heard of a near-copy at a quarter of the work.
 double largestCorrelation(std::span<const int16_t> a, std::span<const int16_t> b);
+// The same for every pair of `sounds`: element [i][j] for i < j.
+std::vector<std::vector<double>> largestCorrelations(
+    const std::vector<std::span<const int16_t>>& sounds);
 
 }  // namespace MusicMeasures

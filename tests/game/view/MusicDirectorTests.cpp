@@ -38,32 +38,39 @@ TEST(MusicDirector, FollowsThePlayerThroughFloorsABossFightADeathAndTheWin) {
         bool loop;
         const char* ambience;
     } steps[] = {
-        {{"hall", true, true, false, false}, "keep.ogg", true, "wind.ogg"},
+        // Moments: room, player alive, highest rank of the enemies left (-1 none), dungeon
+        // complete, piece played out.
+        {{"hall", true, 0, false, false}, "keep.ogg", true, "wind.ogg"},
         // A room naming its own track.
-        {{"vault", true, false, false, false}, "menu.ogg", true, "wind.ogg"},
-        // The boss room: its theme while enemies are left, through a death and back.
-        {{"gate", true, true, false, false}, "boss.ogg", true, "wind.ogg"},
-        {{"gate", false, true, false, false}, "death.ogg", false, "wind.ogg"},
-        {{"gate", true, true, false, false}, "boss.ogg", true, "wind.ogg"},
-        // The boss falls: the victory piece to its end, then the floor's theme.
-        {{"gate", true, false, false, false}, "victory.ogg", false, "wind.ogg"},
-        {{"gate", true, false, false, false}, "victory.ogg", false, "wind.ogg"},
-        {{"gate", true, false, false, true}, "keep.ogg", true, "wind.ogg"},
-        // A cleared boss room entered again is only a room.
-        {{"hall", true, false, false, false}, "keep.ogg", true, "wind.ogg"},
-        {{"gate", true, false, false, false}, "keep.ogg", true, "wind.ogg"},
+        {{"vault", true, -1, false, false}, "menu.ogg", true, "wind.ogg"},
+        // The boss room (a rank-1 captain and a rank-0 guard): its theme until the captain
+        // falls, through a death and back.
+        {{"gate", true, 1, false, false}, "boss.ogg", true, "wind.ogg"},
+        {{"gate", false, 1, false, false}, "death.ogg", false, "wind.ogg"},
+        {{"gate", true, 1, false, false}, "boss.ogg", true, "wind.ogg"},
+        // The captain falls, the guard is left: the victory piece to its end, then the theme.
+        {{"gate", true, 0, false, false}, "victory.ogg", false, "wind.ogg"},
+        {{"gate", true, 0, false, false}, "victory.ogg", false, "wind.ogg"},
+        {{"gate", true, 0, false, true}, "keep.ogg", true, "wind.ogg"},
+        // A boss room won is only a room, with or without its guard.
+        {{"hall", true, 0, false, false}, "keep.ogg", true, "wind.ogg"},
+        {{"gate", true, 0, false, false}, "keep.ogg", true, "wind.ogg"},
+        // ...until a death there sets the room back, captain and all.
+        {{"gate", false, 0, false, false}, "death.ogg", false, "wind.ogg"},
+        {{"gate", true, 1, false, false}, "boss.ogg", true, "wind.ogg"},
+        {{"gate", true, -1, false, false}, "victory.ogg", false, "wind.ogg"},
         // The next floor; a death outside a fight, then the theme again.
-        {{"cave", true, true, false, false}, "caves.ogg", true, "drips.ogg"},
-        {{"cave", false, true, false, false}, "death.ogg", false, "drips.ogg"},
-        {{"cave", true, true, false, false}, "caves.ogg", true, "drips.ogg"},
-        // Leaving a boss fight before the end: the theme outside, the fight again inside.
-        {{"lair", true, true, false, false}, "last.ogg", true, "drips.ogg"},
-        {{"cave", true, true, false, false}, "caves.ogg", true, "drips.ogg"},
-        {{"lair", true, true, false, false}, "last.ogg", true, "drips.ogg"},
+        {{"cave", true, 2, false, false}, "caves.ogg", true, "drips.ogg"},
+        {{"cave", false, 2, false, false}, "death.ogg", false, "drips.ogg"},
+        {{"cave", true, 2, false, false}, "caves.ogg", true, "drips.ogg"},
+        // Leaving a boss fight before its end: the theme outside, the fight again inside.
+        {{"lair", true, 2, false, false}, "last.ogg", true, "drips.ogg"},
+        {{"cave", true, 2, false, false}, "caves.ogg", true, "drips.ogg"},
+        {{"lair", true, 2, false, false}, "last.ogg", true, "drips.ogg"},
         // The win.
-        {{"lair", true, true, true, false}, "victory.ogg", false, "drips.ogg"},
+        {{"lair", true, 2, true, false}, "victory.ogg", false, "drips.ogg"},
         // A room on no floor: silence.
-        {{"nowhere", true, false, false, false}, "", true, ""},
+        {{"nowhere", true, -1, false, false}, "", true, ""},
     };
     int index = 0;
     for (const auto& step : steps) {
@@ -90,7 +97,7 @@ TEST(MusicScore, MembersOfTheWrongKindCountAsMissing) {
         EXPECT_EQ(score.themeOf("hall"), "");
         EXPECT_FALSE(score.isBossRoom("hall"));
         MusicDirector director(score);
-        EXPECT_EQ(director.cue({"hall", true, true, false, false}).music, "");
+        EXPECT_EQ(director.cue({"hall", true, 1, false, false}).music, "");
     }
     // A room that two floors name stays on the first.
     const MusicScore twice = scoreOf(
