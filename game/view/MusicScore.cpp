@@ -96,25 +96,24 @@ bool MusicScore::isBossRoom(const std::string& room) const {
     return bossRoom.count(room) != 0;
 }
 
-std::string MusicScore::themeOf(const std::string& room) const {
+std::string MusicScore::floorTrack(const std::string& room, std::string Floor::*track,
+                                   bool roomsOwn) const {
     auto own = roomTrack.find(room);
-    if (own != roomTrack.end()) {
+    if (roomsOwn && own != roomTrack.end()) {
         return own->second;
     }
     const Floor* floor = floorOf(room);
-    return floor != nullptr ? floor->theme : "";
+    return floor != nullptr ? floor->*track : "";
+}
+
+std::string MusicScore::themeOf(const std::string& room) const {
+    return floorTrack(room, &Floor::theme, true);
 }
 
 std::string MusicScore::bossThemeOf(const std::string& room) const {
-    auto own = roomTrack.find(room);
-    if (own != roomTrack.end()) {
-        return own->second;
-    }
-    const Floor* floor = floorOf(room);
-    return floor != nullptr ? floor->boss : "";
+    return floorTrack(room, &Floor::boss, true);
 }
 
 std::string MusicScore::ambienceOf(const std::string& room) const {
-    const Floor* floor = floorOf(room);
-    return floor != nullptr ? floor->ambience : "";
+    return floorTrack(room, &Floor::ambience, false);
 }

@@ -45,4 +45,8 @@ struct MusicScore {
     std::string themeOf(const std::string& room) const;
     std::string bossThemeOf(const std::string& room) const;
     std::string ambienceOf(const std::string& room) const;
+
+  private:
+    // The room's floor's `track`, or with `roomsOwn` the room's own track where it names one.
+    std::string floorTrack(const std::string& room, std::string Floor::*track, bool roomsOwn) const;
 };

@@ -276,6 +276,17 @@ TEST(Content, ScoreHasAThemeForEveryFloorAtOneLoudnessWithoutClippingOrRepeats) 
     }
 }
 
+// The content, score and all, stays under 20 MiB.
+TEST(Content, ResourcesStayUnderTwentyMebibytes) {
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kResources)) {
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+        }
+    }
+    EXPECT_LT(bytes, 20u << 20);
+}
+
 // The score names every room of the dungeon on exactly one floor, and only rooms that exist.
 TEST(Content, ScorePutsEveryRoomOnOneFloor) {
     auto score = loadJSON("music/dungeon0.json");
