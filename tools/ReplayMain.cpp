@@ -103,7 +103,7 @@ std::optional<uint32_t> parseInterval(const char* text) {
 
 void printTrace(const GameplaySimulation& simulation, bool withObjects) {
     const GameStateModel* model = simulation.gameStateModel();
-    std::printf("step %u %016" PRIx64, simulation.frameCount(), model->stateHash());
+    std::printf("step %u %016" PRIx64, simulation.stepCount(), model->stateHash());
     const DungeonRoomStateModel* room = model->currentRoomState;
     if (withObjects && room != nullptr) {
         std::printf(" %s", room->name.c_str());
@@ -117,26 +117,35 @@ void printTrace(const GameplaySimulation& simulation, bool withObjects) {
     std::printf("\n");
 }
 
+// Why an input session could not be loaded, in words, from its loader's error and errno.
+std::string sessionFailure(int32_t error) {
+    if (error != INPUT_SESSION_ERROR_FILE_NOT_FOUND) {
+        return InputSession::errorString(error);
+    }
+    return errno == ENOENT ? "the file is missing" : std::strerror(errno);
+}
+
 const char* const CLASS_NAMES[] = {"Berserker", "Ranger", "Spy", "Duelist", "Speedster"};
 
 // Replays the run of the record at `recordPath`; see the top of this file.
 int verifyRun(const char* recordPath, const std::string& resources) {
-    std::optional<std::vector<uint8_t>> text = readFileSimple(recordPath);
+    std::optional<std::vector<uint8_t>> text = readFileLimited(recordPath, RunRecord::MAX_SIZE);
     std::string reason;
     std::optional<RunRecord> record =
         text ? RunRecord::fromJSON(std::string(text->begin(), text->end()), &reason) : std::nullopt;
     if (!record) {
         std::fprintf(stderr, "Error: Couldn't read the run record %s: %s\n", recordPath,
-                     text ? reason.c_str() : std::strerror(errno));
+                     text ? reason.c_str() : readFailure(RunRecord::MAX_SIZE).c_str());
         return 2;
     }
     const std::string recordingPath =
         (std::filesystem::path(recordPath).parent_path() / record->recording).string();
-    int32_t error = 0;
+    int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
+    errno = 0;
     std::unique_ptr<InputSession> session = InputSession::loadFile(recordingPath, &error);
     if (session == nullptr) {
-        std::fprintf(stderr, "Error: Couldn't load the recording %s (error %d)\n",
-                     recordingPath.c_str(), static_cast<int>(error));
+        std::fprintf(stderr, "Error: Couldn't load the recording %s: %s\n", recordingPath.c_str(),
+                     sessionFailure(error).c_str());
         return 2;
     }
     std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
@@ -165,7 +174,7 @@ int verifyRun(const char* recordPath, const std::string& resources) {
         auto* pair = static_cast<std::pair<GameplaySimulation*, RunRecord*>*>(context);
         pair->second->rooms.push_back(
             {std::string(pair->first->gameStateModel()->currentRoomState->name.view()),
-             pair->first->frameCount()});
+             pair->first->stepCount()});
         return false;
     };
     replayed.rooms.push_back(
@@ -173,13 +182,13 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     std::pair<GameplaySimulation*, RunRecord*> context{simulation.get(), &replayed};
     simulation->eventDispatcher.registerForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
                                                  &context);
-    while (simulation->frameCount() < record->steps && !simulation->dungeonComplete() &&
+    while (simulation->stepCount() < record->steps && !simulation->dungeonComplete() &&
            !simulation->ended()) {
         simulation->step();
     }
     simulation->eventDispatcher.unregisterForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
                                                    &context);
-    replayed.steps = simulation->frameCount();
+    replayed.steps = simulation->stepCount();
     replayed.outcome = simulation->outcome();
     replayed.stateHash = simulation->gameStateModel()->stateHash();
 
@@ -309,12 +318,8 @@ int main(int argc, char** argv) {
     errno = 0;
     std::unique_ptr<InputSession> session = InputSession::loadFile(sessionPath, &error);
     if (session == nullptr) {
-        const char* reason = error != INPUT_SESSION_ERROR_FILE_NOT_FOUND
-                                 ? InputSession::errorString(error)
-                             : errno == ENOENT ? "the file is missing"
-                                               : std::strerror(errno);
-        std::fprintf(stderr, "Error: Couldn't load the input session %s (error %d: %s)\n",
-                     sessionPath, static_cast<int>(error), reason);
+        std::fprintf(stderr, "Error: Couldn't load the input session %s: %s\n", sessionPath,
+                     sessionFailure(error).c_str());
         return 1;
     }
     // A class of 99 is refused, not played as a berserker; --class stands in for the recorded one.
@@ -352,7 +357,7 @@ int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     uint32_t stepsInsideWalls = 0;
     SessionReplay::StepObserver observe = [&](const GameplaySimulation& simulation) {
-        if (traceInterval != 0 && simulation.frameCount() % traceInterval == 0) {
+        if (traceInterval != 0 && simulation.stepCount() % traceInterval == 0) {
             printTrace(simulation, traceObjects);
         }
         const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
@@ -360,7 +365,7 @@ int main(int argc, char** argv) {
             if (std::optional<ObstacleOverlap> overlap = ObstacleOverlap::deepestIn(*room)) {
                 constexpr uint32_t SHOWN = 10;
                 if (++stepsInsideWalls <= SHOWN) {
-                    std::fprintf(stderr, "step %u, room %s: %s\n", simulation.frameCount(),
+                    std::fprintf(stderr, "step %u, room %s: %s\n", simulation.stepCount(),
                                  room->name.c_str(), overlap->describe().c_str());
                 }
             }

@@ -14,6 +14,8 @@
 // the previous save in one step (replaceFileContents), and is outside data when read back.
 struct GameSave {
     static constexpr uint32_t FORMAT_VERSION = 1;
+    // The most a save file may hold; a larger one is refused unread.
+    static constexpr size_t MAX_SIZE = size_t{4} << 20;
 
     std::string gameVersion;
     std::string dungeonDigest;
@@ -24,7 +26,7 @@ struct GameSave {
     uint32_t step = 0;
     // Bytes of the run's recording at that step, and the step of its last record.
     uint32_t recordingLength = 0;
-    uint32_t lastEventFrame = 0;
+    uint32_t lastEventStep = 0;
     // The player's deaths so far.
     uint32_t deaths = 0;
     JSONNode game;

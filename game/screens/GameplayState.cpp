@@ -18,6 +18,7 @@
 #include "framework/ScreenManager.h"
 #include "game/capture/ExportFrameWriter.h"
 #include "game/capture/OffscreenFrame.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
@@ -149,7 +150,7 @@ void GameplayState::activate() {
     // its first problem is shown, and every one is printed.
     unplayableProblem_ = {};
     const std::vector<DungeonProblem> problems =
-        DungeonCheck::check(*session_->resourceManager, DUNGEON_NAME);
+        DungeonCheck::check(PNGTileMapDecoder::shared(), DUNGEON_NAME);
     for (const DungeonProblem& problem : problems) {
         std::fprintf(stderr, "%s: %s\n", problem.warning ? "Warning" : "Error",
                      problem.line().c_str());
@@ -254,7 +255,7 @@ void GameplayState::deactivate() {
                                                                   this);
         if (session_->debugMode) {
             std::printf(
-                "Game ended after %u steps in state %016llX\n", simulation_->frameCount(),
+                "Game ended after %u steps in state %016llX\n", simulation_->stepCount(),
                 static_cast<unsigned long long>(simulation_->gameStateModel()->stateHash()));
             std::fflush(stdout);
         }
@@ -304,7 +305,7 @@ void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
     setup.restoredSnapshot = &continuation_->save.game;
     setup.restoredStep = continuation_->save.step;
     setup.runRecording = &continuation_->recording;
-    setup.runRecordingLastEventFrame = continuation_->save.lastEventFrame;
+    setup.runRecordingLastEventStep = continuation_->save.lastEventStep;
     setup.restoredDeaths = continuation_->save.deaths;
 }
 
@@ -321,7 +322,7 @@ void GameplayState::loadGhost() {
             records.find(session_->playerClass, session_->dungeonDigest);
         bests != nullptr && bests->bestRun) {
         if (std::optional<std::vector<uint8_t>> bytes =
-                readFileSimple(archive.tracePath(bests->bestRun->runID))) {
+                readFileLimited(archive.tracePath(bests->bestRun->runID), RunTrace::MAX_SIZE)) {
             ghost_ = RunTrace::fromBytes(*bytes);
         }
     }
@@ -707,7 +708,7 @@ void GameplayState::drawFrame(double interval) {
             timerView_ = std::make_unique<RunTimerView>(font_);
         }
         static const std::optional<RunRecorder::Split> noSplit;
-        timerView_->draw(simulation_->frameCount(),
+        timerView_->draw(simulation_->stepCount(),
                          runRecorder_ != nullptr ? session_->liveSpeed() : session_->speed,
                          runRecorder_ != nullptr ? runRecorder_->lastSplit() : noSplit);
     }
@@ -726,7 +727,7 @@ void GameplayState::drawGhost() {
         return;
     }
     if (std::optional<RunTrace::Place> place =
-            ghost->placeAt(simulation_->frameCount(), std::string(room->name.view()))) {
+            ghost->placeAt(simulation_->stepCount(), std::string(room->name.view()))) {
         GhostView(session_->playerClass)
             .draw(Vector2f{place->x, place->y}, view_->camera->getMatrix());
     }
@@ -743,7 +744,7 @@ void GameplayState::drawDebugOverlay() {
     glLoadIdentity();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     char line[64];
-    std::snprintf(line, sizeof line, "Frame %u", simulation_->frameCount());
+    std::snprintf(line, sizeof line, "Frame %u", simulation_->stepCount());
     font_->drawString_legacy(line, size, -width / height, -1.0f);
     const float speed = speed_;
     if (speed < 1.0f) {
@@ -876,13 +877,13 @@ void GameplayState::exportPlayback() {
     uint32_t frame = 0;
     while (!complete && !failed && !simulation_->dungeonComplete() && !simulation_->ended() &&
            !(quit = Shell::quitRequested())) {
-        const uint32_t stepsBefore = simulation_->frameCount();
+        const uint32_t stepsBefore = simulation_->stepCount();
         simulation_->step();
         simulation_->step();
-        if (simulation_->frameCount() == stepsBefore) {
+        if (simulation_->stepCount() == stepsBefore) {
             break;  // the played-back actions ended the game
         }
-        stepsSinceLastDraw_ = simulation_->frameCount() - stepsBefore;
+        stepsSinceLastDraw_ = simulation_->stepCount() - stepsBefore;
         frame++;
         const std::string framePath = folder + "/frame" + std::to_string(frame) + ".png";
         std::unique_ptr<BitmapImage> image = writer.takeImage();

@@ -43,7 +43,7 @@ std::string insideAWall(const GameplaySimulation& simulation) {
     const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
     std::optional<ObstacleOverlap> overlap =
         room != nullptr ? ObstacleOverlap::deepestIn(*room) : std::nullopt;
-    return overlap ? "step " + std::to_string(simulation.frameCount()) + ", room " +
+    return overlap ? "step " + std::to_string(simulation.stepCount()) + ", room " +
                          room->name.c_str() + ": " + overlap->describe()
                    : "";
 }
@@ -82,7 +82,7 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
             ASSERT_NE(simulation, nullptr);
             ASSERT_NE(simulation->recorder(), nullptr);
             Autopilot autopilot(game_->inputController(), *simulation);
-            while (simulation->frameCount() < STEPS) {
+            while (simulation->stepCount() < STEPS) {
                 autopilot.act();
                 simulation->step();
                 ASSERT_EQ(insideAWall(*simulation), "");
@@ -94,7 +94,7 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
         EXPECT_EQ(SessionReplay::recordedClass(*session), playerClass);
         EXPECT_FALSE(session->events.empty());
         std::unique_ptr<GameplaySimulation> playback = game_->start(playerClass, session.get());
-        while (playback->frameCount() < STEPS) {
+        while (playback->stepCount() < STEPS) {
             playback->step();
         }
         EXPECT_EQ(playback->gameStateModel()->stateHash(), recordedHash);
@@ -376,8 +376,8 @@ TEST(ReplayToolTest, SessionsAreRefusedOrWarnedAboutInWords) {
         {"cut", sessionBytes(0, {{0, 1}, {10, 1}}, nullptr, std::string("\x05\0\0", 3)), 0,
          "ends 3 bytes into a record"},
         {"version", std::string("\x01\0", 2) + sessionBytes(0, {}).substr(2), 1,
-         "(error 1: unsupported format version)"},
-        {"short", std::string("\0\0\x04", 3), 1, "(error 2: the data end inside the header"},
+         ".session: unsupported format version\n"},
+        {"short", std::string("\0\0\x04", 3), 1, ".session: the data end inside the header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +392,7 @@ TEST(ReplayToolTest, SessionsAreRefusedOrWarnedAboutInWords) {
     auto [status, errors] = runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " +
                                                (folder / "none.session").string());
     EXPECT_EQ(status, 1);
-    EXPECT_NE(errors.find("(error 0: the file is missing)"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("none.session: the file is missing\n"), std::string::npos) << errors;
     // --class stands in for a recorded class that names none.
     EXPECT_EQ(runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " --resources " +
                                  RESOURCES.string() + " --class 1 " +
