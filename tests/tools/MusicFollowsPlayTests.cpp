@@ -71,7 +71,7 @@ TEST(MusicFollowsPlay, TheKeepsThemeGivesWayToTheBossThenAFanfareThenTheCaverns)
         const std::string ambience = AudioManager::currentAmbience();
         if (changes.empty() || changes.back().music != music ||
             changes.back().ambience != ambience) {
-            changes.push_back({frame, simulation->frameCount(), music, ambience});
+            changes.push_back({frame, simulation->stepCount(), music, ambience});
         }
     }
     AudioManager::globalShutdown();
