@@ -656,20 +656,21 @@ void startMusic(const std::string& path) {
     audio.musicPaused.store(false, std::memory_order_relaxed);
 }
 
-void crossfadeMusic(const std::string& path, double fadeSeconds, bool loop) {
+void crossfadeMusic(const std::string& path, double fadeSeconds, bool loop, bool fromStart) {
     State& audio = state();
     if (!preferenceIsTrue(audio, "play_music")) {
         return;
     }
     Track& current = audio.tracks[audio.currentSlot];
     Track& other = audio.tracks[1 - audio.currentSlot];
-    if (current.path == path && current.playing.load(std::memory_order_relaxed)) {
+    if (!fromStart && current.path == path && current.playing.load(std::memory_order_relaxed)) {
         fadeTo(current, FADE_UNITY, fadeSeconds);
         return;
     }
     fadeTo(current, 0, fadeSeconds);
     audio.currentSlot = 1 - audio.currentSlot;
-    if (other.path == path && other.playing.load(std::memory_order_relaxed) && other.loop == loop) {
+    if (!fromStart && other.path == path && other.playing.load(std::memory_order_relaxed) &&
+        other.loop == loop) {
         // Back to the track faded out last: it goes on where it was.
         fadeTo(other, FADE_UNITY, fadeSeconds);
         return;
@@ -697,14 +698,14 @@ bool musicFinished() {
            !current.playing.load(std::memory_order_relaxed);
 }
 
-void playAmbience(const std::string& path, double fadeSeconds) {
+void playAmbience(const std::string& path, double fadeSeconds, bool fromStart) {
     State& audio = state();
     Track& track = audio.tracks[AMBIENCE_SLOT];
     if (path.empty() || !preferenceIsTrue(audio, "play_sound")) {
         fadeTo(track, 0, fadeSeconds);
         return;
     }
-    if (track.path == path && track.playing.load(std::memory_order_relaxed)) {
+    if (!fromStart && track.path == path && track.playing.load(std::memory_order_relaxed)) {
         fadeTo(track, FADE_UNITY, fadeSeconds);
         return;
     }

@@ -69,9 +69,10 @@ void startMusic(const std::string& path);
 // Nothing changes when `path` is the track already playing. A track faded out keeps its place
 // while its stream is held (the last two tracks are): played again, it goes on from there, so a
 // short sting between does not start the tune over. `loop` false plays the track once; it then
-// stops by itself (musicFinished). Nothing happens when "play_music" is not true.
+// stops by itself (musicFinished). `fromStart` starts `path` from its beginning whatever was
+// held. Nothing happens when "play_music" is not true.
 void crossfadeMusic(const std::string& path, double fadeSeconds = MUSIC_CROSSFADE_SECONDS,
-                    bool loop = true);
+                    bool loop = true, bool fromStart = false);
 // Fades the music out over `fadeSeconds`, keeping its place.
 void fadeOutMusic(double fadeSeconds = MUSIC_CROSSFADE_SECONDS);
 // The track the music is playing or fading in ("" when none), and whether it was one played once
@@ -80,7 +81,9 @@ std::string currentMusic();
 bool musicFinished();
 // The ambient layer: a looping track under the music, heard at the effects' volume level and
 // with the preference "play_sound" (so it goes on with the music off). "" fades it out.
-void playAmbience(const std::string& path, double fadeSeconds = MUSIC_CROSSFADE_SECONDS);
+// `fromStart` starts it from its beginning though it was held.
+void playAmbience(const std::string& path, double fadeSeconds = MUSIC_CROSSFADE_SECONDS,
+                  bool fromStart = false);
 std::string currentAmbience();
 void stopMusic();
 // Pausing holds the music and the ambient layer where they are.

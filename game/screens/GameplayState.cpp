@@ -230,8 +230,13 @@ void GameplayState::activate() {
 
     applyAudioRate();
     AudioManager::resumeMusic();
+    // A game's music starts from the beginning; an export's at once, so that what it writes is
+    // the same whatever played before.
     music_ = std::make_unique<MusicDirector>(MusicScore::forDungeon(DUNGEON_NAME));
-    music_->update(*simulation_->gameStateModel(), simulation_->dungeonComplete());
+    const bool exporting =
+        simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty();
+    music_->start(*simulation_->gameStateModel(), simulation_->dungeonComplete(),
+                  exporting ? 0.0 : AudioManager::MUSIC_CROSSFADE_SECONDS);
 
     Shell::redisplay();
     if (Shell::isFullScreen()) {

@@ -73,12 +73,23 @@ MusicDirector::Moment MusicDirector::momentOf(const GameStateModel& model, bool 
     return now;
 }
 
+void MusicDirector::start(const GameStateModel& model, bool dungeonComplete, double fadeSeconds) {
+    const Cue next = cue(momentOf(model, dungeonComplete, false));
+    if (next.music.empty()) {
+        AudioManager::fadeOutMusic(fadeSeconds);
+    } else {
+        AudioManager::crossfadeMusic(next.music, fadeSeconds, next.loop, true);
+    }
+    AudioManager::playAmbience(next.ambience, fadeSeconds, true);
+    last_ = next;
+}
+
 void MusicDirector::update(const GameStateModel& model, bool dungeonComplete) {
     const Cue next = cue(momentOf(model, dungeonComplete, AudioManager::musicFinished()));
-    if (started_ && next == last_) {
+    if (next == last_) {
         return;
     }
-    if (!started_ || next.music != last_.music || next.loop != last_.loop) {
+    if (next.music != last_.music || next.loop != last_.loop) {
         if (next.music.empty()) {
             AudioManager::fadeOutMusic();
         } else {
@@ -86,11 +97,10 @@ void MusicDirector::update(const GameStateModel& model, bool dungeonComplete) {
                                          next.loop);
         }
     }
-    if (!started_ || next.ambience != last_.ambience) {
+    if (next.ambience != last_.ambience) {
         AudioManager::playAmbience(next.ambience);
     }
     last_ = next;
-    started_ = true;
 }
 
 void playMenuMusic(const MusicScore& score) {

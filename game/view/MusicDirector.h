@@ -40,6 +40,10 @@ class MusicDirector {
     Cue cue(const Moment& now);
     static Moment momentOf(const GameStateModel& model, bool dungeonComplete, bool pieceFinished);
 
+    // Starts the music of a game beginning: its tracks from their starts, crossfading over
+    // `fadeSeconds` from whatever played (0: at once, as an export does, so that what it writes
+    // doesn't hang on what played before).
+    void start(const GameStateModel& model, bool dungeonComplete, double fadeSeconds);
     // Asks the mixer for the cue of `model` when it differs from the last one.
     void update(const GameStateModel& model, bool dungeonComplete);
 
@@ -53,7 +57,6 @@ class MusicDirector {
     bool victory_ = false;
     std::string victoryRoom_;
     Cue last_;
-    bool started_ = false;
 };
 
 // The menus' music: the menu theme, once the victory piece (after a win) has played out.

@@ -19,10 +19,10 @@ using Voice = ScoreSynth::Voice;
 using Drum = ScoreSynth::Drum;
 
 // The loudness every track is levelled to (LUFS), the ambient layers' (they lie under the
-// music), and the peak no sample passes (-1 dBFS).
+// music), and the peak no sample passes (-3 dBFS: room for the effects on top).
 constexpr double kMusicLoudness = -16.0;
 constexpr double kAmbienceLoudness = -30.0;
-constexpr float kCeiling = 0.891f;
+constexpr float kCeiling = 0.708f;
 constexpr float kQuality = 0.1f;
 
 // A small deterministic generator for the composer's choices.
