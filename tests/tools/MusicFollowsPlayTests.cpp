@@ -17,15 +17,32 @@
 #include "game/view/MusicDirector.h"
 #include "game/view/MusicScore.h"
 #include "input/InputSession.h"
+#include "serialization/JSONParser.h"
 #include "tools/replay/HeadlessGame.h"
 
 namespace {
 
 const std::string kResources = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources";
-const std::string kSession =
-    std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/speedster.session";
+const std::string kSessions = std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/";
 // One exported frame's sound: 1/60 s.
 constexpr size_t kFrameSamples = 735;
+
+// The step at which the session's run record says the player first entered `room`.
+uint32_t entryStep(const JSONNode& record, const std::string& room) {
+    size_t rooms = record.subitemIndexForKey("rooms");
+    if (rooms == JSON_SUBITEM_NOT_FOUND) {
+        return 0;
+    }
+    for (const JSONNode& entry : record.subitems[rooms].subitems) {
+        size_t name = entry.subitemIndexForKey("room");
+        size_t step = entry.subitemIndexForKey("step");
+        if (name != JSON_SUBITEM_NOT_FOUND && step != JSON_SUBITEM_NOT_FOUND &&
+            entry.subitems[name].string == room) {
+            return static_cast<uint32_t>(entry.subitems[step].number);
+        }
+    }
+    return 0;
+}
 
 double rmsOf(const std::vector<int16_t>& samples, size_t firstFrame, size_t frames) {
     double sum = 0;
@@ -36,8 +53,14 @@ double rmsOf(const std::vector<int16_t>& samples, size_t firstFrame, size_t fram
 }
 
 TEST(MusicFollowsPlay, TheKeepsThemeGivesWayToTheBossThenAFanfareThenTheCaverns) {
-    auto session = InputSession::loadFile(kSession);
+    auto session = InputSession::loadFile(kSessions + "speedster.session");
     ASSERT_NE(session, nullptr);
+    auto record = JSONParser::loadFile(kSessions + "speedster.record.json");
+    ASSERT_NE(record, nullptr);
+    const uint32_t gatehouse = entryStep(*record, "gatehouse");
+    const uint32_t caveMouth = entryStep(*record, "cave_mouth");
+    ASSERT_GT(gatehouse, 0u);
+    ASSERT_GT(caveMouth, gatehouse);
     auto game = HeadlessGame::open(kResources);
     ASSERT_NE(game, nullptr);
     std::unique_ptr<GameplaySimulation> simulation = game->start(4, session.get());
@@ -59,8 +82,8 @@ TEST(MusicFollowsPlay, TheKeepsThemeGivesWayToTheBossThenAFanfareThenTheCaverns)
     std::vector<Change> changes;
     std::vector<int16_t> mixed;
     std::vector<int16_t> buffer(kFrameSamples * 2);
-    // Through the stairs down (step 2144 of the session) and six seconds of the caverns.
-    for (size_t frame = 0; frame < 1500; ++frame) {
+    // Through the stairs down and six seconds of the caverns.
+    for (size_t frame = 0; frame < caveMouth / 2 + 360; ++frame) {
         simulation->step();
         simulation->step();
         director.update(*simulation->gameStateModel(), simulation->dungeonComplete());
@@ -87,12 +110,12 @@ TEST(MusicFollowsPlay, TheKeepsThemeGivesWayToTheBossThenAFanfareThenTheCaverns)
         "music/caverns.ogg music/ambience_caverns.ogg",
     };
     ASSERT_EQ(heard, expected);
-    // The boss theme comes in as the speedster enters the gatehouse (step 1474), the victory
-    // piece as the captain falls, and the caverns' theme (the fanfare cut short) as the speedster
-    // reaches the cave mouth (step 2144).
-    EXPECT_EQ(changes[1].steps, 1474u);
+    // The boss theme comes in as the speedster enters the gatehouse, the victory piece as the
+    // captain falls, and the caverns' theme (the fanfare cut short) as the speedster reaches the
+    // cave mouth.
+    EXPECT_EQ(changes[1].steps, gatehouse);
     EXPECT_GT(changes[2].frame, changes[1].frame);
-    EXPECT_EQ(changes[3].steps, 2144u);
+    EXPECT_EQ(changes[3].steps, caveMouth);
 
     // Every change is a crossfade: through the second after it the sound never drops out, and it
     // never clips anywhere.
