@@ -148,7 +148,7 @@ void GameplayState::startPlaying() {
     // the same whatever played before.
     music_ = std::make_unique<MusicDirector>(MusicScore::forDungeon(DUNGEON_NAME));
     const bool exporting =
-        simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty();
+        simulation_->playback() != nullptr && !launch_.exportPlaybackToDirectory.empty();
     music_->start(*simulation_->gameStateModel(), simulation_->dungeonComplete(),
                   exporting ? 0.0 : AudioManager::MUSIC_CROSSFADE_SECONDS);
 
