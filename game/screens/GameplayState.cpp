@@ -22,24 +22,15 @@
 #include "game/screens/WinGameState.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
+#include "game/view/MusicDirector.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputController.h"
 #include "shell/Shell.h"
 
-namespace {
-
-// Flipped on every draw while frames are skipped; kept across games.
-bool skipThisFrame = false;
-
-}  // namespace
-
-std::unique_ptr<GameplayState> GameplayState::create(GameSession* session) {
-    return std::make_unique<GameplayState>(session);
-}
-
 GameplayState::GameplayState(GameSession* session)
     : font_(session->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json")),
       session_(session),
+      launch_(session->launch),
       input_(
           *session->inputController, [this] { return leaveIfEnded(); },
           [this] {
@@ -124,10 +115,10 @@ void GameplayState::createSimulation() {
     setup.resourceManager = session_->resourceManager.get();
     setup.playerClass = session_->playerClass;
     setup.inputController = session_->inputController.get();
-    setup.recordPath = session_->recordInputToFile;
+    setup.recordPath = launch_.recordInputToFile;
     const GameStart* start = screenManager()->handedOn<GameStart>();
     playback_ = start != nullptr ? start->playback : nullptr;
-    setup.playbackSession = playback_ != nullptr ? playback_.get() : session_->inputSession.get();
+    setup.playbackSession = playback_ != nullptr ? playback_.get() : launch_.inputSession.get();
     if (session_->dungeonDigest.empty()) {
         session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
     }
@@ -145,7 +136,7 @@ void GameplayState::startPlaying() {
     // A game played live runs at the game-speed assist too; a playback at the command line's
     // speed alone.
     const bool live = simulation_->playback() == nullptr;
-    speed_ = live ? session_->liveSpeed() : session_->speed;
+    speed_ = live ? session_->liveSpeed() : launch_.speed;
     session_->runGameSpeed = live ? session_->level(Settings::GAME_SPEED) : 100;
     const float interval = (1.0f / 120.0f) / speed_;
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
@@ -153,13 +144,19 @@ void GameplayState::startPlaying() {
 
     applyAudioRate();
     AudioManager::resumeMusic();
-    AudioManager::startMusic(MUSIC_NAME);
+    // A game's music starts from the beginning; an export's at once, so that what it writes is
+    // the same whatever played before.
+    music_ = std::make_unique<MusicDirector>(MusicScore::forDungeon(DUNGEON_NAME));
+    const bool exporting =
+        simulation_->playback() != nullptr && !launch_.exportPlaybackToDirectory.empty();
+    music_->start(*simulation_->gameStateModel(), simulation_->dungeonComplete(),
+                  exporting ? 0.0 : AudioManager::MUSIC_CROSSFADE_SECONDS);
 
     Shell::redisplay();
     if (Shell::isFullScreen()) {
         Shell::setCursorVisible(false);
     }
-    if (simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty()) {
+    if (simulation_->playback() != nullptr && !launch_.exportPlaybackToDirectory.empty()) {
         exportPlayback();
     }
 }
@@ -171,7 +168,7 @@ void GameplayState::deactivate() {
     view_.reset();
     if (simulation_ != nullptr) {
         listenToGame(false);
-        if (session_->debugMode) {
+        if (launch_.debugMode) {
             std::printf(
                 "Game ended after %u steps in state %016llX\n", simulation_->stepCount(),
                 static_cast<unsigned long long>(simulation_->gameStateModel()->stateHash()));
@@ -184,7 +181,10 @@ void GameplayState::deactivate() {
     dungeon_.reset();
     playback_.reset();
     runLoop_.reset();
-    AudioManager::stopMusic();
+    // The music plays on into the next screen, which crossfades to its own; the floor's ambience
+    // ends with the game.
+    music_.reset();
+    AudioManager::playAmbience("");
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
 }
@@ -200,13 +200,13 @@ void GameplayState::createOverlayView() {
     if (session_->preferenceIsTrue(Settings::SHOW_GHOST)) {
         overlay.ghost = LiveRun::bestRunTrace(session_->playerClass, session_->dungeonDigest);
     }
-    overlay.debug = session_->debugMode;
+    overlay.debug = launch_.debugMode;
     overlayView_ = std::make_unique<GameplayOverlayView>(*simulation_, std::move(overlay));
 }
 
 std::optional<GameSession::RunSummary> GameplayState::finishRun() {
     if (std::optional<LiveRun::Summary> finished = run_.finish()) {
-        return GameSession::RunSummary{*finished, session_->speed};
+        return GameSession::RunSummary{*finished, launch_.speed};
     }
     return std::nullopt;
 }
@@ -227,7 +227,7 @@ void GameplayState::applyAudioRate() {
     const bool gameTime = exporting_ || (simulation_ != nullptr && simulation_->paused());
     // The game-speed assist leaves the sound at its own pitch: only the command line's speed
     // changes it.
-    AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->speed);
+    AudioManager::setPlaybackRate(gameTime ? 1.0f : launch_.speed);
 }
 
 bool GameplayState::leaveIfEnded() {
@@ -249,7 +249,6 @@ bool GameplayState::leaveIfEnded() {
 // The game's events
 
 bool GameplayState::playerDied(Atom, void*) {
-    AudioManager::stopMusic();
     view_->playFadeEffect(0x00000000, 0x000000FF, 1.5);
     return true;
 }
@@ -270,7 +269,6 @@ bool GameplayState::roomChanged(Atom, void*) {
 
 bool GameplayState::dungeonCompleted(Atom, void*) {
     AudioManager::play("level_complete");
-    AudioManager::stopMusic();
     winFadeStarted_ = false;
     winTimer_ = 0.0;
     view_->playFadeEffect(0xFFFFFF00, 0xFFFFFFFF, 1.25);
@@ -280,7 +278,6 @@ bool GameplayState::dungeonCompleted(Atom, void*) {
 bool GameplayState::roomRestarted(Atom, void*) {
     view_->statusBar->hideRoomName();
     view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
-    AudioManager::startMusic(MUSIC_NAME);
     return true;
 }
 
@@ -382,6 +379,8 @@ bool GameplayState::draw(Atom, void*) {
     if (const PlayerModel* player = simulation_->gameStateModel()->player) {
         AudioManager::setListenerPosition(player->position);
     }
+    // The music follows the game: the room, its boss, a death, the win.
+    music_->update(*simulation_->gameStateModel(), simulation_->dungeonComplete());
     AudioManager::singleThreadStreamMusic();
 
     if (exporting_) {
@@ -413,11 +412,11 @@ bool GameplayState::draw(Atom, void*) {
 
 bool GameplayState::skipFrame() {
     const bool offscreen = exporting_ || OffscreenFrame::active();
-    if (!session_->skipFrames || offscreen) {
+    if (!launch_.skipFrames || offscreen) {
         return false;
     }
-    skipThisFrame = !skipThisFrame;
-    if (!skipThisFrame) {
+    skipThisFrame_ = !skipThisFrame_;
+    if (!skipThisFrame_) {
         return false;
     }
     if (!simulation_->dungeonComplete()) {
@@ -465,7 +464,7 @@ void GameplayState::drawFrame(double interval) {
     static const std::optional<RunRecorder::Split> noSplit;
     const RunRecorder* recorder = run_.recorder();
     overlayView_->draw(view_->camera->getMatrix(),
-                       recorder != nullptr ? session_->liveSpeed() : session_->speed,
+                       recorder != nullptr ? session_->liveSpeed() : launch_.speed,
                        recorder != nullptr ? recorder->lastSplit() : noSplit, speed_);
 }
 
@@ -477,7 +476,7 @@ std::function<void(int status, int signal)> GameplayState::endAfterExport =
 void GameplayState::exportPlayback() {
     setExporting(true);
     const PlaybackExporter::Outcome outcome =
-        PlaybackExporter(session_->exportPlaybackToDirectory, session_->exportEncoderThread)
+        PlaybackExporter(launch_.exportPlaybackToDirectory, launch_.exportEncoderThread)
             .run(*simulation_, [this](uint32_t steps) {
                 stepsSinceLastDraw_ = steps;
                 draw(Atom::fromString("draw"), nullptr);

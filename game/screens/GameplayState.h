@@ -16,6 +16,7 @@
 
 class FixedIntervalRunLoop;
 class GameplayStateView;
+class MusicDirector;
 class GLBitmapFont;
 class GameplayOverlayView;
 class CheckedDungeon;
@@ -42,12 +43,13 @@ struct GameStart {
 class GameplayState : public Screen {
   public:
     static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
-    static constexpr const char* MUSIC_NAME = "music/dungeon.ogg";
     // How the game ends after an export that failed (status 1) or was ended by a signal (its
     // number) or the window's close (status 0): Shell::quit. Tests put their own here.
     static std::function<void(int status, int signal)> endAfterExport;
 
-    static std::unique_ptr<GameplayState> create(GameSession* session);
+    static std::unique_ptr<GameplayState> create(GameSession* session) {
+        return std::make_unique<GameplayState>(session);
+    }
     explicit GameplayState(GameSession* session);
     ~GameplayState() override;
     GameplayState(const GameplayState&) = delete;
@@ -115,6 +117,7 @@ class GameplayState : public Screen {
 
     GLBitmapFont* font_;
     GameSession* session_;
+    const LaunchOptions& launch_;
     std::unique_ptr<CheckedDungeon> dungeon_;
     // The playback handed on by the screen that started the game, while it is played.
     std::shared_ptr<const InputSession> playback_;
@@ -124,6 +127,7 @@ class GameplayState : public Screen {
     std::unique_ptr<GameplayOverlayView> overlayView_;
     GameplayInput input_;
     LiveRun run_;
+    std::unique_ptr<MusicDirector> music_;
     double lastDrawTime_ = 0.0;
     // The speed factor of the game in progress.
     float speed_ = 1.0f;
@@ -135,4 +139,6 @@ class GameplayState : public Screen {
     // The game cannot be played (no dungeon or no start room): a message until any key.
     bool unplayable_ = false;
     bool leaving_ = false;
+    // Flipped on every draw while frames are skipped; kept across games.
+    static inline bool skipThisFrame_ = false;
 };
