@@ -17,6 +17,7 @@
 #include "input/InputSession.h"
 #include "serialization/JSONEmitter.h"
 #include "serialization/JSONParser.h"
+#include "tests/tools/SanitizerBuild.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/SessionReplay.h"
 
@@ -127,8 +128,10 @@ TEST_P(ContinueTest, EveryRoomEntryRestoresExactlyAndPlaysOnToTheSameEnd) {
             EXPECT_EQ(resumed.stateHash, end.stateHash);
         }
     }
-    // The first entries also play on to the very end themselves.
-    for (size_t index = 0; index < std::min<size_t>(2, entries.size()); index++) {
+    // The first entries also play on to the very end themselves (two more whole replays, which
+    // the sanitizer build leaves to the fast build).
+    const size_t playedToTheEnd = SANITIZER_BUILD ? 0 : 2;
+    for (size_t index = 0; index < std::min<size_t>(playedToTheEnd, entries.size()); index++) {
         std::unique_ptr<JSONNode> snapshot = JSONParser::loadString(entries[index].text);
         ASSERT_NE(snapshot, nullptr);
         GameplaySimulation::Setup setup = game_->setup(playerClass, session.get());

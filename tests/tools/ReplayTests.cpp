@@ -17,6 +17,7 @@
 #include "game/model/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "tests/game/model/BrokenDungeons.h"
+#include "tests/tools/SanitizerBuild.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/ObstacleOverlap.h"
@@ -117,7 +118,18 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
         std::optional<std::string> expected = SessionReplay::readExpectation(SESSIONS / entry.file);
         ASSERT_TRUE(expected.has_value());
 
-        SessionReplay::Result first = SessionReplay::run(*game_, *session, *recordedClass);
+        // The first replay is also the session's own class in the look for steps that end
+        // inside a wall or a creature or run out of contacts (the property below).
+        std::string inside;
+        testing::internal::CaptureStderr();
+        SessionReplay::Result first = SessionReplay::run(*game_, *session, *recordedClass,
+                                                         [&](const GameplaySimulation& simulation) {
+                                                             if (inside.empty()) {
+                                                                 inside = insideAWall(simulation);
+                                                             }
+                                                         });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(inside, "");
         EXPECT_GT(first.steps, SessionReplay::STEPS_AFTER_LAST_RECORD);
         EXPECT_EQ(first.outcome, SessionReplay::Outcome::COMPLETE);
         EXPECT_EQ(first.playerClass, entry.playerClass);
@@ -133,12 +145,20 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
 // leaves no creature or shot inside a wall tile or a closed door after any step, and no step
 // runs out of contacts to resolve (which the collision manager warns of). Played with another
 // class than its own, a session steers a player that meets the enemies at other times and
-// places, pinned against walls and crowded in corners, which is what this looks for.
+// places, pinned against walls and crowded in corners, which is what this looks for. Each
+// session's own class is looked at in the replay of EveryClassSessionReplaysTheSameWayTwice; the
+// sanitizer build leaves the other classes to the fast build.
 TEST_F(ReplayTest, NoSessionWithAnyClassEndsAStepInsideAWallOrACreatureOrWarns) {
+    if (SANITIZER_BUILD) {
+        GTEST_SKIP() << "left to the fast build";
+    }
     for (const ClassSession& entry : CLASS_SESSIONS) {
         std::unique_ptr<InputSession> session = InputSession::loadFile(SESSIONS / entry.file);
         ASSERT_NE(session, nullptr);
         for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
+            if (playerClass == entry.playerClass) {
+                continue;
+            }
             std::string first;
             testing::internal::CaptureStderr();
             SessionReplay::run(*game_, *session, playerClass,
