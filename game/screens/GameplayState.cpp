@@ -170,6 +170,9 @@ void GameplayState::activate() {
         setup.inputController = session_->inputController.get();
         setup.recordPath = session_->recordInputToFile;
         setup.playbackSession = session_->inputSession.get();
+        // What a recording made of this game says it was played at.
+        setup.speed =
+            setup.playbackSession != nullptr ? session_->speed : session_->liveSpeed();
         prepareRun(setup);
         simulation_ = GameplaySimulation::create(setup);
         if (simulation_ == nullptr && continuation_ != nullptr) {

@@ -1,5 +1,6 @@
 #include "game/screens/RunRecords.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/IOUtilities.h"
@@ -153,8 +154,10 @@ RunRecords::Outcome RunRecords::add(const std::string& runID, const RunRecord& r
     }
     outcome.counted = true;
     ClassBests& bests = entry(record.playerClass, record.dungeonDigest);
-    if (!bests.bestRun || record.steps < bests.bestRun->steps) {
-        bests.bestRun = BestRun{runID, record.steps, record.date};
+    // The run's time counts the steps its continues gave up.
+    const uint32_t steps = static_cast<uint32_t>(std::min<uint64_t>(UINT32_MAX, record.totalSteps()));
+    if (!bests.bestRun || steps < bests.bestRun->steps) {
+        bests.bestRun = BestRun{runID, steps, record.date};
         outcome.newBestRun = true;
     }
     for (const RunRecord::RoomEntry& split : record.splits()) {
