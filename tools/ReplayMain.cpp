@@ -162,8 +162,7 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     // The speed it was played at is the recording's, not only the record's word.
     const std::optional<float> speed = GameplaySimulation::recordedSpeed(*session);
     if (!speed || static_cast<double>(*speed) != record->speed) {
-        std::fprintf(stderr,
-                     "Error: the record claims speed %g, the recording was made at %s\n",
+        std::fprintf(stderr, "Error: the record claims speed %g, the recording was made at %s\n",
                      record->speed,
                      speed ? std::to_string(static_cast<double>(*speed)).c_str() : "no speed");
         return 1;
@@ -214,8 +213,7 @@ int verifyRun(const char* recordPath, const std::string& resources) {
         std::printf("time %s (%u steps)\n", RunRecord::formatTime(replayed.steps).c_str(),
                     replayed.steps);
     } else {
-        std::printf("time %s (%" PRIu64 " steps: %u replayed, %" PRIu64
-                    " given up by continues)\n",
+        std::printf("time %s (%" PRIu64 " steps: %u replayed, %" PRIu64 " given up by continues)\n",
                     RunRecord::formatTime(total).c_str(), total, replayed.steps,
                     total - replayed.steps);
     }
@@ -272,9 +270,9 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     }
     // A run is saved, and so continued, only where it entered a room (or at its start).
     for (const RunRecord::Continue& cut : record->continues) {
-        const bool atRoom =
-            std::any_of(record->rooms.begin(), record->rooms.end(),
-                        [&cut](const RunRecord::RoomEntry& entry) { return entry.step == cut.step; });
+        const bool atRoom = std::any_of(
+            record->rooms.begin(), record->rooms.end(),
+            [&cut](const RunRecord::RoomEntry& entry) { return entry.step == cut.step; });
         if (!atRoom) {
             std::fprintf(stderr,
                          "Error: the record continues the run at step %u, where it entered no "

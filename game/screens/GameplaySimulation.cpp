@@ -1,8 +1,8 @@
 #include "game/screens/GameplaySimulation.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "input/InputSession.h"
@@ -157,8 +157,8 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
             InputRecorder::continueInFile(inputController_, *setup.runRecording, frameCount_,
                                           setup.runRecordingLastEventFrame, setup.recordPath);
     } else if (!setup.recordPath.empty()) {
-        inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startBytes, startLength,
-                                                             setup.recordPath);
+        inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startBytes,
+                                                             startLength, setup.recordPath);
     } else if (setup.recordToMemory) {
         inputRecorder_ =
             InputRecorder::createWithMemwriteOutput(inputController_, startBytes, startLength);

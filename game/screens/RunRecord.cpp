@@ -216,8 +216,8 @@ bool RunRecord::isPlainFileName(const std::string& name) {
 }
 
 std::string RunRecord::formatTime(uint64_t steps) {
-    const uint64_t hundredths = steps / STEPS_PER_SECOND * 100 + steps % STEPS_PER_SECOND * 100 /
-                                                                     STEPS_PER_SECOND;
+    const uint64_t hundredths =
+        steps / STEPS_PER_SECOND * 100 + steps % STEPS_PER_SECOND * 100 / STEPS_PER_SECOND;
     char text[32];
     std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ".%02" PRIu64, hundredths / 6000,
                   hundredths / 100 % 60, hundredths % 100);

@@ -155,7 +155,8 @@ RunRecords::Outcome RunRecords::add(const std::string& runID, const RunRecord& r
     outcome.counted = true;
     ClassBests& bests = entry(record.playerClass, record.dungeonDigest);
     // The run's time counts the steps its continues gave up.
-    const uint32_t steps = static_cast<uint32_t>(std::min<uint64_t>(UINT32_MAX, record.totalSteps()));
+    const uint32_t steps =
+        static_cast<uint32_t>(std::min<uint64_t>(UINT32_MAX, record.totalSteps()));
     if (!bests.bestRun || steps < bests.bestRun->steps) {
         bests.bestRun = BestRun{runID, steps, record.date};
         outcome.newBestRun = true;

@@ -213,17 +213,18 @@ TEST(GameStateSnapshotTest, RefusesWhatItCannotRestoreAndLeavesTheGameAlone) {
          replaced("\"pending_exit\":null", "\"pending_exit\":\"altar_exit\"")},
         {"a pending exit the room lacks",
          replaced("\"pending_exit\":null", "\"pending_exit\":\"nowhere\"")},
-        {"a player far outside the map", edited(good, [](JSONNode& player) {
-             member(player, "position").subitems[0].number = 1.0e5;
-         })},
-        {"a player at 1e9", edited(good, [](JSONNode& player) {
-             member(player, "position").subitems[1].number = 1.0e9;
-         })},
-        {"a player inside a wall", edited(good, [](JSONNode& player) {
-             JSONNode& position = member(player, "position");
-             position.subitems[0].number = 0.5;
-             position.subitems[1].number = 0.5;
-         })},
+        {"a player far outside the map",
+         edited(good,
+                [](JSONNode& player) { member(player, "position").subitems[0].number = 1.0e5; })},
+        {"a player at 1e9",
+         edited(good,
+                [](JSONNode& player) { member(player, "position").subitems[1].number = 1.0e9; })},
+        {"a player inside a wall", edited(good,
+                                          [](JSONNode& player) {
+                                              JSONNode& position = member(player, "position");
+                                              position.subitems[0].number = 0.5;
+                                              position.subitems[1].number = 0.5;
+                                          })},
         {"5,000 enemies in a room", withEnemies(good, 5000)},
     };
     for (const auto& badCase : cases) {

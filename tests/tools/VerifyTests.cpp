@@ -146,8 +146,8 @@ TEST_F(VerifyTest, AnUnreadableRecordOrRecordingIsStatusTwo) {
 // A session's bytes with its start data replaced by `start`.
 std::vector<uint8_t> withStartData(const std::vector<uint8_t>& session,
                                    const std::vector<uint8_t>& start) {
-    const uint32_t length = session[2] | session[3] << 8 | session[4] << 16 |
-                            static_cast<uint32_t>(session[5]) << 24;
+    const uint32_t length =
+        session[2] | session[3] << 8 | session[4] << 16 | static_cast<uint32_t>(session[5]) << 24;
     std::vector<uint8_t> bytes(session.begin(), session.begin() + 2);
     for (int shift = 0; shift < 32; shift += 8) {
         bytes.push_back(static_cast<uint8_t>(start.size() >> shift));
@@ -177,15 +177,19 @@ TEST_F(VerifyTest, ARecordWhoseClaimsWereEditedFails) {
     } cases[] = {
         {"a speed raised", [](RunRecord& r) { r.speed = 2.0; }, {}},
         {"a slowed run claimed at full speed", [](RunRecord&) {}, halfSpeed},
-        {"a dungeon digest changed", [](RunRecord& r) { r.dungeonDigest = "0123456789abcdef"; },
+        {"a dungeon digest changed",
+         [](RunRecord& r) { r.dungeonDigest = "0123456789abcdef"; },
          {}},
-        {"a recording named by a path", [](RunRecord& r) { r.recording = "../speedster.session"; },
+        {"a recording named by a path",
+         [](RunRecord& r) { r.recording = "../speedster.session"; },
          {}},
         {"a recording name cut by a NUL",
          [](RunRecord& r) { r.recording = std::string("speedster.session\0.txt", 21); },
          {}},
         {"a continue where no room was entered",
-         [](RunRecord& r) { r.continues.push_back({r.rooms[1].step + 1, 100}); },
+         [](RunRecord& r) {
+             r.continues.push_back({r.rooms[1].step + 1, 100});
+         },
          {}},
     };
     for (const auto& edit : cases) {
