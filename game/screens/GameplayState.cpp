@@ -147,6 +147,7 @@ void GameplayState::activate() {
     // A dungeon with a broken room, an exit into nowhere or a start inside a wall is not played:
     // its first problem is shown, and every one is printed.
     unplayableProblem_ = {};
+    unplayableTitle_ = "This dungeon cannot be played";
     const std::vector<DungeonProblem> problems =
         DungeonCheck::check(*session_->resourceManager, DUNGEON_NAME);
     for (const DungeonProblem& problem : problems) {
@@ -171,20 +172,21 @@ void GameplayState::activate() {
         setup.recordPath = session_->recordInputToFile;
         setup.playbackSession = session_->inputSession.get();
         // What a recording made of this game says it was played at.
-        setup.speed =
-            setup.playbackSession != nullptr ? session_->speed : session_->liveSpeed();
+        setup.speed = setup.playbackSession != nullptr ? session_->speed : session_->liveSpeed();
         prepareRun(setup);
         simulation_ = GameplaySimulation::create(setup);
         if (simulation_ == nullptr && continuation_ != nullptr) {
-            std::fprintf(stderr,
-                         "Warning: Couldn't continue the saved game (%s); starting a new "
-                         "game and keeping the save\n",
-                         restoreError.c_str());
+            // The save does not fit the dungeon: said on screen and kept aside, and no game is
+            // started in its place.
+            const std::string kept =
+                RunRecorder::keepAside(RunArchive::forThisUser(), continuation_->path);
+            std::fprintf(stderr, "Error: Couldn't continue the saved game: %s%s\n",
+                         restoreError.c_str(),
+                         kept.empty() ? "" : ("; it is kept in " + kept).c_str());
+            unplayableTitle_ = "The saved game cannot be continued";
+            unplayableProblem_ = {kept.empty() ? continuation_->path : kept, "", restoreError,
+                                  false};
             continuation_.reset();
-            setup.restoredSnapshot = nullptr;
-            setup.restoredStep = 0;
-            setup.runRecording = nullptr;
-            simulation_ = GameplaySimulation::create(setup);
         }
     }
     unplayable_ = simulation_ == nullptr || !simulation_->playable();
@@ -270,6 +272,12 @@ void GameplayState::deactivate() {
     AudioManager::stopMusic();
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
+    diskProblem_.clear();
+}
+
+void GameplayState::endRunBeforeQuit() {
+    // As "End game" ends it: the record written, old runs pruned.
+    finishRun();
 }
 
 void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
@@ -288,12 +296,14 @@ void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
         return;
     }
     std::string error;
-    std::optional<RunRecorder::Continuation> continuation =
-        RunRecorder::prepareContinue(RunArchive::forThisUser(), &error);
+    // A save of another dungeon or version is refused, and kept aside.
+    std::optional<RunRecorder::Continuation> continuation = RunRecorder::prepareContinue(
+        RunArchive::forThisUser(), &error, session_->dungeonDigest, DRIFTMOOR_VERSION, false);
     if (!continuation) {
         std::fprintf(stderr,
                      "Warning: Couldn't continue the saved game (%s); starting a new game\n",
                      error.c_str());
+        session_->notices.push_back("Couldn't continue the saved game: " + error);
         return;
     }
     continuation_ = std::make_unique<RunRecorder::Continuation>(std::move(*continuation));
@@ -353,6 +363,9 @@ void GameplayState::finishRun() {
         return;
     }
     runRecorder_->finish();
+    for (const std::string& notice : runRecorder_->notices()) {
+        session_->notices.push_back(notice);
+    }
     GameSession::RunSummary summary;
     summary.steps = runRecorder_->record().steps;
     summary.complete = runRecorder_->record().outcome == "complete";
@@ -710,12 +723,42 @@ void GameplayState::drawFrame(double interval) {
                          runRecorder_ != nullptr ? session_->liveSpeed() : session_->speed,
                          runRecorder_ != nullptr ? runRecorder_->lastSplit() : noSplit);
     }
+    drawDiskProblem();
     if (simulation_->paused() && pauseView_ != nullptr) {
         pauseView_->draw();
     }
     if (session_->debugMode) {
         drawDebugOverlay();
     }
+}
+
+void GameplayState::drawDiskProblem() {
+    if (runRecorder_ == nullptr || font_ == nullptr) {
+        return;
+    }
+    // Said once a game, for a while from the first failure on.
+    constexpr double SHOWN_SECONDS = 10.0;
+    if (diskProblem_.empty()) {
+        diskProblem_ = runRecorder_->diskProblem();
+        diskProblemSince_ = Shell::getCurrentTime();
+    }
+    if (diskProblem_.empty() || Shell::getCurrentTime() - diskProblemSince_ > SHOWN_SECONDS) {
+        return;
+    }
+    const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-aspect, aspect, -1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
+    float size = 0.05f;
+    const float measured = font_->measureString(diskProblem_);
+    if (measured * size > 2.0f * aspect * 0.95f && measured > 0.0f) {
+        size = 2.0f * aspect * 0.95f / measured;
+    }
+    font_->drawString_legacy(diskProblem_, size, -measured * size / 2.0f, -0.95f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void GameplayState::drawGhost() {
@@ -780,7 +823,7 @@ void GameplayState::drawUnplayableMessage() {
         float size;
         float y;
     } lines[] = {
-        {"This dungeon cannot be played", 0.09375f, 0.25f},
+        {unplayableTitle_, 0.09375f, 0.25f},
         {file, 0.0625f, 0.0625f},
         {reason, 0.0625f, -0.0625f},
         {"Press any key to return to the menu", 0.0625f, -0.3125f},

@@ -56,6 +56,9 @@ class GameplayState : public Screen {
 
     void activate() override;
     void deactivate() override;
+    // Ends the run being played as "End game" does, for a window closed or a signal that ends
+    // the program (Shell::setBeforeQuit).
+    void endRunBeforeQuit();
 
     // The game in progress while active (null otherwise), for inspection.
     GameplaySimulation* simulation() const { return simulation_.get(); }
@@ -105,6 +108,8 @@ class GameplayState : public Screen {
     void drawDebugOverlay();
     // The best run's ghost, where it was at this step when that is in this room ("show_ghost").
     void drawGhost();
+    // The first failure to keep the game on the disk, for a while.
+    void drawDiskProblem();
 
     void exportPlayback();
     // A live game is kept as a run: a new one, or the saved one when the session asks for it.
@@ -135,7 +140,11 @@ class GameplayState : public Screen {
     uint32_t stepsSinceLastDraw_ = 0;
     // The game cannot be played (no dungeon or no start room): a message until any key.
     bool unplayable_ = false;
-    // Why, when the dungeon failed its check: the first error the check found.
+    // Why, when the dungeon failed its check: the first error the check found; or why the saved
+    // game could not be continued.
     DungeonProblem unplayableProblem_;
+    std::string unplayableTitle_;
+    std::string diskProblem_;
+    double diskProblemSince_ = 0.0;
     bool leaving_ = false;
 };

@@ -1,7 +1,11 @@
 #include "game/screens/RunRecords.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "framework/IOUtilities.h"
 #include "serialization/JSONEmitter.h"
@@ -22,18 +26,44 @@ uint32_t RunRecords::ClassBests::bestPossible() const {
     return sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
 }
 
-RunRecords RunRecords::load(const std::string& path) {
+RunRecords RunRecords::load(const std::string& path, std::string* problem) {
     std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
     if (!bytes) {
+        if (errno != ENOENT && problem != nullptr) {
+            *problem = "Couldn't read the best times in " + path + ": " + std::strerror(errno);
+        }
         return {};
     }
-    std::optional<RunRecords> records = fromJSON(std::string(bytes->begin(), bytes->end()));
+    const std::string text(bytes->begin(), bytes->end());
+    std::optional<RunRecords> records = fromJSON(text);
     if (!records) {
-        std::fprintf(stderr, "Warning: Couldn't read the best times in %s; starting without them\n",
-                     path.c_str());
+        const std::string kept = keepBadCopy(path, text);
+        const std::string line =
+            "The best times in " + path + " are damaged; " +
+            (kept.empty() ? "they could not be kept" : "they are kept in " + kept);
+        std::fprintf(stderr, "Warning: %s\n", line.c_str());
+        if (problem != nullptr) {
+            *problem = line;
+        }
         return {};
     }
     return *records;
+}
+
+int RunRecords::addToFile(const std::string& path, const std::string& runID,
+                          const RunRecord& record, Outcome* outcome, RunRecords* merged,
+                          std::string* problem) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    FolderLock lock(folder.empty() ? "." : folder);
+    // What the file holds now: another copy may have written its bests since this one started.
+    RunRecords current = load(path, problem);
+    *outcome = current.add(runID, record);
+    int failure = 0;
+    if (outcome->newBestRun || outcome->newBestSplit) {
+        failure = current.save(path);
+    }
+    *merged = std::move(current);
+    return failure;
 }
 
 std::optional<RunRecords> RunRecords::fromJSON(const std::string& text) {

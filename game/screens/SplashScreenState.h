@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "game/screens/RunRecorder.h"
+
 #include <vector>
 
 #include <memory>
@@ -35,6 +39,10 @@ class SplashScreenState : public MenuScreenState {
     void updateItems();
     float itemHeight(int32_t index) const;
     int32_t indexOf(Choice choice) const;
+    // What item `index` says: "Continue" names the saved game's class, room and time, and an
+    // armed "Start game" asks whether to replace it.
+    std::string labelOf(int32_t index) const;
 
     std::vector<Choice> choices_;
+    std::optional<RunRecorder::SaveSummary> saved_;
 };

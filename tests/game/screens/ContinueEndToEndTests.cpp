@@ -9,6 +9,8 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "game/screens/RunArchive.h"
+#include "game/screens/RunRecorder.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST(ContinueEndToEndTest, AGameKilledInItsSecondRoomContinuesThere) {
     }
     ASSERT_TRUE(entered) << "the guard corridor was never entered\n" << game.errors();
     game.killGame();
-    ASSERT_TRUE(std::filesystem::exists(game.home() / ".local/share/driftmoor/continue.json"));
+    ASSERT_TRUE(RunRecorder::canContinue(RunArchive(game.home() / ".local/share/driftmoor")));
 
     // Started again, the menu's first item continues the game in the corridor.
     ASSERT_TRUE(game.start({"-debug"}));

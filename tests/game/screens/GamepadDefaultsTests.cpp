@@ -106,7 +106,9 @@ TEST_F(GamepadDefaultsTest, EveryCommonPadMovesAttacksPausesAndDrivesTheMenuUnbo
 
         // The splash menu: down moves the selection, the south button chooses. The game of the
         // pad before is saved; without its "Continue" the menu is the same for every pad.
-        std::filesystem::remove(RunArchive::forThisUser().savePath());
+        for (const std::string& save : RunArchive::forThisUser().savesToContinue()) {
+            std::filesystem::remove(save);
+        }
         auto* splash = show(SplashScreenState::create(session.get()), {"instructions"});
         pushDown(device, pad, true);
         EXPECT_TRUE(pollGamepadsUntil([&] { return splash->selectedIndex == 1; }));

@@ -84,7 +84,7 @@ TEST(RunArchiveTest, LivesInTheUsersDataFolder) {
                   "/home/player/.local/share/driftmoor/runs");
     }
     setenv("XDG_DATA_HOME", "/data", 1);
-    EXPECT_EQ(RunArchive::forThisUser().savePath(), "/data/driftmoor/continue.json");
+    EXPECT_EQ(RunArchive::forThisUser().savePath("ID"), "/data/driftmoor/runs/ID.save");
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(RunArchive::forThisUser().recordsPath(),
               "/home/player/.local/share/driftmoor/records.json");
@@ -203,10 +203,10 @@ TEST_F(RunRecorderTest, ASaveThatCannotBeContinuedIsKept) {
     EXPECT_FALSE(RunRecorder::canContinue(archive));
     EXPECT_FALSE(RunRecorder::prepareContinue(archive, &error));
     ASSERT_EQ(archive.prepare(), 0);
-    std::ofstream(archive.savePath()) << "{\"format_version\": 1}";
+    std::ofstream(archive.savePath("20270101-000000")) << "{\"format_version\": 1}";
     EXPECT_FALSE(RunRecorder::prepareContinue(archive, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(std::filesystem::exists(archive.savePath()));
+    EXPECT_TRUE(std::filesystem::exists(archive.savePath("20270101-000000")));
 }
 
 // Best times change only with a completed run at full speed that beats them.
