@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/screens/RunRecorder.h"
 #include "input/InputController.h"
 #include "input/InputRecorder.h"

@@ -11,8 +11,8 @@
 
 #include "game/model/GameStateModel.h"
 #include "game/model/GameStateSnapshot.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/screens/GameSave.h"
-#include "game/screens/GameplaySimulation.h"
 #include "game/screens/RunRecord.h"
 #include "game/screens/RunRecords.h"
 #include "game/screens/RunTrace.h"

@@ -41,7 +41,7 @@
 #include "game/model/GameObjectModel.h"
 #include "game/model/GameStateHasher.h"
 #include "game/model/GameStateModel.h"
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/screens/RunRecord.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"

@@ -16,7 +16,7 @@
 #include "framework/HashTable.h"
 #include "framework/IOUtilities.h"
 #include "game/model/DungeonResourceLoaders.h"
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/screens/PreferencesFile.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"

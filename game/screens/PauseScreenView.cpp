@@ -1,7 +1,7 @@
 #include "game/screens/PauseScreenView.h"
 
+#include "framework/ItemConfirmation.h"
 #include "framework/ResourceManager.h"
-#include "game/screens/ItemConfirmation.h"
 #include "game/screens/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"

@@ -116,9 +116,9 @@ Rgba forgeFloor(float x, float y) {
     // Basalt slabs split by cracks that glow with the heat beneath.
     auto slab = cellular(x / 16.0f, y / 16.0f, 71, 2);
     float n = fractal(x / 4.0f, y / 4.0f, 72, 3, 8);
-    Rgba basalt = scaled(rgbaFromHex(0x3A3432),
-                         0.8f + 0.3f * n +
-                             0.15f * hash01(static_cast<int32_t>(slab.cellId & 0xFFFF), 0, 73));
+    Rgba basalt =
+        scaled(rgbaFromHex(0x3A3432),
+               0.8f + 0.3f * n + 0.15f * hash01(static_cast<int32_t>(slab.cellId & 0xFFFF), 0, 73));
     float crack = slab.second - slab.nearest;
     if (crack < 0.05f) {
         return mixColor(rgbaFromHex(0xE0641C), rgbaFromHex(0xFFB347), 1.0f - crack / 0.05f);

@@ -16,8 +16,8 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/GameplaySimulation.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
 
