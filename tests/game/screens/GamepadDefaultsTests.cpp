@@ -15,6 +15,7 @@
 #include "game/model/GameplaySimulation.h"
 #include "game/model/PlayerModel.h"
 #include "game/screens/GameplayState.h"
+#include "game/screens/InstructionsState.h"
 #include "game/screens/RunArchive.h"
 #include "game/screens/SplashScreenState.h"
 #include "shell/Gamepad.h"
@@ -105,7 +106,9 @@ TEST_F(GamepadDefaultsTest, EveryCommonPadMovesAttacksPausesAndDrivesTheMenuUnbo
         ASSERT_NE(deviceOf(pad), nullptr);
 
         // The splash menu: down moves the selection, the south button chooses. The game of the
-        // pad before is saved; without its "Continue" the menu is the same for every pad.
+        // pad before is saved once it ends; without its "Continue" the menu is the same for
+        // every pad.
+        show(InstructionsState::create(session.get()), {"back"});
         for (const std::string& save : RunArchive::forThisUser().savesToContinue()) {
             std::filesystem::remove(save);
         }
