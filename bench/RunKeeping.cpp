@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "game/model/GameplaySimulation.h"
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 #include "input/InputController.h"
 #include "input/InputRecorder.h"
 #include "tools/replay/HeadlessGame.h"

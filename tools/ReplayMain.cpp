@@ -42,7 +42,7 @@
 #include "game/model/GameStateHasher.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/GameplaySimulation.h"
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/ObstacleOverlap.h"

@@ -17,7 +17,7 @@
 #include "framework/IOUtilities.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "game/model/GameplaySimulation.h"
-#include "game/screens/PreferencesFile.h"
+#include "game/settings/PreferencesFile.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"

@@ -10,8 +10,8 @@
 #include "framework/Screen.h"
 #include "game/model/DungeonProblem.h"
 #include "game/model/GameplaySimulation.h"
-#include "game/screens/RunRecorder.h"
-#include "game/screens/RunTrace.h"
+#include "game/runs/RunRecorder.h"
+#include "game/runs/RunTrace.h"
 
 class FixedIntervalRunLoop;
 class GameSession;

@@ -2,7 +2,7 @@
 
 #include "framework/ItemConfirmation.h"
 #include "framework/ResourceManager.h"
-#include "game/screens/MenuText.h"
+#include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
 

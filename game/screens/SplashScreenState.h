@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 
 #include <vector>
 

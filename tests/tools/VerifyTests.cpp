@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/IOUtilities.h"
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "GameProcess.h"
-#include "game/screens/RunArchive.h"
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunArchive.h"
+#include "game/runs/RunRecorder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "game/model/GameStateSnapshot.h"
 #include "game/model/GameplaySimulation.h"
 #include "game/model/PlayerModel.h"
-#include "game/screens/RunArchive.h"
+#include "game/runs/RunArchive.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
 
