@@ -41,7 +41,7 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(
         return std::nullopt;
     }
     const std::string& path = saves.front();
-    std::optional<std::vector<uint8_t>> text = readFileSimple(path);
+    std::optional<std::vector<uint8_t>> text = readFileLimited(path, GameSave::MAX_SIZE);
     // A save that is refused is kept, under another name: never offered again, never lost.
     auto refuse = [&](std::string reason) {
         if (!keep) {
@@ -55,7 +55,7 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(
         return std::nullopt;
     };
     if (!text) {
-        return refuse(std::string("the save cannot be read: ") + std::strerror(errno));
+        return refuse("the save cannot be read: " + readFailure(GameSave::MAX_SIZE));
     }
     std::string reason;
     std::optional<GameSave> save =
@@ -103,17 +103,16 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(
 }
 
 std::string RunRecorder::keepAside(const RunArchive& archive, const std::string& path) {
+    // Moved, not copied: a save of any size is kept whole, under the first free name.
     FolderLock lock(archive.folder());
-    std::optional<std::vector<uint8_t>> text = readFileSimple(path);
-    if (!text) {
-        return "";
+    for (int number = 1; number < 1000; number++) {
+        const std::string kept = path + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
+        std::error_code error;
+        if (!std::filesystem::exists(kept, error) && !error) {
+            return std::rename(path.c_str(), kept.c_str()) == 0 ? kept : "";
+        }
     }
-    const std::string kept = keepBadCopy(path, std::string(text->begin(), text->end()));
-    if (!kept.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    return kept;
+    return "";
 }
 
 bool RunRecorder::canContinue(const RunArchive& archive) {
@@ -125,7 +124,7 @@ std::optional<RunRecorder::SaveSummary> RunRecorder::summarizeSave(const RunArch
     if (saves.empty()) {
         return std::nullopt;
     }
-    std::optional<std::vector<uint8_t>> text = readFileSimple(saves.front());
+    std::optional<std::vector<uint8_t>> text = readFileLimited(saves.front(), GameSave::MAX_SIZE);
     std::optional<GameSave> save =
         text ? GameSave::fromJSON(std::string(text->begin(), text->end())) : std::nullopt;
     if (!save) {
@@ -159,7 +158,7 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
         // record on the disk says it went (its continues since the save included).
         RunRecord::Continue cut{continued->save.step, 0};
         if (std::optional<std::vector<uint8_t>> text =
-                readFileSimple(archive_.recordPath(runID_))) {
+                readFileLimited(archive_.recordPath(runID_), RunRecord::MAX_SIZE)) {
             std::optional<RunRecord> last =
                 RunRecord::fromJSON(std::string(text->begin(), text->end()));
             if (last && last->playerClass == record_.playerClass && last->steps >= cut.step &&

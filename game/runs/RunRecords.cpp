@@ -26,11 +26,20 @@ uint32_t RunRecords::ClassBests::bestPossible() const {
     return sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
 }
 
-RunRecords RunRecords::load(const std::string& path, std::string* problem) {
-    std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
+RunRecords RunRecords::load(const std::string& path, std::string* problem, bool* unreadable) {
+    std::optional<std::vector<uint8_t>> bytes = readFileLimited(path, MAX_SIZE);
     if (!bytes) {
-        if (errno != ENOENT && problem != nullptr) {
-            *problem = "Couldn't read the best times in " + path + ": " + std::strerror(errno);
+        if (errno != ENOENT) {
+            if (unreadable != nullptr) {
+                *unreadable = true;
+            }
+            // Too large to keep a copy of, or not readable at all: it is left as it is.
+            const std::string line =
+                "Couldn't read the best times in " + path + " (" + readFailure(MAX_SIZE) + ")";
+            std::fprintf(stderr, "Warning: %s; starting without them\n", line.c_str());
+            if (problem != nullptr) {
+                *problem = line;
+            }
         }
         return {};
     }
@@ -56,10 +65,12 @@ int RunRecords::addToFile(const std::string& path, const std::string& runID,
     const std::string folder = std::filesystem::path(path).parent_path().string();
     FolderLock lock(folder.empty() ? "." : folder);
     // What the file holds now: another copy may have written its bests since this one started.
-    RunRecords current = load(path, problem);
+    bool unreadable = false;
+    RunRecords current = load(path, problem, &unreadable);
     *outcome = current.add(runID, record);
-    int failure = 0;
-    if (outcome->newBestRun || outcome->newBestSplit) {
+    // A file that could not even be kept aside is never replaced.
+    int failure = unreadable ? EIO : 0;
+    if (!unreadable && (outcome->newBestRun || outcome->newBestSplit)) {
         failure = current.save(path);
     }
     *merged = std::move(current);

@@ -18,6 +18,8 @@
 class RunRecords {
   public:
     static constexpr uint32_t FORMAT_VERSION = 1;
+    // The most the best times' file may hold; a larger one is refused unread.
+    static constexpr size_t MAX_SIZE = size_t{1} << 20;
 
     struct BestRun {
         std::string runID;
@@ -35,7 +37,10 @@ class RunRecords {
 
     // The records in the file; without them (and with the reason in *problem) when it cannot
     // be read: a damaged file is kept beside as ".bad" and *problem names that copy.
-    static RunRecords load(const std::string& path, std::string* problem = nullptr);
+    // *unreadable is set when the file is there but cannot be read at all (too large, no
+    // permission): it is left as it is, and addToFile never replaces it.
+    static RunRecords load(const std::string& path, std::string* problem = nullptr,
+                           bool* unreadable = nullptr);
     // Takes the bests of a finished run into the file at `path` as it is now, under the lock of
     // its folder; `merged` gets the records the file then holds. 0 or the errno of a failure to
     // write.
