@@ -65,12 +65,22 @@ std::string RunArchive::newRunID() const {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     std::string id = stamp;
     std::error_code error;
-    for (int suffix = 2; std::filesystem::exists(recordPath(id), error) ||
-                         std::filesystem::exists(recordingPath(id), error);
-         suffix++) {
+    for (int suffix = 2;; suffix++) {
+        if (!std::filesystem::exists(recordPath(id), error) &&
+            !std::filesystem::exists(recordingPath(id), error)) {
+            // Taken by making its lock file: another copy starting in the same second takes the
+            // next one.
+            const int descriptor =
+                ::open(lockPath(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (descriptor >= 0 || errno != EEXIST) {
+                if (descriptor >= 0) {
+                    ::close(descriptor);
+                }
+                return id;
+            }
+        }
         id = std::string(stamp) + "-" + std::to_string(suffix);
     }
-    return id;
 }
 
 void RunArchive::prune(const std::set<std::string>& keep) const {
@@ -172,9 +182,10 @@ RunLock::RunLock(const RunArchive& archive, const std::string& runID)
         return;
     }
     descriptor_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor_ >= 0) {
-        while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
-        }
+    // Never waits: a run is played by one copy (its ID is its own, see newRunID).
+    if (descriptor_ >= 0 && flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
     }
 }
 

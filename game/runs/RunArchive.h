@@ -39,7 +39,8 @@ class RunArchive {
 
     // Creates the folders (mode 0700) when missing; 0 or the errno of the failure.
     int prepare() const;
-    // An ID for a run starting now that no kept run has.
+    // An ID for a run starting now that no kept run has and no other copy has taken: its lock
+    // file is made here.
     std::string newRunID() const;
     // Removes the files of every run but the KEPT_RUNS latest and those in `keep`, and never
     // those of a run another copy is playing.

@@ -746,20 +746,29 @@ void GameplayState::drawDiskProblem() {
     if (diskProblem_.empty() || Shell::getCurrentTime() - diskProblemSince_ > SHOWN_SECONDS) {
         return;
     }
+    beginWindowText();
+    glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
+    drawFittedLine(diskProblem_, 0.05f, -0.95f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void GameplayState::beginWindowText() {
     const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-aspect, aspect, -1.0, 1.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
-    float size = 0.05f;
-    const float measured = font_->measureString(diskProblem_);
-    if (measured * size > 2.0f * aspect * 0.95f && measured > 0.0f) {
-        size = 2.0f * aspect * 0.95f / measured;
+}
+
+void GameplayState::drawFittedLine(const std::string& text, float size, float y) {
+    const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    const float available = 2.0f * aspect * 0.95f;
+    const float measured = font_->measureString(text);
+    if (measured * size > available && measured > 0.0f) {
+        size = available / measured;
     }
-    font_->drawString_legacy(diskProblem_, size, -measured * size / 2.0f, -0.95f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    font_->drawString_legacy(text, size, -measured * size / 2.0f, y);
 }
 
 void GameplayState::drawGhost() {
@@ -798,13 +807,8 @@ void GameplayState::drawDebugOverlay() {
 }
 
 void GameplayState::drawUnplayableMessage() {
-    const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
     glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-aspect, aspect, -1.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    beginWindowText();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (font_ == nullptr) {
         return;
@@ -830,14 +834,7 @@ void GameplayState::drawUnplayableMessage() {
         {"Press any key to return to the menu", 0.0625f, -0.3125f},
     };
     for (const auto& line : lines) {
-        float size = line.size;
-        const float available = 2.0f * aspect * 0.95f;
-        const float measured = font_->measureString(line.text);
-        if (measured * size > available && measured > 0.0f) {
-            size = available / measured;
-        }
-        const float width = measured * size;
-        font_->drawString_legacy(line.text, size, -width / 2.0f, line.y);
+        drawFittedLine(line.text, line.size, line.y);
     }
 }
 

@@ -110,6 +110,10 @@ class GameplayState : public Screen {
     void drawGhost();
     // The first failure to keep the game on the disk, for a while.
     void drawDiskProblem();
+    // Window coordinates for text: -aspect to aspect across, -1 to 1 up.
+    static void beginWindowText();
+    // `text` centred at height `y`, `size` high or smaller to fit the window.
+    void drawFittedLine(const std::string& text, float size, float y);
 
     void exportPlayback();
     // A live game is kept as a run: a new one, or the saved one when the session asks for it.

@@ -164,6 +164,13 @@ class RunRecorderTest : public ::testing::Test {
             run.afterStep();
         }
     }
+    // The speedster's winning session, to play as keys.
+    static std::unique_ptr<InputSession> speedsterSession() {
+        std::unique_ptr<InputSession> recorded =
+            InputSession::loadFile((SESSIONS / "speedster.session").string());
+        EXPECT_NE(recorded, nullptr);
+        return recorded;
+    }
     static RunRecord start(int32_t playerClass) {
         RunRecord record;
         record.playerClass = playerClass;
@@ -279,8 +286,7 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
 // A run won live, its keys going through the input controller, verifies: keys pressed after the
 // win do not change the state its record claims.
 TEST_F(RunRecorderTest, ARunWonLiveThroughTheInputControllerVerifies) {
-    std::unique_ptr<InputSession> recorded =
-        InputSession::loadFile((SESSIONS / "speedster.session").string());
+    std::unique_ptr<InputSession> recorded = speedsterSession();
     ASSERT_NE(recorded, nullptr);
     const RunArchive archive = RunArchive::forThisUser();
     KeyScript script(*recorded);
@@ -310,8 +316,7 @@ TEST_F(RunRecorderTest, ARunWonLiveThroughTheInputControllerVerifies) {
 // A run ended in a room (the window closed) and continued there gives up the steps it played
 // after the save, which the record lists and the time counts; won from there, it verifies.
 TEST_F(RunRecorderTest, ARunWonAfterAContinueVerifiesAndCountsTheStepsItGaveUp) {
-    std::unique_ptr<InputSession> recorded =
-        InputSession::loadFile((SESSIONS / "speedster.session").string());
+    std::unique_ptr<InputSession> recorded = speedsterSession();
     ASSERT_NE(recorded, nullptr);
     const RunArchive archive = RunArchive::forThisUser();
     KeyScript script(*recorded);
@@ -374,8 +379,7 @@ TEST_F(RunRecorderTest, ARunWonAfterAContinueVerifiesAndCountsTheStepsItGaveUp) 
 // A disk that fills and empties loses nothing: the recording writes what it could not take once
 // there is room, and the save is written again at the next room change.
 TEST_F(RunRecorderTest, ADiskThatFillsAndEmptiesLosesNothing) {
-    std::unique_ptr<InputSession> recorded =
-        InputSession::loadFile((SESSIONS / "speedster.session").string());
+    std::unique_ptr<InputSession> recorded = speedsterSession();
     ASSERT_NE(recorded, nullptr);
     const RunArchive archive = RunArchive::forThisUser();
     KeyScript script(*recorded);
@@ -484,6 +488,8 @@ TEST(RunArchiveTest, ACopysSaveStaysWhileItPlays) {
         EXPECT_TRUE(std::filesystem::exists(archive.savePath(playing)));
         EXPECT_FALSE(std::filesystem::exists(archive.savePath(older)));
     }
+    // Two copies starting in the same second take runs of their own.
+    EXPECT_NE(archive.newRunID(), archive.newRunID());
     // Ended (or killed), the run's save is there to continue.
     EXPECT_FALSE(archive.isBeingPlayed(playing));
     EXPECT_EQ(archive.savesToContinue(), std::vector<std::string>{archive.savePath(playing)});
