@@ -204,7 +204,7 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     }
     // What the game took in after its last step (a key pressed as the window closed) is in its
     // final state too.
-    if (simulation->frameCount() == record->steps) {
+    if (simulation->stepCount() == record->steps) {
         simulation->takeInputDueNow();
     }
     simulation->eventDispatcher.unregisterForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,

@@ -405,7 +405,7 @@ void RunRecorder::writeOut(bool withSave) {
 
 void RunRecorder::afterStep() {
     // A game killed in a room it stays long in still tells how far it went.
-    if (simulation_.frameCount() % RECORD_INTERVAL_STEPS == 0 && simulation_.frameCount() != 0) {
+    if (simulation_.stepCount() % RECORD_INTERVAL_STEPS == 0 && simulation_.stepCount() != 0) {
         writeOut(false);
     }
     const GameStateModel& model = *simulation_.gameStateModel();

@@ -48,7 +48,7 @@ class KeyScript {
     explicit KeyScript(const InputSession& session) {
         uint64_t frame = 0;
         for (const InputSession::Event& event : session.events) {
-            frame += event.frameDelta;
+            frame += event.stepDelta;
             events_.push_back({frame, event.actionIndex});
         }
     }
@@ -158,8 +158,8 @@ class RunRecorderTest : public ::testing::Test {
     void play(GameplaySimulation& simulation, RunRecorder& run, KeyScript& script, Until until) {
         InputController& controller = *session_->inputController;
         while (!simulation.dungeonComplete() && !until() &&
-               simulation.frameCount() < GameplaySimulation::MAX_SESSION_STEPS) {
-            script.keysBefore(simulation.frameCount(), controller);
+               simulation.stepCount() < GameplaySimulation::MAX_SESSION_STEPS) {
+            script.keysBefore(simulation.stepCount(), controller);
             simulation.step();
             run.afterStep();
         }
@@ -328,7 +328,7 @@ TEST_F(RunRecorderTest, ARunWonAfterAContinueVerifiesAndCountsTheStepsItGaveUp) 
         RunRecorder run(*simulation, archive, liveStart(4), nullptr);
         runID = run.runID();
         play(*simulation, run, script, [&run] { return run.record().rooms.size() >= 4; });
-        savedAt = simulation->frameCount();
+        savedAt = simulation->stepCount();
         // Idle in the room, then the window closes.
         for (uint32_t step = 0; step < IDLE; step++) {
             simulation->step();
@@ -345,7 +345,7 @@ TEST_F(RunRecorderTest, ARunWonAfterAContinueVerifiesAndCountsTheStepsItGaveUp) 
     resumed.restoredSnapshot = &continuation->save.game;
     resumed.restoredStep = continuation->save.step;
     resumed.runRecording = &continuation->recording;
-    resumed.runRecordingLastEventFrame = continuation->save.lastEventFrame;
+    resumed.runRecordingLastEventStep = continuation->save.lastEventStep;
     resumed.restoreError = &error;
     auto simulation = GameplaySimulation::create(resumed);
     ASSERT_NE(simulation, nullptr) << error;
@@ -364,12 +364,12 @@ TEST_F(RunRecorderTest, ARunWonAfterAContinueVerifiesAndCountsTheStepsItGaveUp) 
         ASSERT_EQ(run.record().continues.size(), 1u);
         EXPECT_EQ(run.record().continues[0].step, savedAt);
         EXPECT_EQ(run.record().continues[0].abandoned, IDLE);
-        EXPECT_EQ(run.record().totalSteps(), uint64_t{simulation->frameCount()} + IDLE);
+        EXPECT_EQ(run.record().totalSteps(), uint64_t{simulation->stepCount()} + IDLE);
         // The best time is the whole time.
         const RunRecords::ClassBests* bests =
             run.records().find(4, RunRecord::digestOfDungeon(DUNGEON));
         ASSERT_NE(bests, nullptr);
-        EXPECT_EQ(bests->bestRun->steps, simulation->frameCount() + IDLE);
+        EXPECT_EQ(bests->bestRun->steps, simulation->stepCount() + IDLE);
     }
     const Verified verified = verify(archive.recordPath(runID));
     EXPECT_EQ(verified.status, 0) << verified.output;
