@@ -22,8 +22,8 @@ RunArchive RunArchive::forThisUser() {
         if (!said) {
             said = true;
             std::fprintf(stderr,
-                         "Warning: HOME is not set, so there is no folder to keep games in: "
-                         "they are kept in memory only and are gone when the game ends\n");
+                         "Warning: HOME is not set: the games played are kept only until "
+                         "the game ends\n");
         }
         return RunArchive("");
     }

@@ -11,9 +11,10 @@
 #include "audio/AudioManager.h"
 #include "game/model/PlayerModel.h"
 #include "game/runs/RunArchive.h"
-#include "game/runs/RunRecorder.h"
-#include "game/screens/GameSession.h"
 #include "game/runs/RunRecord.h"
+#include "game/runs/RunRecorder.h"
+#include "game/runs/RunRecords.h"
+#include "game/screens/GameSession.h"
 #include "game/screens/GameplayState.h"
 #include "game/view/MenuText.h"
 #include "game/view/StatusBar.h"
@@ -84,6 +85,18 @@ void SplashScreenState::activate() {
     if (session->playbackFromRecords) {
         session->playbackFromRecords = false;
         session->inputSession.reset();
+    }
+    // Best times that cannot be read are said once, here, and kept beside.
+    if (!recordsChecked_) {
+        recordsChecked_ = true;
+        const RunArchive archive = RunArchive::forThisUser();
+        std::string problem;
+        if (archive.onDisk()) {
+            RunRecords::load(archive.recordsPath(), &problem);
+        }
+        if (!problem.empty()) {
+            session->notices.push_back(problem);
+        }
     }
     updateItems();
     MenuScreenState::activate();

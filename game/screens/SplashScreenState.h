@@ -46,4 +46,5 @@ class SplashScreenState : public MenuScreenState {
 
     std::vector<Choice> choices_;
     std::optional<RunRecorder::SaveSummary> saved_;
+    bool recordsChecked_ = false;
 };

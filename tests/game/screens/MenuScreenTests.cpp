@@ -162,6 +162,21 @@ TEST_F(MenuTest, StartGameAsksBeforeItReplacesTheSavedGame) {
     std::filesystem::remove(archive.savePath(save.runID));
 }
 
+// Damaged best times are said on the menu, and kept beside before any run replaces them.
+TEST_F(MenuTest, DamagedBestTimesAreSaidOnTheMenu) {
+    const RunArchive archive = RunArchive::forThisUser();
+    ASSERT_EQ(archive.prepare(), 0);
+    ASSERT_EQ(replaceFileContents(archive.recordsPath(), "{\"format_version\": 1, \"cla"), 0);
+    show(SplashScreenState::create(session.get()), {});
+    ASSERT_EQ(session->notices.size(), 1u);
+    EXPECT_NE(session->notices[0].find(archive.recordsPath() + ".bad"), std::string::npos)
+        << session->notices[0];
+    EXPECT_EQ(readFileSimple(archive.recordsPath() + ".bad"),
+              readFileSimple(archive.recordsPath()));
+    std::filesystem::remove(archive.recordsPath());
+    std::filesystem::remove(archive.recordsPath() + ".bad");
+}
+
 // The start-up's notices (a cut settings file gives one of three parts, one line each) are drawn
 // under the lowest item, never into "Quit? Press again" or its descenders.
 TEST_F(MenuTest, SplashNoticesStayClearOfTheQuitQuestion) {
