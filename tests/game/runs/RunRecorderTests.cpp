@@ -146,6 +146,18 @@ class RunRecorderTest : public ::testing::Test {
         setup.keepRunRecording = true;
         return setup;
     }
+    // A game of `playerClass` that continues from `continuation`.
+    GameplaySimulation::Setup continuedSetup(int32_t playerClass,
+                                             const RunRecorder::Continuation& continuation,
+                                             std::string* error) {
+        GameplaySimulation::Setup resumed = setup(playerClass, nullptr);
+        resumed.restoredSnapshot = &continuation.save.game;
+        resumed.restoredStep = continuation.save.step;
+        resumed.runRecording = &continuation.recording;
+        resumed.runRecordingLastEventStep = continuation.save.lastEventStep;
+        resumed.restoreError = error;
+        return resumed;
+    }
     // A run's start as the game makes it, in the shipped dungeon.
     static RunRecord liveStart(int32_t playerClass) {
         RunRecord record = start(playerClass);
@@ -242,12 +254,7 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
     EXPECT_EQ(continuation->save.runID, runID);
     EXPECT_EQ(continuation->save.step, entryStep);
 
-    GameplaySimulation::Setup resumed = setup(4, nullptr);
-    resumed.restoredSnapshot = &continuation->save.game;
-    resumed.restoredStep = continuation->save.step;
-    resumed.runRecording = &continuation->recording;
-    resumed.runRecordingLastEventStep = continuation->save.lastEventStep;
-    resumed.restoreError = &error;
+    GameplaySimulation::Setup resumed = continuedSetup(4, *continuation, &error);
     // With -record, the game's own file is the whole run as well.
     resumed.recordPath = (home_ / "own.session").string();
     auto simulation = GameplaySimulation::create(resumed);
@@ -341,12 +348,7 @@ TEST_F(RunRecorderTest, ARunWonAfterAContinueVerifiesAndCountsTheStepsItGaveUp) 
         RunRecorder::prepareContinue(archive, &error, RunRecord::digestOfDungeon(DUNGEON), "test");
     ASSERT_TRUE(continuation) << error;
     ASSERT_EQ(continuation->save.step, savedAt);
-    GameplaySimulation::Setup resumed = setup(4, nullptr);
-    resumed.restoredSnapshot = &continuation->save.game;
-    resumed.restoredStep = continuation->save.step;
-    resumed.runRecording = &continuation->recording;
-    resumed.runRecordingLastEventStep = continuation->save.lastEventStep;
-    resumed.restoreError = &error;
+    GameplaySimulation::Setup resumed = continuedSetup(4, *continuation, &error);
     auto simulation = GameplaySimulation::create(resumed);
     ASSERT_NE(simulation, nullptr) << error;
     for (Atom action : continuation->heldActions) {
