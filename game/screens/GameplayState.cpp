@@ -19,6 +19,7 @@
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplayOverlayView.h"
 #include "game/screens/UnplayableDungeonView.h"
+#include "game/screens/WinGameState.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
 #include "graphics/GLBitmapFont.h"
@@ -124,10 +125,22 @@ void GameplayState::createSimulation() {
     setup.playerClass = session_->playerClass;
     setup.inputController = session_->inputController.get();
     setup.recordPath = session_->recordInputToFile;
-    setup.playbackSession = session_->inputSession.get();
+    const GameStart* start = screenManager()->handedOn<GameStart>();
+    playback_ = start != nullptr ? start->playback : nullptr;
+    setup.playbackSession = playback_ != nullptr ? playback_.get() : session_->inputSession.get();
     // What a recording made of this game says it was played at.
     setup.speed = setup.playbackSession != nullptr ? session_->speed : session_->liveSpeed();
-    prepareRun(setup);
+    if (session_->dungeonDigest.empty()) {
+        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
+    }
+    // A live game is kept as a run: a new one, or the saved one when the game continues it. A
+    // save of another dungeon or version is refused in words on the menu, and kept aside.
+    std::string refusal;
+    run_.prepare(setup, start != nullptr && start->continueRun, session_->dungeonDigest, &refusal);
+    if (!refusal.empty()) {
+        session_->notices.push_back("Couldn't continue the saved game: " + refusal);
+    }
+    session_->playerClass = setup.playerClass;
     saveRefusal_ = {};
     simulation_ = GameplaySimulation::create(setup);
     if (simulation_ == nullptr && run_.continuing()) {
@@ -178,25 +191,12 @@ void GameplayState::deactivate() {
         simulation_.reset();
     }
     dungeon_.reset();
+    playback_.reset();
     runLoop_.reset();
     AudioManager::stopMusic();
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
     diskProblem_.clear();
-}
-
-void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
-    const bool continuing = session_->continueRun;
-    session_->continueRun = false;
-    if (session_->dungeonDigest.empty()) {
-        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
-    }
-    std::string refusal;
-    run_.prepare(setup, continuing, session_->dungeonDigest, &refusal);
-    if (!refusal.empty()) {
-        session_->notices.push_back("Couldn't continue the saved game: " + refusal);
-    }
-    session_->playerClass = setup.playerClass;
 }
 
 void GameplayState::createOverlayView() {
@@ -214,12 +214,14 @@ void GameplayState::createOverlayView() {
     overlayView_ = std::make_unique<GameplayOverlayView>(*simulation_, std::move(overlay));
 }
 
-void GameplayState::finishRun() {
+std::optional<GameSession::RunSummary> GameplayState::finishRun() {
     std::vector<std::string> notices;
-    if (std::optional<LiveRun::Summary> finished = run_.finish(&notices)) {
-        session_->lastRun = GameSession::RunSummary{*finished, session_->speed};
-    }
+    std::optional<LiveRun::Summary> finished = run_.finish(&notices);
     session_->notices.insert(session_->notices.end(), notices.begin(), notices.end());
+    if (finished) {
+        return GameSession::RunSummary{*finished, session_->speed};
+    }
+    return std::nullopt;
 }
 
 void GameplayState::endRunBeforeQuit() {
@@ -280,7 +282,6 @@ bool GameplayState::roomChanged(Atom, void*) {
 }
 
 bool GameplayState::dungeonCompleted(Atom, void*) {
-    session_->deathsInLastWin = simulation_->deaths();
     AudioManager::play("level_complete");
     AudioManager::stopMusic();
     winFadeStarted_ = false;
@@ -467,7 +468,7 @@ bool GameplayState::advanceWinSequence(double interval) {
     if (winFadeStarted_ && winTimer_ >= 0.75) {
         // An export finishes its frames first; the game then moves on.
         if (!exporting_) {
-            screenManager()->transition("win");
+            screenManager()->transition("win", GameWon{simulation_->deaths(), finishRun()});
             return true;
         }
     } else if (!winFadeStarted_ && winTimer_ >= 1.25) {

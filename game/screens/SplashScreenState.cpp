@@ -81,11 +81,6 @@ SplashScreenState::SplashScreenState(GameSession* session) : MenuScreenState(ses
 }
 
 void SplashScreenState::activate() {
-    // A best run played from the records screen is not the session's own playback.
-    if (session->playbackFromRecords) {
-        session->playbackFromRecords = false;
-        session->inputSession.reset();
-    }
     // Best times that cannot be read are said once, here, and kept beside.
     if (!recordsChecked_) {
         recordsChecked_ = true;
@@ -163,12 +158,10 @@ void SplashScreenState::selectItem(int32_t index) {
                 break;
             }
             AudioManager::play("menu_ok");
-            session->continueRun = true;
-            transition("continue_game");
+            transition("continue_game", GameStart{true, nullptr});
             break;
         }
         case Choice::START_GAME:
-            session->continueRun = false;
             if (session->inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
                 // one.

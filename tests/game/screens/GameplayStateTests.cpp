@@ -216,17 +216,17 @@ TEST_F(GameplayStateTest, AnEditedSaveIsRefusedOnScreenAndKeptAside) {
     manager_->setScreen(&splash_);
     // Each game on a screen of its own, all kept until the end.
     std::vector<std::unique_ptr<GameplayState>> games;
-    auto play = [&] {
+    auto play = [&](bool continuing) {
         games.push_back(GameplayState::create(session_.get()));
         manager_->addScreen(games.back().get());
         manager_->addTransition(games.back().get(), &splash_, "game_over");
-        manager_->setScreen(games.back().get());
+        manager_->setScreen(games.back().get(), GameStart{continuing, nullptr});
         return games.back().get();
     };
     for (const char* edit : {"position", "enemies"}) {
         SCOPED_TRACE(edit);
         // A new game is saved as it starts.
-        ASSERT_NE(play()->simulation(), nullptr);
+        ASSERT_NE(play(false)->simulation(), nullptr);
         manager_->setScreen(&splash_);
         const std::vector<std::string> saves = archive.savesToContinue();
         ASSERT_EQ(saves.size(), 1u);
@@ -255,9 +255,8 @@ TEST_F(GameplayStateTest, AnEditedSaveIsRefusedOnScreenAndKeptAside) {
         }
         ASSERT_EQ(replaceFileContents(saves[0], text), 0);
 
-        session_->continueRun = true;
         testing::internal::CaptureStderr();
-        GameplayState* continued = play();
+        GameplayState* continued = play(true);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(continued->simulation(), nullptr);
         EXPECT_NE(errors.find("Error: Couldn't continue the saved game: room \""),
