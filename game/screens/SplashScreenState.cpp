@@ -99,11 +99,11 @@ void SplashScreenState::activate() {
 
 void SplashScreenState::updateItems() {
     saved_.reset();
-    if (session->inputSession == nullptr) {
+    if (session->launch.inputSession == nullptr) {
         saved_ = RunRecorder::summarizeSave(RunArchive::forThisUser());
     }
-    const bool canContinue =
-        session->inputSession == nullptr && RunRecorder::canContinue(RunArchive::forThisUser());
+    const bool canContinue = session->launch.inputSession == nullptr &&
+                             RunRecorder::canContinue(RunArchive::forThisUser());
     const bool hadContinue = !choices_.empty() && choices_[0] == Choice::CONTINUE;
     choices_.clear();
     if (canContinue) {
@@ -162,10 +162,11 @@ void SplashScreenState::selectItem(int32_t index) {
             break;
         }
         case Choice::START_GAME:
-            if (session->inputSession != nullptr) {
+            if (session->launch.inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
                 // one.
-                const std::vector<uint8_t>& startData = session->inputSession->replayStartData;
+                const std::vector<uint8_t>& startData =
+                    session->launch.inputSession->replayStartData;
                 if (startData.size() >= 4) {
                     int32_t recordedClass =
                         static_cast<int32_t>(startData[0] | startData[1] << 8 | startData[2] << 16 |
@@ -183,7 +184,7 @@ void SplashScreenState::selectItem(int32_t index) {
             break;
         case Choice::INSTRUCTIONS:
             AudioManager::play("menu_ok");
-            session->instructionsBeforeGame = false;
+            session->launch.instructionsBeforeGame = false;
             transition("instructions");
             break;
         case Choice::PREFERENCES:
@@ -206,7 +207,7 @@ bool SplashScreenState::itemNeedsConfirmation(int32_t index) const {
     const Choice choice = choices_[static_cast<size_t>(index)];
     // A new game replaces the saved one: it asks first.
     return itemFor(choice).needsConfirmation ||
-           (choice == Choice::START_GAME && saved_ && session->inputSession == nullptr);
+           (choice == Choice::START_GAME && saved_ && session->launch.inputSession == nullptr);
 }
 
 std::string SplashScreenState::labelOf(int32_t index) const {
