@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/StartUp.h"
+#include "app/WindowIcon.h"
 #include "audio/AudioManager.h"
 #include "framework/Ranrot.h"
 #include "framework/ResourceFolder.h"
@@ -24,7 +25,6 @@
 #include "game/screens/RecordsState.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
-#include "game/screens/WindowIcon.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
 #include "shell/Shell.h"
@@ -255,6 +255,8 @@ void StartUp::init(int, char**) {
         manager.addTransition(transition.from, transition.to, transition.name);
     }
 
+    // A window closed or a signal ends the game in progress as "End game" does.
+    Shell::setBeforeQuit([gameplay = game.gameplay.get()] { gameplay->endRunBeforeQuit(); });
     game.screenshots = std::make_unique<ScreenshotTaker>(&manager, session.resourceManager.get());
     screenshots = game.screenshots.get();
     session.showNotice = [](const std::string& text) { screenshots->showNotice(text); };
