@@ -145,9 +145,10 @@ void BM_RoomChangeWrite_Rooms(benchmark::State& state) {
     state.counters["room_changes"] =
         static_cast<double>(kept.run->record().rooms.size() - entriesBefore);
     std::error_code error;
-    state.counters["save_KiB"] = static_cast<double>(std::filesystem::file_size(
-                                     RunArchive(kept.folder.string()).savePath(), error)) /
-                                 1024.0;
+    state.counters["save_KiB"] =
+        static_cast<double>(std::filesystem::file_size(
+            RunArchive(kept.folder.string()).savePath(kept.run->runID()), error)) /
+        1024.0;
 }
 // Each room change waits for its files to reach the disk: a bounded number of them.
 BENCHMARK(BM_RoomChangeWrite_Rooms)
