@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "framework/Ranrot.h"
+#include "framework/ResourceManager.h"
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
@@ -12,6 +15,7 @@
 #include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
+#include "game/model/SignText.h"
 #include "game/model/StaircaseModel.h"
 #include "game/model/SwordSwingModel.h"
 #include "game/view/DamageNumberEffect.h"
@@ -64,6 +68,7 @@ GameplayStateView::GameplayStateView(GameStateModel* gameStateModel,
         }
     }
     statusBar = std::make_unique<StatusBar>(gameStateModel, resourceManager);
+    signs = std::make_unique<RoomSigns>(roomSigns());
     const float corners[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
     const uint8_t indexes[4] = {0, 1, 2, 3};
     fadeVertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
@@ -363,14 +368,49 @@ void GameplayStateView::draw(double interval) {
     } else {
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    signs->draw(viewMatrix);
     for (const std::unique_ptr<GameObjectView>& view : views) {
         view->draw(interval, viewMatrix);
     }
     statusBar->draw(time, aspect);
+    if (const RoomSign* sign = readSign()) {
+        statusBar->drawSign(SignText::fill(sign->text,
+                                           [this](std::string_view action) {
+                                               return bindingName ? bindingName(action)
+                                                                  : std::string(action);
+                                           }),
+                            aspect);
+    }
     if (fading) {
         drawFade(aspect);
     }
     statusBar->drawDeathLine(time, aspect);
+}
+
+std::vector<RoomSign> GameplayStateView::roomSigns() const {
+    const DungeonModel* dungeon = gameStateModel->dungeon;
+    const size_t index = gameStateModel->currentRoomIndex;
+    if (roomState == nullptr || dungeon == nullptr || resourceManager == nullptr ||
+        index >= dungeon->roomFiles.size()) {
+        return {};
+    }
+    const std::string& file = dungeon->roomFiles[index];
+    const auto* room = resourceManager->referenceResource<DungeonRoomModel>("dungeonRoom", file);
+    if (room == nullptr) {
+        return {};
+    }
+    std::vector<RoomSign> found =
+        room->name == roomState->name ? room->signs : std::vector<RoomSign>();
+    resourceManager->releaseResource("dungeonRoom", file);
+    return found;
+}
+
+const RoomSign* GameplayStateView::readSign() const {
+    const PlayerModel* player = gameStateModel->player;
+    if (player == nullptr || player->roomState != roomState) {
+        return nullptr;
+    }
+    return signs->signNear(player->position);
 }
 
 void GameplayStateView::drawFade(float aspect) const {

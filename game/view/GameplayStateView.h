@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/Atom.h"
@@ -10,6 +13,7 @@
 #include "game/view/GLBufferObject.h"
 #include "game/view/GameObjectView.h"
 #include "game/view/GameplayCamera.h"
+#include "game/view/RoomSigns.h"
 #include "game/view/StatusBar.h"
 
 class DungeonRoomStateModel;
@@ -55,6 +59,11 @@ class GameplayStateView : public BurlObject {
     // Health, rank, keys, the special, the room's name and what killed the player, over the
     // room.
     std::unique_ptr<StatusBar> statusBar;
+    // The signs of the room shown, from its room file.
+    std::unique_ptr<RoomSigns> signs;
+    // What a sign names for an action ("Space", "pad button 1"); without it signs show the
+    // action's own name.
+    std::function<std::string(std::string_view)> bindingName;
 
     GameplayStateView(GameStateModel* gameStateModel, std::unique_ptr<GameplayCamera> camera,
                       ResourceManager* resourceManager);
@@ -91,6 +100,10 @@ class GameplayStateView : public BurlObject {
     void unwatchEnemy(GameObjectModel* enemy);
     void addCelebrationSparkles(float aspect);
     void drawFade(float aspect) const;
+    // The signs of the shown room's file; none when it cannot be read.
+    std::vector<RoomSign> roomSigns() const;
+    // The sign the player stands near, or null.
+    const RoomSign* readSign() const;
 
     bool objectAdded(Atom eventID, void* eventData);
     bool objectRemoved(Atom eventID, void* eventData);
