@@ -5,8 +5,8 @@
 namespace SignText {
 
 bool isAction(std::string_view name) {
-    static constexpr std::array<std::string_view, 7> ACTIONS = {
-        "left", "right", "down", "up", "attack", "special", "pause"};
+    static constexpr std::array<std::string_view, 7> ACTIONS = {"left",   "right",   "down", "up",
+                                                                "attack", "special", "pause"};
     for (std::string_view action : ACTIONS) {
         if (action == name) {
             return true;

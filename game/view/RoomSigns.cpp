@@ -13,8 +13,8 @@ struct Corner {
     float r, g, b, a;
 };
 
-void addRect(std::vector<Corner>& corners, std::vector<uint16_t>& indexes, float left,
-             float bottom, float right, float top, uint32_t color) {
+void addRect(std::vector<Corner>& corners, std::vector<uint16_t>& indexes, float left, float bottom,
+             float right, float top, uint32_t color) {
     const float r = static_cast<float>((color >> 24) & 0xFF) / 255.0f;
     const float g = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
     const float b = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
@@ -63,8 +63,7 @@ void RoomSigns::draw(const Matrix& viewMatrix) const {
         for (int line = 0; line < 3; ++line) {
             const float lineY = y + 0.09f - 0.09f * static_cast<float>(line);
             const float right = x + (line == 2 ? 0.05f : 0.2f);
-            addRect(corners, indexes, x - 0.2f, lineY - 0.015f, right, lineY + 0.015f,
-                    LINE_COLOR);
+            addRect(corners, indexes, x - 0.2f, lineY - 0.015f, right, lineY + 0.015f, LINE_COLOR);
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -29,7 +29,7 @@ constexpr int32_t PAD_PRODUCT = 0x028e;
 InputMap defaultBindings() {
     InputMap map;
     DefaultBindings::bindKeys(map);
-    const std::vector<uint16_t> buttons = {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST,
+    const std::vector<uint16_t> buttons = {BTN_SOUTH, BTN_EAST, BTN_NORTH,  BTN_WEST,
                                            BTN_TL,    BTN_TR,   BTN_SELECT, BTN_START};
     const std::vector<uint16_t> axes = {ABS_X, ABS_Y, ABS_RX, ABS_RY, ABS_HAT0X, ABS_HAT0Y};
     DefaultBindings::bindGamepad(map, PAD_VENDOR, PAD_PRODUCT, buttons, axes);
@@ -92,9 +92,10 @@ TEST(SignBindings, EverySignOfTheDungeonNamesTheBindingsInForce) {
     ASSERT_EQ(signs.count("entry_hall"), 1u);
     const std::vector<RoomSign>& hall = signs.at("entry_hall");
     ASSERT_EQ(hall.size(), 2u);
-    EXPECT_EQ(shown(hall[0], map, keyboard).rfind("Walk with Up arrow, Left arrow, Down arrow and "
-                                                  "Right arrow.",
-                                                  0),
+    EXPECT_EQ(shown(hall[0], map, keyboard)
+                  .rfind("Walk with Up arrow, Left arrow, Down arrow and "
+                         "Right arrow.",
+                         0),
               0u)
         << shown(hall[0], map, keyboard);
     EXPECT_EQ(shown(hall[1], map, keyboard).rfind("Press Space to attack.", 0), 0u)
@@ -118,7 +119,8 @@ TEST(SignBindings, AnActionWithNothingBoundSaysSo) {
 TEST(SignText, FillsActionsAndLeavesOtherBracesAsWritten) {
     auto upper = [](std::string_view action) { return "<" + std::string(action) + ">"; };
     std::string unknown;
-    EXPECT_EQ(SignText::fill("{attack} then {special}", upper, &unknown), "<attack> then <special>");
+    EXPECT_EQ(SignText::fill("{attack} then {special}", upper, &unknown),
+              "<attack> then <special>");
     EXPECT_TRUE(unknown.empty());
     EXPECT_EQ(SignText::fill("a {gold} {up} {", upper, &unknown), "a {gold} <up> {");
     EXPECT_EQ(unknown, "gold");
