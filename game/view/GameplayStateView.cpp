@@ -1,6 +1,7 @@
 #include "game/view/GameplayStateView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/Ranrot.h"
 #include "framework/ResourceManager.h"
@@ -15,6 +16,7 @@
 #include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
+#include "game/model/RoomExitModel.h"
 #include "game/model/SignText.h"
 #include "game/model/StaircaseModel.h"
 #include "game/model/SwordSwingModel.h"
@@ -34,6 +36,7 @@
 #include "game/view/SparkleEffect.h"
 #include "game/view/StaircaseView.h"
 #include "game/view/SwordSwingView.h"
+#include "game/view/WorldRects.h"
 
 namespace {
 
@@ -369,6 +372,7 @@ void GameplayStateView::draw(double interval) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     signs->draw(viewMatrix);
+    drawClosedWayBack(viewMatrix);
     for (const std::unique_ptr<GameObjectView>& view : views) {
         view->draw(interval, viewMatrix);
     }
@@ -403,6 +407,44 @@ std::vector<RoomSign> GameplayStateView::roomSigns() const {
         room->name == roomState->name ? room->signs : std::vector<RoomSign>();
     resourceManager->releaseResource("dungeonRoom", file);
     return found;
+}
+
+void GameplayStateView::drawClosedWayBack(const Matrix& viewMatrix) const {
+    const PlayerModel* player = gameStateModel->player;
+    if (player == nullptr || roomState == nullptr || player->roomState != roomState ||
+        !player->arrivalExit) {
+        return;
+    }
+    // A slow glow, by view time: it changes nothing in the game.
+    const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(time * 3.0));
+    const auto alpha = static_cast<uint32_t>(CLOSED_EXIT_ALPHA + pulse * CLOSED_EXIT_PULSE);
+    WorldRects rects;
+    for (const std::unique_ptr<GameObjectModel>& object : roomState->objects) {
+        if (object->type != GAME_OBJECT_TYPE_ROOM_EXIT) {
+            continue;
+        }
+        const auto& exit = static_cast<const RoomExitModel&>(*object);
+        if (exit.name != player->arrivalExit) {
+            continue;
+        }
+        const Rect4f& b = exit.bounds;
+        rects.add(b.left, b.bottom, b.right, b.top, CLOSED_EXIT_COLOR | alpha);
+        // Bars across the exit's long side.
+        const bool wide = b.right - b.left > b.top - b.bottom;
+        const float length = wide ? b.right - b.left : b.top - b.bottom;
+        const int bars = std::max(2, static_cast<int>(length * 2.0f));
+        for (int bar = 1; bar < bars; ++bar) {
+            const float at = static_cast<float>(bar) / static_cast<float>(bars);
+            if (wide) {
+                const float x = b.left + at * (b.right - b.left);
+                rects.add(x - 0.04f, b.bottom, x + 0.04f, b.top, CLOSED_EXIT_BAR_COLOR);
+            } else {
+                const float y = b.bottom + at * (b.top - b.bottom);
+                rects.add(b.left, y - 0.04f, b.right, y + 0.04f, CLOSED_EXIT_BAR_COLOR);
+            }
+        }
+    }
+    rects.draw(viewMatrix);
 }
 
 const RoomSign* GameplayStateView::readSign() const {

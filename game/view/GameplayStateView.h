@@ -34,6 +34,12 @@ class GameplayStateView : public BurlObject {
     // The seconds between two celebration sparkles (1/180 s as a float).
     static constexpr double SPARKLE_INTERVAL = 0.0055555556900799274;
     static constexpr uint32_t LAST_SPARKLE = 225;
+    // The exit the player arrived by, closed to it until it steps off the landing: a pale glow
+    // (its alpha pulsing between the two figures) crossed by bars.
+    static constexpr uint32_t CLOSED_EXIT_COLOR = 0xB8D8FF00;
+    static constexpr float CLOSED_EXIT_ALPHA = 48.0f;
+    static constexpr float CLOSED_EXIT_PULSE = 40.0f;
+    static constexpr uint32_t CLOSED_EXIT_BAR_COLOR = 0xE8F4FF90;
 
     GameStateModel* gameStateModel;
     std::unique_ptr<GameplayCamera> camera;
@@ -102,6 +108,8 @@ class GameplayStateView : public BurlObject {
     void drawFade(float aspect) const;
     // The signs of the shown room's file; none when it cannot be read.
     std::vector<RoomSign> roomSigns() const;
+    // The bar over the exit the player arrived by while it is closed to the player.
+    void drawClosedWayBack(const Matrix& viewMatrix) const;
     // The sign the player stands near, or null.
     const RoomSign* readSign() const;
 

@@ -14,6 +14,7 @@
 #include "game/model/EnemyWardenModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerSpeedsterModel.h"
+#include "game/model/RoomExitModel.h"
 #include "game/view/GameplayStateView.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
@@ -264,4 +265,27 @@ TEST_F(StatusBarTest, ASignNearThePlayerShowsItsTextInABox) {
     player->position = {1.0f, 1.0f};
     drawView();
     EXPECT_FALSE(near(screenPixel(0.3f, bottom - 0.004f), StatusBar::SIGN_RIM_COLOR, 8));
+}
+
+// The exit the player arrived by shows closed (a pale glow crossed by bars) while the player
+// stands on its landing, and as before once it has stepped off.
+TEST_F(StatusBarTest, TheWayBackShowsClosedUntilThePlayerStepsOffTheLanding) {
+    const Atom name = Atom::fromString("guard_corridor_west");
+    room->addObject(RoomExitModel::create(room.get(), name, {7.0f, 8.0f, 3.0f, 5.0f}));
+    // The exit lies 3.5 tiles east of the player, at the middle of the screen's height; the
+    // fixture's room shows 8 tiles in 309 pixels.
+    auto exitPixel = [this] {
+        return surface->pixel(WIDTH / 2 + static_cast<int>(3.3f * 38.6f), HEIGHT / 2 + 20);
+    };
+    drawView();
+    const Rgba open = exitPixel();
+    player->arrivalExit = name;
+    drawView();
+    saveIfAsked("closed_way_back");
+    const Rgba closed = exitPixel();
+    EXPECT_GT(closed[0] + closed[1] + closed[2], open[0] + open[1] + open[2] + 60);
+    EXPECT_GT(closed[2], closed[0]) << "the glow is pale blue";
+    player->arrivalExit = Atom();
+    drawView();
+    EXPECT_EQ(exitPixel(), open);
 }
