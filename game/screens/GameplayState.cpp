@@ -19,8 +19,10 @@
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplayOverlayView.h"
 #include "game/screens/UnplayableDungeonView.h"
+#include "game/screens/WinGameState.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
+#include "game/view/MusicDirector.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputController.h"
 #include "shell/Shell.h"
@@ -124,8 +126,15 @@ void GameplayState::createSimulation() {
     setup.playerClass = session_->playerClass;
     setup.inputController = session_->inputController.get();
     setup.recordPath = session_->recordInputToFile;
-    setup.playbackSession = session_->inputSession.get();
-    prepareRun(setup);
+    const GameStart* start = screenManager()->handedOn<GameStart>();
+    playback_ = start != nullptr ? start->playback : nullptr;
+    setup.playbackSession = playback_ != nullptr ? playback_.get() : session_->inputSession.get();
+    if (session_->dungeonDigest.empty()) {
+        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
+    }
+    // A live game is kept as a run: a new one, or the saved one when the game continues it.
+    run_.prepare(setup, start != nullptr && start->continueRun);
+    session_->playerClass = setup.playerClass;
     simulation_ = GameplaySimulation::create(setup);
     if (simulation_ == nullptr && run_.continuing()) {
         run_.abandonContinue(setup, restoreError);
@@ -145,7 +154,13 @@ void GameplayState::startPlaying() {
 
     applyAudioRate();
     AudioManager::resumeMusic();
-    AudioManager::startMusic(MUSIC_NAME);
+    // A game's music starts from the beginning; an export's at once, so that what it writes is
+    // the same whatever played before.
+    music_ = std::make_unique<MusicDirector>(MusicScore::forDungeon(DUNGEON_NAME));
+    const bool exporting =
+        simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty();
+    music_->start(*simulation_->gameStateModel(), simulation_->dungeonComplete(),
+                  exporting ? 0.0 : AudioManager::MUSIC_CROSSFADE_SECONDS);
 
     Shell::redisplay();
     if (Shell::isFullScreen()) {
@@ -174,20 +189,14 @@ void GameplayState::deactivate() {
         simulation_.reset();
     }
     dungeon_.reset();
+    playback_.reset();
     runLoop_.reset();
-    AudioManager::stopMusic();
+    // The music plays on into the next screen, which crossfades to its own; the floor's ambience
+    // ends with the game.
+    music_.reset();
+    AudioManager::playAmbience("");
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
-}
-
-void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
-    const bool continuing = session_->continueRun;
-    session_->continueRun = false;
-    if (session_->dungeonDigest.empty()) {
-        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
-    }
-    run_.prepare(setup, continuing);
-    session_->playerClass = setup.playerClass;
 }
 
 void GameplayState::createOverlayView() {
@@ -205,10 +214,11 @@ void GameplayState::createOverlayView() {
     overlayView_ = std::make_unique<GameplayOverlayView>(*simulation_, std::move(overlay));
 }
 
-void GameplayState::finishRun() {
+std::optional<GameSession::RunSummary> GameplayState::finishRun() {
     if (std::optional<LiveRun::Summary> finished = run_.finish()) {
-        session_->lastRun = GameSession::RunSummary{*finished, session_->speed};
+        return GameSession::RunSummary{*finished, session_->speed};
     }
+    return std::nullopt;
 }
 
 void GameplayState::createView() {
@@ -252,7 +262,6 @@ bool GameplayState::leaveIfEnded() {
 // The game's events
 
 bool GameplayState::playerDied(Atom, void*) {
-    AudioManager::stopMusic();
     view_->playFadeEffect(0x00000000, 0x000000FF, 1.5);
     return true;
 }
@@ -267,9 +276,7 @@ bool GameplayState::roomChanged(Atom, void*) {
 }
 
 bool GameplayState::dungeonCompleted(Atom, void*) {
-    session_->deathsInLastWin = simulation_->deaths();
     AudioManager::play("level_complete");
-    AudioManager::stopMusic();
     winFadeStarted_ = false;
     winTimer_ = 0.0;
     view_->playFadeEffect(0xFFFFFF00, 0xFFFFFFFF, 1.25);
@@ -279,7 +286,6 @@ bool GameplayState::dungeonCompleted(Atom, void*) {
 bool GameplayState::roomRestarted(Atom, void*) {
     view_->statusBar->hideRoomName();
     view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
-    AudioManager::startMusic(MUSIC_NAME);
     return true;
 }
 
@@ -381,6 +387,8 @@ bool GameplayState::draw(Atom, void*) {
     if (const PlayerModel* player = simulation_->gameStateModel()->player) {
         AudioManager::setListenerPosition(player->position);
     }
+    // The music follows the game: the room, its boss, a death, the win.
+    music_->update(*simulation_->gameStateModel(), simulation_->dungeonComplete());
     AudioManager::singleThreadStreamMusic();
 
     if (exporting_) {
@@ -448,7 +456,7 @@ bool GameplayState::advanceWinSequence(double interval) {
     if (winFadeStarted_ && winTimer_ >= 0.75) {
         // An export finishes its frames first; the game then moves on.
         if (!exporting_) {
-            screenManager()->transition("win");
+            screenManager()->transition("win", GameWon{simulation_->deaths(), finishRun()});
             return true;
         }
     } else if (!winFadeStarted_ && winTimer_ >= 1.25) {
