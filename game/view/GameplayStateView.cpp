@@ -220,6 +220,13 @@ bool GameplayStateView::objectAdded(Atom, void* eventData) {
 
 bool GameplayStateView::objectRemoved(Atom, void* eventData) {
     auto* object = static_cast<GameObjectModel*>(eventData);
+    // A shot that ends its flight, in a wall, on a creature or at the end of its range, leaves a
+    // small puff there.
+    if (object->type == GAME_OBJECT_TYPE_PROJECTILE) {
+        insertView(DeathEffect::create(resourceManager,
+                                       static_cast<const ProjectileModel*>(object)->position,
+                                       DeathEffect::SHOT_SIZE));
+    }
     auto found = std::find_if(
         views.begin(), views.end(),
         [object](const std::unique_ptr<GameObjectView>& view) { return view->model == object; });
@@ -409,10 +416,23 @@ std::vector<RoomSign> GameplayStateView::roomSigns() const {
     return found;
 }
 
+const PlayerModel* GameplayStateView::playerInRoom() const {
+    const GameObjectModel* player = gameStateModel->player;
+    if (player == nullptr || roomState == nullptr) {
+        return nullptr;
+    }
+    // The game's pointer is compared, never followed, until the room is known to hold it.
+    for (const std::unique_ptr<GameObjectModel>& object : roomState->objects) {
+        if (object.get() == player) {
+            return gameStateModel->player;
+        }
+    }
+    return nullptr;
+}
+
 void GameplayStateView::drawClosedWayBack(const Matrix& viewMatrix) const {
-    const PlayerModel* player = gameStateModel->player;
-    if (player == nullptr || roomState == nullptr || player->roomState != roomState ||
-        !player->arrivalExit) {
+    const PlayerModel* player = playerInRoom();
+    if (player == nullptr || !player->arrivalExit) {
         return;
     }
     // A slow glow, by view time: it changes nothing in the game.
@@ -448,11 +468,8 @@ void GameplayStateView::drawClosedWayBack(const Matrix& viewMatrix) const {
 }
 
 const RoomSign* GameplayStateView::readSign() const {
-    const PlayerModel* player = gameStateModel->player;
-    if (player == nullptr || player->roomState != roomState) {
-        return nullptr;
-    }
-    return signs->signNear(player->position);
+    const PlayerModel* player = playerInRoom();
+    return player != nullptr ? signs->signNear(player->position) : nullptr;
 }
 
 void GameplayStateView::drawFade(float aspect) const {

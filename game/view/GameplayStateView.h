@@ -19,6 +19,7 @@
 class DungeonRoomStateModel;
 class GameObjectModel;
 class GameStateModel;
+class PlayerModel;
 class ResourceManager;
 
 // Draws the room the player is in: its tiles, a view for every object in it, the effects of what
@@ -108,6 +109,8 @@ class GameplayStateView : public BurlObject {
     void drawFade(float aspect) const;
     // The signs of the shown room's file; none when it cannot be read.
     std::vector<RoomSign> roomSigns() const;
+    // The game's player while the shown room holds it, else null.
+    const PlayerModel* playerInRoom() const;
     // The bar over the exit the player arrived by while it is closed to the player.
     void drawClosedWayBack(const Matrix& viewMatrix) const;
     // The sign the player stands near, or null.
