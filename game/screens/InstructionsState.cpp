@@ -144,7 +144,7 @@ std::vector<InstructionsState::Line> InstructionsState::lines() const {
 }
 
 void InstructionsState::selectItem(int32_t index) {
-    bool beforeGame = session->instructionsBeforeGame;
+    bool beforeGame = session->launch.instructionsBeforeGame;
     // On the way into a game, Escape goes back to the class choice: the page shows again next
     // time.
     if (index == -1 && beforeGame) {
@@ -176,7 +176,7 @@ void InstructionsState::draw() {
         MenuText::drawCentered(font, line.text, size, y, line.color);
         y -= LINE_STEP;
     }
-    MenuText::drawCentered(font, session->instructionsBeforeGame ? "Play" : "Back", 0.125f,
+    MenuText::drawCentered(font, session->launch.instructionsBeforeGame ? "Play" : "Back", 0.125f,
                            -0.8125f, MenuText::ORANGE);
 }
 
