@@ -73,6 +73,7 @@ GameSession::GameSession() {
         preferences->set(preference->name, valueCreateInt32(preference->defaultValue));
     }
     preferences->set(SMOOTHING, valueCreateString(smoothingName(Smoothing::AUTO)));
+    preferences->set(ViewLooks::PREFERENCE, valueCreateString(ViewLooks::name(ViewLook::FIGURES)));
     settingsAreSaved_ = userConfigFolder().has_value();
     if (settingsAreSaved_) {
         readPreferencesFile();
@@ -372,6 +373,15 @@ GameSession::Smoothing GameSession::smoothing() const {
 
 void GameSession::setSmoothing(Smoothing smoothing) {
     preferences->set(SMOOTHING, valueCreateString(smoothingName(smoothing)));
+}
+
+ViewLook GameSession::look() const {
+    const char* stored = valueGetString(preferences->get(ViewLooks::PREFERENCE));
+    return ViewLooks::fromName(stored != nullptr ? stored : "");
+}
+
+void GameSession::setLook(ViewLook look) {
+    preferences->set(ViewLooks::PREFERENCE, valueCreateString(ViewLooks::name(look)));
 }
 
 float GameSession::liveSpeed() const {

@@ -16,6 +16,7 @@
 #include "input/InputMap.h"
 #include "input/InputSession.h"
 #include "input/Preferences.h"
+#include "game/view/ViewLook.h"
 
 struct GamepadDevice;
 
@@ -80,6 +81,10 @@ class GameSession : public BurlObject {
     // "smoothing"; anything but "on" or "off" reads as auto.
     Smoothing smoothing() const;
     void setSmoothing(Smoothing smoothing);
+    // "look" (a string, ViewLooks): "classic" draws discs on bare tiles; anything else is the
+    // figures look, the default.
+    ViewLook look() const;
+    void setLook(ViewLook look);
 
     // The speed factor of the run loop for a game played live: the command line's speed times
     // the game-speed assist.

@@ -362,7 +362,7 @@ void GameplayState::finishRun() {
 void GameplayState::createView() {
     GameStateModel* model = simulation_->gameStateModel();
     view_ = GameplayStateView::create(model, GameplayCamera::create(model->player),
-                                      session_->resourceManager.get());
+                                      session_->resourceManager.get(), session_->look());
 }
 
 void GameplayState::runLoopStep(void* context) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tools/content/DungeonBuilder.h"
+#include "tools/content/FigurePainter.h"
 #include "tools/content/FontBaker.h"
 #include "tools/content/IconPainter.h"
 #include "tools/content/MusicComposer.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     bool ok = writeDungeon(writer, rooms != nullptr ? rooms : DRIFTMOOR_ROOMS_DIR);
     if (!dungeonOnly) {
         writeSpriteTextures(writer);
+        writeFigureSheet(writer);
         writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
         writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
         writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
