@@ -126,8 +126,8 @@ int runSheet(const std::string& requestedPath) {
     }
     auto resources = viewResources();
     std::vector<DungeonTile> tiles(9, DungeonTile{TILE_TYPE_FLOOR, Atom::fromString("floor")});
-    auto room = DungeonRoomStateModel::create(Atom::fromString("sheet"), 3, 3, tiles,
-                                              "tiles/keep.json");
+    auto room =
+        DungeonRoomStateModel::create(Atom::fromString("sheet"), 3, 3, tiles, "tiles/keep.json");
     std::vector<SheetRow> rows;
     const char* classNames[] = {"Berserker", "Ranger", "Spy", "Duelist", "Speedster"};
     for (int32_t playerClass = 0; playerClass <= PLAYER_CLASS_SPEEDSTER; playerClass++) {
@@ -200,11 +200,10 @@ int runSheet(const std::string& requestedPath) {
             const float x = static_cast<float>(kLabelWidth + column * cell(true) + cell(true) / 2);
             // The world unit is a tile: the sheet's matrix moves a creature at (1.5, 1.5) to the
             // cell's centre.
-            const Matrix cellMatrix =
-                Matrix()
-                    .translated(x, y, 0)
-                    .scaled(kSheetPixelsPerTile, kSheetPixelsPerTile, 1)
-                    .translated(-moving->position.x, -moving->position.y, 0);
+            const Matrix cellMatrix = Matrix()
+                                          .translated(x, y, 0)
+                                          .scaled(kSheetPixelsPerTile, kSheetPixelsPerTile, 1)
+                                          .translated(-moving->position.x, -moving->position.y, 0);
             if (column < 2) {
                 if (auto* player = dynamic_cast<PlayerModel*>(moving)) {
                     player->invulnerableTimer = column == 1 ? 10 : 0;
@@ -325,9 +324,8 @@ bool shootSession(HeadlessGame& game, ResourceManager& resources, const std::str
         }
         roomSteps++;
         // The views follow every step, as the screen draws every frame.
-        const bool due = std::any_of(wanted.begin(), wanted.end(), [&](const Wanted& w) {
-            return w.delay == roomSteps;
-        });
+        const bool due = std::any_of(wanted.begin(), wanted.end(),
+                                     [&](const Wanted& w) { return w.delay == roomSteps; });
         if (roomSteps % 2 == 0 || due) {
             surface->resize(kShotWidth, kShotHeight);
             view->draw(roomSteps % 2 == 0 ? 2.0 / 120.0 : 1.0 / 120.0);

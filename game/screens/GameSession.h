@@ -12,11 +12,11 @@
 #include "framework/BurlObject.h"
 #include "framework/EventDispatcher.h"
 #include "framework/ResourceManager.h"
+#include "game/view/ViewLook.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputSession.h"
 #include "input/Preferences.h"
-#include "game/view/ViewLook.h"
 
 struct GamepadDevice;
 

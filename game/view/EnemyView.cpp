@@ -374,8 +374,8 @@ void EnemyView::drawFigure(const Matrix& matrix) {
         // and back.
         const float t = entrance;
         const float back = 1.70158f;
-        const float eased = 1.0f + (back + 1.0f) * std::pow(t - 1.0f, 3.0f) +
-                            back * std::pow(t - 1.0f, 2.0f);
+        const float eased =
+            1.0f + (back + 1.0f) * std::pow(t - 1.0f, 3.0f) + back * std::pow(t - 1.0f, 2.0f);
         scale = 0.3f + 0.7f * eased;
         const float ring = figureRadius() * (0.6f + 1.4f * t);
         const auto alpha = static_cast<uint32_t>(255.0f * (1.0f - t));

@@ -15,8 +15,8 @@ FigureDrawer::FigureDrawer(ResourceManager* resourceManager, std::string figure,
     if (resourceManager_ == nullptr) {
         return;
     }
-    atlas_ = resourceManager_->referenceResource<GLTextureAtlas>("texture_atlas",
-                                                                 FigureSheet::ATLAS);
+    atlas_ =
+        resourceManager_->referenceResource<GLTextureAtlas>("texture_atlas", FigureSheet::ATLAS);
     if (atlas_ == nullptr || atlas_->texture == nullptr) {
         return;
     }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "framework/math/Matrix.h"
-#include "graphics/AtlasEntry.h"
 #include "game/view/FigureSheet.h"
+#include "graphics/AtlasEntry.h"
 
 class GLTextureAtlas;
 class ResourceManager;

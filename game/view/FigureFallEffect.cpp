@@ -25,7 +25,8 @@ FigureSheet::Frame FigureFallEffect::frameAt(float p, bool boss) {
     if (p < start) {
         return FigureSheet::FRAME_HIT;
     }
-    return p < start + (1.0f - start) * 0.2f ? FigureSheet::FRAME_FALL_1 : FigureSheet::FRAME_FALL_2;
+    return p < start + (1.0f - start) * 0.2f ? FigureSheet::FRAME_FALL_1
+                                             : FigureSheet::FRAME_FALL_2;
 }
 
 float FigureFallEffect::opacityAt(float p) {

@@ -140,8 +140,8 @@ FigureSheet::Frame MovingEntityView::walkFrame() {
     }
     seen_ = true;
     lastSeen_ = position;
-    const float speed =
-        std::sqrt(current->velocity.x * current->velocity.x + current->velocity.y * current->velocity.y);
+    const float speed = std::sqrt(current->velocity.x * current->velocity.x +
+                                  current->velocity.y * current->velocity.y);
     if (moved <= 0.0f && speed < 0.001f) {
         return FigureSheet::FRAME_STAND;
     }

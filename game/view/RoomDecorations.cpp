@@ -97,8 +97,8 @@ std::vector<RoomDecorations::Decoration> RoomDecorations::place(const DungeonRoo
                 // A wall facing the room below it (the faces one sees), every few tiles along
                 // it; one facing sideways now and then.
                 const bool facesDown = floor(x, y - 1) && wall(x - 1, y) && wall(x + 1, y);
-                const bool facesSide = (floor(x - 1, y) || floor(x + 1, y)) && wall(x, y - 1) &&
-                                       wall(x, y + 1);
+                const bool facesSide =
+                    (floor(x - 1, y) || floor(x + 1, y)) && wall(x, y - 1) && wall(x, y + 1);
                 if ((facesDown && (x % 4) == 1) || (facesSide && (y % 5) == 2)) {
                     const char* name = furnishing->walls[wallTurn++ % furnishing->walls.size()];
                     Vector2f at = centre;
@@ -114,8 +114,8 @@ std::vector<RoomDecorations::Decoration> RoomDecorations::place(const DungeonRoo
             // A floor tile in a corner of walls.
             const bool left = wall(x - 1, y), right = wall(x + 1, y);
             const bool below = wall(x, y - 1), above = wall(x, y + 1);
-            const bool corner = (left || right) && (below || above) && !(left && right) &&
-                                !(below && above);
+            const bool corner =
+                (left || right) && (below || above) && !(left && right) && !(below && above);
             if (corner && tileHash(x, y, 3) < 0.7f) {
                 const char* name = furnishing->corners[cornerTurn++ % furnishing->corners.size()];
                 const Vector2f at{centre.x + (left ? -0.12f : 0.12f),

@@ -53,9 +53,12 @@ struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + b y + tx, y' = c x + d y + ty
     Vec apply(Vec p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
     Affine then(const Affine& next) const {
-        return {next.a * a + next.b * c,           next.a * b + next.b * d,
-                next.c * a + next.d * c,           next.c * b + next.d * d,
-                next.a * tx + next.b * ty + next.tx, next.c * tx + next.d * ty + next.ty};
+        return {next.a * a + next.b * c,
+                next.a * b + next.b * d,
+                next.c * a + next.d * c,
+                next.c * b + next.d * d,
+                next.a * tx + next.b * ty + next.tx,
+                next.c * tx + next.d * ty + next.ty};
     }
     Affine inverse() const {
         const float det = a * d - b * c;
@@ -193,9 +196,7 @@ class Pen {
 
   private:
     static int pixels(float span) { return static_cast<int>(span * kPixelsPerTile); }
-    float coverage(int x, int y) const {
-        return std::max(body.at(x, y).a, gear.at(x, y).a);
-    }
+    float coverage(int x, int y) const { return std::max(body.at(x, y).a, gear.at(x, y).a); }
 
     template <typename Distance>
     void shape(bool onGear, Vec lo, Vec hi, Rgba color, Distance distance) {
@@ -304,13 +305,16 @@ Pose poseOf(Frame frame) {
 // from above: the figure stretches out behind and flattens) when falling.
 Affine bodyTransform(const Pose& pose, float size) {
     if (pose.hit) {
-        return Affine::rotation({0, 0}, 0.12f).then(Affine::scaling(0.96f, 0.92f, {0, -0.06f * size}));
+        return Affine::rotation({0, 0}, 0.12f)
+            .then(Affine::scaling(0.96f, 0.92f, {0, -0.06f * size}));
     }
     if (pose.fall == 1) {
-        return Affine::rotation({0, 0}, 0.3f).then(Affine::scaling(1.05f, 0.82f, {0, -0.1f * size}));
+        return Affine::rotation({0, 0}, 0.3f)
+            .then(Affine::scaling(1.05f, 0.82f, {0, -0.1f * size}));
     }
     if (pose.fall == 2) {
-        return Affine::rotation({0, 0}, 0.55f).then(Affine::scaling(1.12f, 0.62f, {0, -0.2f * size}));
+        return Affine::rotation({0, 0}, 0.55f)
+            .then(Affine::scaling(1.12f, 0.62f, {0, -0.2f * size}));
     }
     return {};
 }
@@ -342,10 +346,10 @@ void drawPerson(Pen& pen, const Person& person, const Pose& pose, bool eyes = tr
     }
     // Arms, swinging against the feet.
     const float swing = step * 0.08f;
-    pen.capsule(BODY, Vec{-0.3f * person.torsoWidth, 0} * s,
-                (person.leftHand + Vec{0, -swing}) * s, 0.085f * s, grey(0.78f));
-    pen.capsule(BODY, Vec{0.3f * person.torsoWidth, 0} * s,
-                (person.rightHand + Vec{0, swing}) * s, 0.085f * s, grey(0.78f));
+    pen.capsule(BODY, Vec{-0.3f * person.torsoWidth, 0} * s, (person.leftHand + Vec{0, -swing}) * s,
+                0.085f * s, grey(0.78f));
+    pen.capsule(BODY, Vec{0.3f * person.torsoWidth, 0} * s, (person.rightHand + Vec{0, swing}) * s,
+                0.085f * s, grey(0.78f));
     pen.disc(BODY, (person.leftHand + Vec{0, -swing}) * s, 0.085f * s, grey(0.62f));
     pen.disc(BODY, (person.rightHand + Vec{0, swing}) * s, 0.085f * s, grey(0.62f));
     // Shoulders, lit from the front.
@@ -376,11 +380,13 @@ void paintPlayerBerserker(Pen& pen, const Pose& pose) {
     const float turn = pose.attack ? 1.25f : (pose.hit ? -0.4f : (pose.fall ? -1.2f : 0.0f));
     pen.push(Affine::rotation(hand, turn));
     pen.capsule(GEAR, hand + Vec{0, -0.08f}, hand + Vec{0, 0.42f}, 0.035f, hex(kWood));
-    pen.polygon(GEAR, {hand + Vec{0, 0.42f}, hand + Vec{0.22f, 0.5f}, hand + Vec{0.25f, 0.28f},
-                       hand + Vec{0, 0.28f}},
+    pen.polygon(GEAR,
+                {hand + Vec{0, 0.42f}, hand + Vec{0.22f, 0.5f}, hand + Vec{0.25f, 0.28f},
+                 hand + Vec{0, 0.28f}},
                 hex(kSteel));
-    pen.polygon(GEAR, {hand + Vec{0, 0.42f}, hand + Vec{-0.1f, 0.44f}, hand + Vec{-0.1f, 0.32f},
-                       hand + Vec{0, 0.3f}},
+    pen.polygon(GEAR,
+                {hand + Vec{0, 0.42f}, hand + Vec{-0.1f, 0.44f}, hand + Vec{-0.1f, 0.32f},
+                 hand + Vec{0, 0.3f}},
                 hex(kDarkSteel));
     pen.pop();
 }
@@ -426,8 +432,13 @@ void paintPlayerSpy(Pen& pen, const Pose& pose) {
     pen.polygon(BODY, {{-0.3f, -0.1f}, {0.3f, -0.1f}, {-pose.step * 0.05f, -0.56f}}, grey(0.5f));
     drawPerson(pen, person, pose, false);
     // The hood: a point behind the head.
-    pen.polygon(BODY, {{0, 0.2f}, {0.18f, 0.08f}, {0.14f, -0.14f}, {0, -0.36f}, {-0.14f, -0.14f},
-                       {-0.18f, 0.08f}},
+    pen.polygon(BODY,
+                {{0, 0.2f},
+                 {0.18f, 0.08f},
+                 {0.14f, -0.14f},
+                 {0, -0.36f},
+                 {-0.14f, -0.14f},
+                 {-0.18f, 0.08f}},
                 grey(0.72f));
     pen.ellipse(BODY, {0, 0.1f}, 0.1f, 0.07f, grey(0.3f));
     if (pose.fall < 2) {
@@ -494,14 +505,14 @@ void paintBerserker(Pen& pen, const Pose& pose) {
     // Horned helmet.
     pen.disc(GEAR, {0, 0.02f}, 0.14f, hex(kDarkSteel));
     for (int side : {-1, 1}) {
-        pen.polygon(GEAR, {{side * 0.1f, 0.06f}, {side * 0.14f, -0.04f}, {side * 0.36f, 0.2f}},
+        pen.polygon(GEAR, {{side * 0.1f, 0.08f}, {side * 0.14f, -0.06f}, {side * 0.46f, 0.22f}},
                     hex(kIvory));
     }
     // A two-handed sword held up before it, raised over the shoulder to strike.
     const Vec grip{0.01f, 0.3f};
     const float turn = pose.attack ? -1.7f : (pose.open || pose.hit ? 0.9f : -0.35f);
     pen.push(Affine::rotation(grip, turn));
-    pen.capsule(GEAR, grip, grip + Vec{0, 0.5f}, 0.045f, hex(kSteel));
+    pen.capsule(GEAR, grip, grip + Vec{0, 0.56f}, 0.05f, hex(kSteel));
     pen.capsule(GEAR, grip + Vec{-0.1f, 0.02f}, grip + Vec{0.1f, 0.02f}, 0.03f, hex(kDarkSteel));
     pen.pop();
 }
@@ -511,16 +522,23 @@ void paintRanger(Pen& pen, const Pose& pose) {
     person.leftHand = {-0.12f, 0.34f};
     person.rightHand = {0.12f, 0.24f};
     drawShadow(pen, 1);
+    // A short cape behind.
+    pen.ellipse(BODY, {-pose.step * 0.03f, -0.2f}, 0.3f, 0.24f, grey(0.55f));
     drawPerson(pen, person, pose, false);
     // A wide-brimmed hat.
-    pen.disc(GEAR, {0, 0.02f}, 0.25f, hex(0x3D3020));
-    pen.disc(GEAR, {0, 0.02f}, 0.13f, hex(0x5A4830));
+    pen.disc(GEAR, {0, 0.02f}, 0.3f, hex(0x3D3020));
+    pen.disc(GEAR, {0, 0.02f}, 0.14f, hex(0x5A4830));
     // A crossbow: the stock ahead and the prod across it.
     if (pose.fall < 2) {
         const float back = pose.attack ? 0.05f : 0.0f;
         pen.capsule(GEAR, {0, 0.16f - back}, {0, 0.66f - back}, 0.04f, hex(kWood));
-        pen.polygon(GEAR, {{-0.32f, 0.5f}, {0, 0.62f}, {0.32f, 0.5f}, {0.32f, 0.46f},
-                           {0, 0.56f}, {-0.32f, 0.46f}},
+        pen.polygon(GEAR,
+                    {{-0.42f, 0.48f},
+                     {0, 0.62f},
+                     {0.42f, 0.48f},
+                     {0.42f, 0.43f},
+                     {0, 0.56f},
+                     {-0.42f, 0.43f}},
                     hex(kDarkSteel));
         if (!pose.attack) {
             pen.capsule(GEAR, {0, 0.4f}, {0, 0.7f}, 0.015f, hex(kIvory));
@@ -547,8 +565,10 @@ void paintCharger(Pen& pen, const Pose& pose) {
     pen.push(Affine::rotation({0, 0.36f}, tilt));
     pen.ellipse(BODY, {0, 0.44f + lunge}, 0.15f, 0.13f, grey(0.7f));
     for (int side : {-1, 1}) {
-        pen.polygon(GEAR, {{side * 0.08f, 0.5f + lunge}, {side * 0.16f, 0.42f + lunge},
-                           {side * 0.36f, 0.7f + lunge}},
+        pen.polygon(GEAR,
+                    {{side * 0.08f, 0.5f + lunge},
+                     {side * 0.16f, 0.42f + lunge},
+                     {side * 0.36f, 0.7f + lunge}},
                     hex(kIvory));
     }
     pen.disc(GEAR, {-0.06f, 0.52f + lunge}, 0.025f, hex(0xFF3030));
@@ -559,9 +579,10 @@ void paintCharger(Pen& pen, const Pose& pose) {
         for (int k = 0; k < 3; k++) {
             const float a = static_cast<float>(k) * 2.1f;
             const Vec c{0.24f * std::cos(a), 0.44f + 0.16f * std::sin(a)};
-            pen.polygon(GEAR, {c + Vec{0, 0.06f}, c + Vec{0.02f, 0.02f}, c + Vec{0.06f, 0},
-                               c + Vec{0.02f, -0.02f}, c + Vec{0, -0.06f}, c + Vec{-0.02f, -0.02f},
-                               c + Vec{-0.06f, 0}, c + Vec{-0.02f, 0.02f}},
+            pen.polygon(GEAR,
+                        {c + Vec{0, 0.06f}, c + Vec{0.02f, 0.02f}, c + Vec{0.06f, 0},
+                         c + Vec{0.02f, -0.02f}, c + Vec{0, -0.06f}, c + Vec{-0.02f, -0.02f},
+                         c + Vec{-0.06f, 0}, c + Vec{-0.02f, 0.02f}},
                         hex(0xFFE84A));
         }
     }
@@ -582,22 +603,25 @@ void paintShieldbearer(Pen& pen, const Pose& pose) {
     pen.disc(GEAR, {0, 0.02f}, 0.14f, hex(kSteel));
     // The tower shield across its front, swung aside when it lowers its guard.
     pen.push(Affine::rotation({-0.4f, 0.2f}, pose.open ? 1.3f : (pose.hit ? 0.2f : 0.0f)));
-    pen.polygon(GEAR, {{-0.44f, 0.34f}, {0.44f, 0.34f}, {0.44f, 0.5f}, {0, 0.56f},
-                       {-0.44f, 0.5f}},
+    pen.polygon(GEAR, {{-0.44f, 0.34f}, {0.44f, 0.34f}, {0.44f, 0.5f}, {0, 0.56f}, {-0.44f, 0.5f}},
                 hex(kSteel));
-    pen.polygon(GEAR, {{-0.38f, 0.38f}, {0.38f, 0.38f}, {0.38f, 0.47f}, {0, 0.52f},
-                       {-0.38f, 0.47f}},
+    pen.polygon(GEAR,
+                {{-0.38f, 0.38f}, {0.38f, 0.38f}, {0.38f, 0.47f}, {0, 0.52f}, {-0.38f, 0.47f}},
                 hex(0x8C96A6));
     pen.disc(GEAR, {0, 0.45f}, 0.05f, hex(kDarkSteel));
     pen.pop();
 }
 
 void paintSentry(Pen& pen, const Pose& pose) {
-    // A turret on treads: no feet, a square base, a dome and one barrel.
+    // A turret on treads: no feet, a square base, a dome and one barrel; it rocks as it rolls.
     drawShadow(pen, 1);
+    pen.push(Affine::rotation({0, 0}, pose.step * 0.12f));
     for (int side : {-1, 1}) {
-        pen.polygon(GEAR, {{side * 0.3f, -0.4f}, {side * 0.44f, -0.4f}, {side * 0.44f, 0.4f},
-                           {side * 0.3f, 0.4f}},
+        pen.polygon(GEAR,
+                    {{side * 0.3f, -0.4f},
+                     {side * 0.44f, -0.4f},
+                     {side * 0.44f, 0.4f},
+                     {side * 0.3f, 0.4f}},
                     hex(0x2A2E36));
         for (int k = 0; k < 5; k++) {
             const float y = -0.36f + 0.18f * static_cast<float>(k) +
@@ -607,8 +631,15 @@ void paintSentry(Pen& pen, const Pose& pose) {
             }
         }
     }
-    pen.polygon(BODY, {{-0.32f, -0.3f}, {-0.2f, -0.36f}, {0.2f, -0.36f}, {0.32f, -0.3f},
-                       {0.32f, 0.3f}, {0.2f, 0.36f}, {-0.2f, 0.36f}, {-0.32f, 0.3f}},
+    pen.polygon(BODY,
+                {{-0.32f, -0.3f},
+                 {-0.2f, -0.36f},
+                 {0.2f, -0.36f},
+                 {0.32f, -0.3f},
+                 {0.32f, 0.3f},
+                 {0.2f, 0.36f},
+                 {-0.2f, 0.36f},
+                 {-0.32f, 0.3f}},
                 grey(0.8f));
     const float recoil = pose.attack ? -0.1f : 0.0f;
     const float droop = pose.open ? 0.7f : 0.0f;
@@ -622,6 +653,7 @@ void paintSentry(Pen& pen, const Pose& pose) {
     pen.pop();
     pen.disc(BODY, {0, 0}, 0.22f, grey(1.0f));
     pen.disc(GEAR, {0, 0.1f}, 0.06f, hex(pose.open ? 0x606060 : 0xFF4040));
+    pen.pop();
 }
 
 // A boss is a creature at twice the size or more: the Warden, an armoured giant with a crown
@@ -638,8 +670,8 @@ void paintWarden(Pen& pen, const Pose& pose) {
     }
     drawShadow(pen, 1);
     // A cape behind.
-    pen.polygon(BODY, {{-0.3f, 0.0f}, {0.3f, 0.0f}, {0.36f, -0.36f}, {0.0f, -0.44f},
-                       {-0.36f, -0.36f}},
+    pen.polygon(BODY,
+                {{-0.3f, 0.0f}, {0.3f, 0.0f}, {0.36f, -0.36f}, {0.0f, -0.44f}, {-0.36f, -0.36f}},
                 grey(0.5f));
     drawPerson(pen, person, pose);
     // Pauldrons and a crown.
@@ -652,8 +684,9 @@ void paintWarden(Pen& pen, const Pose& pose) {
         const float a = kPi / 2 + static_cast<float>(k - 2) * 0.55f;
         const Vec base = Vec{std::cos(a), std::sin(a)} * 0.14f + Vec{0, 0.02f + bow};
         const Vec tip = Vec{std::cos(a), std::sin(a)} * 0.24f + Vec{0, 0.02f + bow};
-        pen.polygon(GEAR, {base + Vec{std::sin(a), -std::cos(a)} * 0.03f,
-                           base - Vec{std::sin(a), -std::cos(a)} * 0.03f, tip},
+        pen.polygon(GEAR,
+                    {base + Vec{std::sin(a), -std::cos(a)} * 0.03f,
+                     base - Vec{std::sin(a), -std::cos(a)} * 0.03f, tip},
                     hex(kGold));
     }
     // The flail: a handle, a chain and a spiked ball, which swings out ahead to strike and lies
@@ -665,9 +698,10 @@ void paintWarden(Pen& pen, const Pose& pose) {
     pen.capsule(GEAR, hand + (ball - hand) * 0.35f, ball, 0.012f, hex(kDarkSteel));
     for (int k = 0; k < 8; k++) {
         const float a = static_cast<float>(k) * kPi / 4;
-        pen.polygon(GEAR, {ball + Vec{std::cos(a + 0.3f), std::sin(a + 0.3f)} * 0.06f,
-                           ball + Vec{std::cos(a - 0.3f), std::sin(a - 0.3f)} * 0.06f,
-                           ball + Vec{std::cos(a), std::sin(a)} * 0.14f},
+        pen.polygon(GEAR,
+                    {ball + Vec{std::cos(a + 0.3f), std::sin(a + 0.3f)} * 0.06f,
+                     ball + Vec{std::cos(a - 0.3f), std::sin(a - 0.3f)} * 0.06f,
+                     ball + Vec{std::cos(a), std::sin(a)} * 0.14f},
                     hex(kSteel));
     }
     pen.disc(GEAR, ball, 0.08f, hex(kDarkSteel));
@@ -690,8 +724,9 @@ void paintBulwark(Pen& pen, const Pose& pose) {
     const Vec hand = person.rightHand;
     const Vec head = pose.attack ? hand + Vec{-0.1f, 0.36f} : hand + Vec{0.02f, 0.34f};
     pen.capsule(GEAR, hand + (hand - head) * 0.2f, head, 0.03f, hex(kWood));
-    pen.polygon(GEAR, {head + Vec{-0.12f, -0.06f}, head + Vec{0.12f, -0.06f},
-                       head + Vec{0.12f, 0.07f}, head + Vec{-0.12f, 0.07f}},
+    pen.polygon(GEAR,
+                {head + Vec{-0.12f, -0.06f}, head + Vec{0.12f, -0.06f}, head + Vec{0.12f, 0.07f},
+                 head + Vec{-0.12f, 0.07f}},
                 hex(kDarkSteel));
     // The great shield: a gold-rimmed arc across the whole front, swung wide when it opens.
     pen.push(Affine::rotation({0, 0}, pose.open ? 1.6f : 0.0f));
@@ -797,11 +832,11 @@ void paintBrazier(Pen& pen) {
 
 void paintBanner(Pen& pen) {
     pen.capsule(GEAR, {-0.3f, 0.42f}, {0.3f, 0.42f}, 0.035f, hex(kWood));
-    pen.polygon(GEAR, {{-0.24f, 0.42f}, {0.24f, 0.42f}, {0.24f, -0.3f}, {0, -0.44f},
-                       {-0.24f, -0.3f}},
+    pen.polygon(GEAR,
+                {{-0.24f, 0.42f}, {0.24f, 0.42f}, {0.24f, -0.3f}, {0, -0.44f}, {-0.24f, -0.3f}},
                 hex(0x8E1E2A));
-    pen.polygon(GEAR, {{-0.18f, 0.36f}, {0.18f, 0.36f}, {0.18f, -0.26f}, {0, -0.37f},
-                       {-0.18f, -0.26f}},
+    pen.polygon(GEAR,
+                {{-0.18f, 0.36f}, {0.18f, 0.36f}, {0.18f, -0.26f}, {0, -0.37f}, {-0.18f, -0.26f}},
                 hex(0xA8283A));
     pen.polygon(GEAR, {{0, 0.2f}, {0.1f, 0.02f}, {0, -0.16f}, {-0.1f, 0.02f}}, hex(kGold));
 }
@@ -875,9 +910,9 @@ struct DecorationDesign {
     void (*paint)(Pen&);
 };
 const DecorationDesign DECORATIONS[] = {
-    {"torch", paintTorch},   {"brazier", paintBrazier}, {"banner", paintBanner},
-    {"bones", paintBones},   {"crate", paintCrate},     {"chains", paintChains},
-    {"anvil", paintAnvil},   {"lava", paintLava},       {"candles", paintCandles},
+    {"torch", paintTorch}, {"brazier", paintBrazier}, {"banner", paintBanner},
+    {"bones", paintBones}, {"crate", paintCrate},     {"chains", paintChains},
+    {"anvil", paintAnvil}, {"lava", paintLava},       {"candles", paintCandles},
 };
 
 // A soft round light, white, brightest in the middle.
