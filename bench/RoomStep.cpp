@@ -25,13 +25,14 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/model/MovingEntityModel.h"
 #include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/SwordSwingModel.h"
-#include "game/screens/GameplaySimulation.h"
 #include "tools/replay/HeadlessGame.h"
 
 namespace {
@@ -162,17 +163,13 @@ struct Replenisher {
     }
 };
 
+// The room's own step, or its parts without the collision manager.
 void step(DungeonRoomStateModel& room, bool collide) {
-    for (size_t i = 0; i < room.objectCount(); ++i) {
-        room.objectAtIndex(i)->update();
-    }
     if (collide) {
-        CollisionManager::run(room);
-    }
-    for (size_t i = room.objectCount(); i-- > 0;) {
-        if (room.objectAtIndex(i)->markedForRemoval) {
-            room.removeObjectAtIndex(i);
-        }
+        room.step();
+    } else {
+        room.updateObjects();
+        room.removeMarkedObjects();
     }
 }
 
@@ -315,7 +312,7 @@ void BM_RoomStepEveryEnemyKind(benchmark::State& state) {
             Vector2f{20.5f, 15.5f} +
             compassDirectionVector(static_cast<CompassDirection>(post.direction)) * post.distance;
         spawn.facing = static_cast<CompassDirection>((post.direction + 4) % 8);
-        room->addObject(GameStateModel::createEnemy(spawn, room.get()));
+        room->addObject(EnemyCatalog::create(spawn, room.get()));
     }
     int clock = 0;
     auto walk = [&] {

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "game/screens/GameplaySimulation.h"
-#include "game/screens/RunRecorder.h"
+#include "game/model/GameplaySimulation.h"
+#include "game/runs/RunRecorder.h"
 #include "input/InputController.h"
 #include "input/InputRecorder.h"
 #include "tools/replay/HeadlessGame.h"

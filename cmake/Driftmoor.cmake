@@ -46,3 +46,32 @@ function(driftmoor_tests folder)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:use_tls=0;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=;LP_NUM_THREADS=0;MESA_SHADER_CACHE_DISABLE=true")
 endfunction()
+
+# driftmoor_simulation_math_check(TARGET [FILES ...] [EXCLUDE ...]): the simulation's floats must
+# come out the same on every machine, and the C library's transcendental functions differ in their
+# last bits between versions and processors: the simulation and what it is built on or stepped
+# with call framework/PortableMath instead. Before TARGET builds, scripts/check-simulation-math.sh
+# lists every call of one of them in the current folder's .cpp and .h files (or in the FILES
+# named, relative to the folder), less those named in EXCLUDE, and fails the build on one.
+function(driftmoor_simulation_math_check target)
+  cmake_parse_arguments(ARG "" "" "FILES;EXCLUDE" ${ARGN})
+  if(ARG_FILES)
+    list(TRANSFORM ARG_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  else()
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM files ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_simulation_math.checked)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/check-simulation-math.sh ${files}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/check-simulation-math.sh ${files}
+    COMMENT "Checking that ${target} calls no C library transcendental function"
+    VERBATIM)
+  add_custom_target(${target}_simulation_math_check DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_simulation_math_check)
+endfunction()

@@ -11,11 +11,11 @@
 
 #include "game/model/GameStateModel.h"
 #include "game/model/GameStateSnapshot.h"
-#include "game/screens/GameSave.h"
-#include "game/screens/GameplaySimulation.h"
-#include "game/screens/RunRecord.h"
-#include "game/screens/RunRecords.h"
-#include "game/screens/RunTrace.h"
+#include "game/model/GameplaySimulation.h"
+#include "game/runs/GameSave.h"
+#include "game/runs/RunRecord.h"
+#include "game/runs/RunRecords.h"
+#include "game/runs/RunTrace.h"
 #include "serialization/JSONParser.h"
 #include "tools/replay/HeadlessGame.h"
 

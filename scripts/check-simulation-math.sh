@@ -1,10 +1,11 @@
 #!/bin/sh
 # Usage: check-simulation-math.sh FILE...
-# The build runs this on every source of the simulation (see game/model/CMakeLists.txt). It lists
-# each call of a C library transcendental function (sin, cosf, std::atan2, ::acos, ...) outside a
-# comment and exits with status 1 when there is one: their last bits differ between library
-# versions and processors, so the simulation calls framework/PortableMath instead. Functions whose
-# results are exact (sqrt, fabs, floor, ceil, trunc, fmod, ...) are allowed.
+# The build runs this on every source of the simulation (driftmoor_simulation_math_check in
+# cmake/Driftmoor.cmake). It lists each call of a C library transcendental function (sin, cosf,
+# std::atan2, ::acos, ...) outside a comment and exits with status 1 when there is one: their last
+# bits differ between library versions and processors, so the simulation calls
+# framework/PortableMath instead. Functions whose results are exact (sqrt, fabs, floor, ceil,
+# trunc, fmod, ...) are allowed.
 names='sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|asinh|acosh|atanh|sincos'
 names="$names|exp|exp2|expm1|log|log2|log10|log1p|logb|pow|cbrt|hypot|erf|erfc|tgamma|lgamma"
 # A name called on its own or through std:: or ::, not a member and not another namespace's.

@@ -6,18 +6,17 @@
 #include "shell/GLXShellConfiguration.h"
 #include "shell/GLXTarget.h"
 #include "shell/Shell.h"
-#include "shell/Target.h"
 
 namespace ProgramEntry {
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const GameStartUp& game) {
     // Ctrl-C and a kill end the game as closing its window does.
     Shell::catchTerminationSignals();
     // --help, --version and mistyped options are answered without a display or the content.
     if (std::optional<int> status = GLXTarget::parseCommandLine(argc, argv)) {
         return *status;
     }
-    if (!Target::findResources()) {
+    if (!game.findResources()) {
         return 1;
     }
     if (!Shell::openDisplay()) {
@@ -25,12 +24,14 @@ int run(int argc, char** argv) {
     }
     GLXShellConfiguration configuration;
     GLXTarget::configure(configuration);
-    configuration.multisample = Target::wantsSmoothing();
+    configuration.multisample = game.wantsSmoothing();
     if (!Shell::createWindow(configuration)) {
         return 1;
     }
     GLGraphics::init(0);
-    Target::init(argc, argv);
+    game.init(argc, argv);
+    // Not reached: the game's start-up ends the process from its main loop.
+    return 0;
 }
 
 }  // namespace ProgramEntry

@@ -59,19 +59,6 @@ inline const char* exportPlaybackToDirectory = nullptr;
 // The manager every event goes through; set by start-up. Events are dropped while it is null.
 inline ScreenManager* screenManager = nullptr;
 
-// Finds the game's content (see ResourceFolder) and makes it the shell's resource path. When no
-// place holds the dungeon, prints one line naming every place looked in and returns false.
-bool findResources();
-
-// Whether the window should be multisampled, as the player's "smoothing" preference says (read
-// here, before the window exists); "auto" asks the display whether its renderer is accelerated.
-// Called by main once the display is open.
-bool wantsSmoothing();
-
-// The game's start-up, called by main once the window and its GL context exist; it builds the
-// game and enters Shell::mainLoop, so it does not return.
-[[noreturn]] void init(int argc, char** argv);
-
 // Where start-up finds gamepads: null for the system's input devices. A test harness of the
 // whole game sets its own before init.
 inline GamepadDeviceAccess* gamepadDeviceAccess = nullptr;

@@ -17,7 +17,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "tools/replay/Autopilot.h"
 #include "tools/replay/HeadlessGame.h"

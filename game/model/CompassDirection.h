@@ -19,6 +19,9 @@ enum class CompassDirection : int32_t {
     NORTHWEST = 7,
 };
 
+// The highest CompassDirection value, for readers that check one.
+inline constexpr int32_t LAST_COMPASS_DIRECTION = static_cast<int32_t>(CompassDirection::NORTHWEST);
+
 // The directions as files name them, for the enumeration operations of the serialization
 // contexts.
 inline constexpr EnumerationPair COMPASS_DIRECTION_ENUMERATION[] = {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "framework/ResourceManager.h"
 #include "game/model/DungeonModel.h"
@@ -140,6 +141,7 @@ class Checker {
         for (const LoadedRoom& room : rooms_) {
             checkRoom(*dungeon, room);
         }
+        checkWayOut(*dungeon);
         return std::move(problems_);
     }
 
@@ -314,6 +316,73 @@ class Checker {
                 error(file, field,
                       "the dungeon " + dungeonName_ + " does not say where exit \"" +
                           std::string(exit.name.c_str()) + "\" leads");
+            }
+        }
+    }
+
+    // One walk over the rooms, backwards along the exits from the rooms holding an exit to the
+    // end: a room it never reaches is a trap, from which no way leads on to the end however the
+    // player goes. An exit of the start room that leads back into it is refused on its own: the
+    // player would only ever arrive where they stand.
+    void checkWayOut(const DungeonModel& dungeon) {
+        if (failedRooms_ != 0 || rooms_.empty()) {
+            return;  // the rooms that failed to load are reported already
+        }
+        std::unordered_map<Atom, size_t> roomIndex;
+        for (size_t index = 0; index < rooms_.size(); index++) {
+            roomIndex.emplace(rooms_[index].model->name, index);
+        }
+        std::unordered_map<Atom, const DungeonExit*> exitTargets;
+        for (const DungeonExit& exit : dungeon.exits) {
+            exitTargets.emplace(exit.name, &exit);
+        }
+        const auto start = roomIndex.find(dungeon.startRoom);
+        if (start != roomIndex.end()) {
+            for (const RoomExitSpawn& exit : rooms_[start->second].model->exits) {
+                const auto target = exitTargets.find(exit.name);
+                if (target != exitTargets.end() && target->second->room == dungeon.startRoom) {
+                    error(dungeonName_, "exits." + std::string(exit.name.c_str()) + ".room",
+                          "the start room's exit \"" + std::string(exit.name.c_str()) +
+                              "\" leads back into the start room");
+                }
+            }
+        }
+        // Who leads into each room, and which rooms lead to the end.
+        std::vector<std::vector<size_t>> ledFrom(rooms_.size());
+        std::vector<bool> leadsOut(rooms_.size(), false);
+        std::vector<size_t> open;
+        for (size_t index = 0; index < rooms_.size(); index++) {
+            for (const RoomExitSpawn& exit : rooms_[index].model->exits) {
+                const auto target = exitTargets.find(exit.name);
+                if (target == exitTargets.end()) {
+                    continue;
+                }
+                if (target->second->room == DUNGEON_COMPLETE_ROOM) {
+                    if (!leadsOut[index]) {
+                        leadsOut[index] = true;
+                        open.push_back(index);
+                    }
+                } else if (const auto into = roomIndex.find(target->second->room);
+                           into != roomIndex.end()) {
+                    ledFrom[into->second].push_back(index);
+                }
+            }
+        }
+        while (!open.empty()) {
+            const size_t room = open.back();
+            open.pop_back();
+            for (size_t from : ledFrom[room]) {
+                if (!leadsOut[from]) {
+                    leadsOut[from] = true;
+                    open.push_back(from);
+                }
+            }
+        }
+        for (size_t index = 0; index < rooms_.size(); index++) {
+            if (!leadsOut[index]) {
+                error(rooms_[index].file, "exits",
+                      "no way leads from room \"" + std::string(rooms_[index].model->name.c_str()) +
+                          "\" to the dungeon's end, whichever exits the player takes");
             }
         }
     }

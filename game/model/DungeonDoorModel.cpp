@@ -1,6 +1,7 @@
 #include "game/model/DungeonDoorModel.h"
 
 #include "game/model/PlayerModel.h"
+#include "game/model/StateFieldVisitor.h"
 
 DungeonDoorModel::DungeonDoorModel(DungeonRoomStateModel* roomState, int32_t keyId, Rect4f bounds)
     : GameObjectModel(roomState), keyId(keyId), bounds(bounds) {
@@ -36,4 +37,10 @@ void DungeonDoorModel::collision(const GameObjectModel* other, CollisionRecord, 
     }
     markedForRemoval = true;
     eventDispatcher.dispatchEvent(DUNGEON_DOOR_EVENT_UNLOCKED, this);
+}
+
+void DungeonDoorModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("key_id", keyId);
+    visitor.field("bounds", bounds);
 }

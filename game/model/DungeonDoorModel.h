@@ -27,6 +27,7 @@ class DungeonDoorModel : public GameObjectModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     Rect4f roughBounds() override;
     CollisionGeometry collisionGeometry() override;
     // Players, enemies and projectiles, until the door has opened.

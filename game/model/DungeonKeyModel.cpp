@@ -1,5 +1,7 @@
 #include "game/model/DungeonKeyModel.h"
 
+#include "game/model/StateFieldVisitor.h"
+
 DungeonKeyModel::DungeonKeyModel(DungeonRoomStateModel* roomState, int32_t keyId, Vector2f position)
     : GameObjectModel(roomState), keyId(keyId), position(position) {
     type = GAME_OBJECT_TYPE_DUNGEON_KEY;
@@ -23,4 +25,10 @@ bool DungeonKeyModel::wouldCollide(const GameObjectModel& other) const {
 
 void DungeonKeyModel::collision(const GameObjectModel*, CollisionRecord, float) {
     markedForRemoval = true;
+}
+
+void DungeonKeyModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("key_id", keyId);
+    visitor.field("position", position);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/model/CollisionManager.h"
+
 namespace {
 
 // Whether the tile at (x, y) exists and differs in type from `type`.
@@ -125,4 +127,31 @@ void DungeonRoomStateModel::softReset() {
             objects[index]->softReset();
         }
     }
+}
+
+bool DungeonRoomStateModel::step(const GameObjectModel* watched) {
+    updateObjects();
+    CollisionManager::run(*this);
+    return removeMarkedObjects(watched);
+}
+
+void DungeonRoomStateModel::updateObjects() {
+    for (size_t index = 0; index < objects.size(); index++) {
+        objects[index]->update();
+    }
+}
+
+bool DungeonRoomStateModel::removeMarkedObjects(const GameObjectModel* watched) {
+    bool watchedRemoved = false;
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (size_t index = objects.size(); index-- > 0;) {
+            if (objects[index]->markedForRemoval) {
+                watchedRemoved = watchedRemoved || objects[index].get() == watched;
+                removeObjectAtIndex(index);
+                removed = true;
+            }
+        }
+    }
+    return watchedRemoved;
 }

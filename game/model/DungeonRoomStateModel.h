@@ -73,6 +73,18 @@ class DungeonRoomStateModel : public BurlObject {
     // projectiles are removed and destroyed, every other object is soft-reset.
     virtual void softReset();
 
+    // One step of 1/120 s of game time, the one the game, its tools, benchmarks and tests all
+    // take: every object's update in list order (objects added meanwhile, such as shots, swings
+    // and loot, are updated in the same step), the collision manager, then the removal of the
+    // objects marked for it. Returns true when `watched` was among the objects removed, which
+    // destroys them.
+    bool step(const GameObjectModel* watched = nullptr);
+    // The parts of step(), for a measure of what the collisions cost beside them. Removal from
+    // the last object to the first, repeated until it removes nothing: removing an object can
+    // mark others (a sword swing goes with its owner) that the walk has already passed.
+    void updateObjects();
+    bool removeMarkedObjects(const GameObjectModel* watched = nullptr);
+
     size_t objectCount() const { return objects.size(); }
     GameObjectModel* objectAtIndex(size_t index) const { return objects[index].get(); }
     // The tile at column x, row y (both within the grid).

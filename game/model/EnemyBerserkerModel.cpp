@@ -2,6 +2,7 @@
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
+#include "game/model/StateFieldVisitor.h"
 
 namespace {
 
@@ -74,4 +75,9 @@ void EnemyBerserkerModel::attack() {
     attackFacing = facing;
     attackTimer = swing.cooldown;
     startSwing(swing);
+}
+
+void EnemyBerserkerModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.field("attack_timer", attackTimer);
+    visitor.enumeration("attack_facing", attackFacing, LAST_COMPASS_DIRECTION);
 }

@@ -23,6 +23,7 @@ class EnemyBerserkerModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Attacks when the player it sees is within reach, else chases.

@@ -3,6 +3,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/PlayerModel.h"
+#include "game/model/StateFieldVisitor.h"
 
 namespace {
 
@@ -151,4 +152,10 @@ void EnemyChargerModel::softReset() {
     rushDirection = Vector2f{0.0f, 0.0f};
     EnemyModel::softReset();
     usePatrolMotion();
+}
+
+void EnemyChargerModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.enumeration("phase", phase, EnemyChargerModel::PHASE_RECOVER);
+    visitor.field("phase_timer", phaseTimer);
+    visitor.field("rush_direction", rushDirection);
 }

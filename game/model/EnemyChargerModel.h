@@ -38,6 +38,7 @@ class EnemyChargerModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     void softReset() override;
     bool atRest() const override;

@@ -5,6 +5,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/ProjectileModel.h"
+#include "game/model/StateFieldVisitor.h"
 #include "game/model/SwordSwingModel.h"
 
 namespace {
@@ -150,4 +151,12 @@ void EnemyFirstBossModel::takeDamage(int32_t, CompassDirection from) {
     }
     EnemyModel::takeDamage(damage, from);
     invulnerableTimer = INVULNERABLE_STEPS;
+}
+
+void EnemyFirstBossModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.field("shots_before_break", shotsBeforeBreak);
+    visitor.field("break_timer", breakTimer);
+    visitor.field("shoot_timer", shootTimer);
+    visitor.enumeration("attack_facing", attackFacing, LAST_COMPASS_DIRECTION);
+    visitor.field("swing_timer", swingTimer);
 }

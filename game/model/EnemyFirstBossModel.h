@@ -30,6 +30,7 @@ class EnemyFirstBossModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Attacks while it sees the player, else goes back to its patrol.

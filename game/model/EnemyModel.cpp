@@ -10,9 +10,8 @@
 #include "game/model/EnemyCatalog.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerModel.h"
-#include "game/model/PlayerSpeedsterModel.h"
-#include "game/model/PlayerSpyModel.h"
 #include "game/model/ProjectileModel.h"
+#include "game/model/StateFieldVisitor.h"
 #include "game/model/SwordSwingModel.h"
 
 namespace {
@@ -139,10 +138,6 @@ EnemyModel::EnemyModel(const EnemyModel& source)
     inertia = source.inertia;
 }
 
-std::unique_ptr<GameObjectModel> EnemyModel::copy() const {
-    return std::unique_ptr<GameObjectModel>(new EnemyModel(*this));
-}
-
 void EnemyModel::moveTowardPoint(Vector2f target, float tolerance) {
     if (position.x - tolerance > target.x) {
         startMovingLeft();
@@ -256,10 +251,8 @@ void EnemyModel::aiUpdate() {
             continue;
         }
         auto* player = static_cast<PlayerModel*>(object);
-        if (player->playerClass == PLAYER_CLASS_SPY &&
-            static_cast<PlayerSpyModel*>(player)->stealthed &&
-            position.distanceSquared(player->position) >
-                stealthDetectionDistance * stealthDetectionDistance) {
+        if (player->hidden() && position.distanceSquared(player->position) >
+                                    stealthDetectionDistance * stealthDetectionDistance) {
             continue;
         }
         playerInSight = true;
@@ -365,15 +358,11 @@ void EnemyModel::collisionInternal(const GameObjectModel* other, CollisionRecord
             break;
         }
         case GAME_OBJECT_TYPE_PLAYER: {
-            const auto* player = static_cast<const PlayerModel*>(other);
-            if (player->playerClass != PLAYER_CLASS_SPEEDSTER) {
-                break;
-            }
-            const auto* speedster = static_cast<const PlayerSpeedsterModel*>(player);
-            if (speedster->dashDamage > 0) {
-                const float d = n.dot(velocity) + speedster->dashPush;
+            const PlayerModel::BodyBlow blow = static_cast<const PlayerModel*>(other)->bodyBlow();
+            if (blow.damage > 0) {
+                const float d = n.dot(velocity) + blow.push;
                 velocity = velocity - n * (d * k);
-                takeDamage(speedster->dashDamage, compassDirectionFromVector(n));
+                takeDamage(blow.damage, compassDirectionFromVector(n));
             }
             break;
         }
@@ -472,4 +461,33 @@ CompassDirection EnemyModel::turnedToward(CompassDirection current, CompassDirec
 
 size_t EnemyModel::rankIndex(int32_t rank) {
     return static_cast<size_t>(std::clamp(rank, 0, 2));
+}
+
+void EnemyModel::visitFields(StateFieldVisitor& visitor) {
+    MovingEntityModel::visitFields(visitor);
+    visitor.field("start_position", startPosition);
+    visitor.enumeration("start_facing", startFacing, LAST_COMPASS_DIRECTION);
+    visitor.enumeration("enemy_type", enemyType, EnemyCatalog::highestType());
+    visitor.field("rank", rank);
+    visitor.field("inventory", inventory);
+    visitor.field("patrol_route", patrolRoute);
+    visitor.field("patrol_waypoint_index", patrolWaypointIndex);
+    visitor.field("max_health", maxHealth);
+    visitor.field("health", health);
+    visitor.field("knockback_resistance", knockbackResistance);
+    visitor.field("invulnerable_timer", invulnerableTimer);
+    visitor.field("last_hit_harmless", lastHitHarmless);
+    visitor.field("hit_timer", hitTimer);
+    visitor.field("ai_timer", aiTimer);
+    visitor.field("player_in_sight", playerInSight);
+    visitor.field("last_seen_player_position", lastSeenPlayerPosition);
+    visitor.field("path", path);
+    visitor.field("path_position", pathPosition);
+    visitor.field("patrol_sight_distance", patrolSightDistance);
+    visitor.field("alert_sight_distance", alertSightDistance);
+    visitor.field("stealth_detection_distance", stealthDetectionDistance);
+    visitor.enumeration("ai_state", aiState, AI_STATE_SEARCH);
+    visitor.field("alert_timer", alertTimer);
+    visitor.field("search_timer", searchTimer);
+    visitKindFields(visitor);
 }

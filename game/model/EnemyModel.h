@@ -145,7 +145,11 @@ class EnemyModel : public MovingEntityModel {
                std::span<const Vector2f> patrolRoute);
     EnemyModel& operator=(const EnemyModel&) = delete;
 
-    std::unique_ptr<GameObjectModel> copy() const override;
+    // Walks the fields every kind shares, then the kind's own (visitKindFields).
+    void visitFields(StateFieldVisitor& visitor) final;
+    // Walks the kind's own fields, after the ones every kind shares. Every kind has one, so a
+    // kind cannot be made without saying what of it is saved.
+    virtual void visitKindFields(StateFieldVisitor& visitor) = 0;
     void update() override;
     void softReset() override;
     bool atRest() const override;

@@ -3,6 +3,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/ProjectileModel.h"
+#include "game/model/StateFieldVisitor.h"
 
 namespace {
 
@@ -126,4 +127,10 @@ void EnemyRangerModel::attack() {
     projectile->shooter = {enemyType, rank, true};
     roomState->addObject(std::move(projectile));
     eventDispatcher.dispatchEvent(ENEMY_EVENT_SHOOT);
+}
+
+void EnemyRangerModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.field("attack_timer", attackTimer);
+    visitor.field("shots_left", shotsLeft);
+    visitor.field("strafe_timer", strafeTimer);
 }

@@ -30,6 +30,7 @@ class EnemyRangerModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Attacks when the player it sees is within range, else chases.

@@ -3,6 +3,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/PlayerModel.h"
+#include "game/model/StateFieldVisitor.h"
 #include "game/model/SwordSwingModel.h"
 
 namespace {
@@ -160,4 +161,13 @@ void EnemySecondBossModel::softReset() {
     guardTimer = 0;
     EnemyModel::softReset();
     usePatrolMotion();
+}
+
+void EnemySecondBossModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.field("roused", roused);
+    visitor.field("turn_timer", turnTimer);
+    visitor.field("attack_timer", attackTimer);
+    visitor.field("swing_timer", swingTimer);
+    visitor.enumeration("attack_facing", attackFacing, LAST_COMPASS_DIRECTION);
+    visitor.field("guard_timer", guardTimer);
 }

@@ -32,6 +32,7 @@ class EnemySecondBossModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     void softReset() override;
     bool atRest() const override;

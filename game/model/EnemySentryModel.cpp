@@ -3,6 +3,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/ProjectileModel.h"
+#include "game/model/StateFieldVisitor.h"
 
 namespace {
 
@@ -93,4 +94,9 @@ void EnemySentryModel::softReset() {
     turnTimer = TURN_STEPS[rankIndex()];
     shootTimer = 0;
     EnemyModel::softReset();
+}
+
+void EnemySentryModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.field("turn_timer", turnTimer);
+    visitor.field("shoot_timer", shootTimer);
 }

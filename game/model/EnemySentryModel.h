@@ -25,6 +25,7 @@ class EnemySentryModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     void softReset() override;
     bool atRest() const override { return false; }

@@ -4,7 +4,8 @@
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
-#include "game/model/PlayerSpeedsterModel.h"
+#include "game/model/PlayerModel.h"
+#include "game/model/StateFieldVisitor.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ void EnemyShieldbearerModel::lowerShield(int32_t steps) {
 void EnemyShieldbearerModel::collisionInternal(const GameObjectModel* other, CollisionRecord record,
                                                float timeslice) {
     if (other != nullptr && other->type == GAME_OBJECT_TYPE_PLAYER &&
-        static_cast<const PlayerModel*>(other)->playerClass == PLAYER_CLASS_SPEEDSTER &&
-        static_cast<const PlayerSpeedsterModel*>(other)->dashDamage > 0) {
+        static_cast<const PlayerModel*>(other)->bodyBlow().damage > 0) {
         lowerShield(DASH_OPEN_STEPS);
     }
     EnemyModel::collisionInternal(other, record, timeslice);
@@ -124,4 +124,11 @@ void EnemyShieldbearerModel::softReset() {
     guardTimer = 0;
     turnTimer = 0;
     EnemyModel::softReset();
+}
+
+void EnemyShieldbearerModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.field("attack_timer", attackTimer);
+    visitor.enumeration("attack_facing", attackFacing, LAST_COMPASS_DIRECTION);
+    visitor.field("guard_timer", guardTimer);
+    visitor.field("turn_timer", turnTimer);
 }

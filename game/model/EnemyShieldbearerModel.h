@@ -29,6 +29,7 @@ class EnemyShieldbearerModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     void softReset() override;
     bool atRest() const override;

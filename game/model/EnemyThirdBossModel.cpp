@@ -3,6 +3,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/ProjectileModel.h"
+#include "game/model/StateFieldVisitor.h"
 
 namespace {
 
@@ -129,4 +130,12 @@ void EnemyThirdBossModel::softReset() {
     overheatTimer = 0;
     volleysLeft = VOLLEYS_BEFORE_OVERHEAT[rankIndex()];
     EnemyModel::softReset();
+}
+
+void EnemyThirdBossModel::visitKindFields(StateFieldVisitor& visitor) {
+    visitor.field("roused", roused);
+    visitor.field("turn_timer", turnTimer);
+    visitor.field("shoot_timer", shootTimer);
+    visitor.field("volleys_left", volleysLeft);
+    visitor.field("overheat_timer", overheatTimer);
 }

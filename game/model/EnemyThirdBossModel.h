@@ -30,6 +30,7 @@ class EnemyThirdBossModel : public EnemyModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitKindFields(StateFieldVisitor& visitor) override;
     void update() override;
     void softReset() override;
     bool atRest() const override;

@@ -11,6 +11,7 @@
 #include "game/model/Rect4f.h"
 
 class DungeonRoomStateModel;
+class StateFieldVisitor;
 
 // Dispatched (no data) when an object is destroyed, before its dispatcher goes away. It is sent
 // from this base class's destructor, so the object's subclass parts are already gone: listeners
@@ -38,6 +39,10 @@ class GameObjectModel : public BurlObject {
 
     // A deep copy of the same class, without listeners.
     virtual std::unique_ptr<GameObjectModel> copy() const = 0;
+    // Walks the object's state, one visitor call per field in a fixed order, the parent class's
+    // fields before the class's own. The hasher, the save writer and the save reader all take
+    // this walk, so a field added to it is hashed, saved and restored alike.
+    virtual void visitFields(StateFieldVisitor& visitor);
     // One simulation step of the object's own logic and motion; moving objects set the swept
     // motion of the step here (last position = old position, position = end of the step).
     virtual void update() {}

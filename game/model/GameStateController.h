@@ -7,8 +7,7 @@
 class GameStateModel;
 
 // Runs the game one simulation step (1/120 s of game time) at a time, in the current room only:
-// every object's update in list order, the collisions, the removal of the objects marked for it,
-// then the exit the player touched.
+// the room's step (DungeonRoomStateModel::step), then the exit the player touched.
 class GameStateController : public BurlObject {
   public:
     // The game being stepped (not owned).

@@ -2,7 +2,7 @@
 
 #include "framework/Lookup3.h"
 #include "game/model/DungeonRoomStateModel.h"
-#include "game/model/GameObjectFields.h"
+#include "game/model/GameObjectModel.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/StateFieldVisitor.h"
 
@@ -86,7 +86,7 @@ void GameStateHasher::addRoom(const DungeonRoomStateModel& room) {
 void GameStateHasher::addObject(const GameObjectModel& object, const DungeonRoomStateModel* room) {
     // The walk only reads the fields it is given.
     HashingVisitor visitor(*this, room);
-    GameObjectFields::visit(const_cast<GameObjectModel&>(object), visitor);
+    const_cast<GameObjectModel&>(object).visitFields(visitor);
 }
 
 uint64_t GameStateHasher::hash() const {

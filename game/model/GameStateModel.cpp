@@ -9,14 +9,7 @@
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
-#include "game/model/EnemyBerserkerModel.h"
-#include "game/model/EnemyChargerModel.h"
-#include "game/model/EnemyFirstBossModel.h"
-#include "game/model/EnemyRangerModel.h"
-#include "game/model/EnemySecondBossModel.h"
-#include "game/model/EnemySentryModel.h"
-#include "game/model/EnemyShieldbearerModel.h"
-#include "game/model/EnemyThirdBossModel.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/GameStateHasher.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerBerserkerModel.h"
@@ -71,38 +64,7 @@ std::unique_ptr<PlayerModel> copyPlayer(const PlayerModel& player) {
     return std::unique_ptr<PlayerModel>(static_cast<PlayerModel*>(player.copy().release()));
 }
 
-// An enemy of kind `Kind` as the spawn places it.
-template <class Kind>
-std::unique_ptr<GameObjectModel> spawnAs(const EnemySpawn& spawn, DungeonRoomStateModel* room) {
-    return Kind::create(room, spawn.rank, spawn.facing, spawn.position, spawn.inventory,
-                        spawn.patrolRoute);
-}
-
 }  // namespace
-
-std::unique_ptr<GameObjectModel> GameStateModel::createEnemy(const EnemySpawn& spawn,
-                                                             DungeonRoomStateModel* room) {
-    switch (spawn.type) {
-        case ENEMY_TYPE_BERSERKER:
-            return spawnAs<EnemyBerserkerModel>(spawn, room);
-        case ENEMY_TYPE_RANGER:
-            return spawnAs<EnemyRangerModel>(spawn, room);
-        case ENEMY_TYPE_FIRST_BOSS:
-            return spawnAs<EnemyFirstBossModel>(spawn, room);
-        case ENEMY_TYPE_CHARGER:
-            return spawnAs<EnemyChargerModel>(spawn, room);
-        case ENEMY_TYPE_SHIELDBEARER:
-            return spawnAs<EnemyShieldbearerModel>(spawn, room);
-        case ENEMY_TYPE_SENTRY:
-            return spawnAs<EnemySentryModel>(spawn, room);
-        case ENEMY_TYPE_SECOND_BOSS:
-            return spawnAs<EnemySecondBossModel>(spawn, room);
-        case ENEMY_TYPE_THIRD_BOSS:
-            return spawnAs<EnemyThirdBossModel>(spawn, room);
-        default:
-            return nullptr;
-    }
-}
 
 GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
                                ResourceManager& resourceManager)
@@ -144,7 +106,7 @@ GameStateModel::GameStateModel(const DungeonModel& dungeon, int32_t playerClass,
 
 void GameStateModel::buildRoom(const DungeonRoomModel& room, DungeonRoomStateModel& roomState) {
     for (const EnemySpawn& spawn : room.enemies) {
-        if (std::unique_ptr<GameObjectModel> enemy = createEnemy(spawn, &roomState)) {
+        if (std::unique_ptr<EnemyModel> enemy = EnemyCatalog::create(spawn, &roomState)) {
             roomState.addObject(std::move(enemy));
         }
     }

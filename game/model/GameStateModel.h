@@ -86,9 +86,6 @@ class GameStateModel : public BurlObject {
     // Makes `restored`, an object of the current room, the player and listens to its death and
     // exits (after the rooms were read back from a save, see GameStateSnapshot).
     void adoptPlayer(PlayerModel* restored);
-    // The enemy a room file's spawn describes, in `room`; null for a type no kind has.
-    static std::unique_ptr<GameObjectModel> createEnemy(const EnemySpawn& spawn,
-                                                        DungeonRoomStateModel* room);
 
   private:
     bool playerDeath(Atom eventID, void* eventData);

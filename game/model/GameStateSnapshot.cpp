@@ -291,7 +291,7 @@ JSONNode writeObject(const GameObjectModel& object, const DungeonRoomStateModel*
     JSONNode node(JSON_TYPE_OBJECT);
     WritingVisitor visitor(node, room);
     // The walk only reads the fields it is given.
-    GameObjectFields::visit(const_cast<GameObjectModel&>(object), visitor);
+    const_cast<GameObjectModel&>(object).visitFields(visitor);
     return node;
 }
 
@@ -356,7 +356,7 @@ std::unique_ptr<GameObjectModel> readObject(const JSONNode& node, DungeonRoomSta
         return nullptr;
     }
     ReadingVisitor visitor(node, room);
-    GameObjectFields::visit(*object, visitor);
+    object->visitFields(visitor);
     if (visitor.failed()) {
         fail(error, visitor.failure());
         return nullptr;

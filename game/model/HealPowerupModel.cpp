@@ -1,5 +1,7 @@
 #include "game/model/HealPowerupModel.h"
 
+#include "game/model/StateFieldVisitor.h"
+
 HealPowerupModel::HealPowerupModel(DungeonRoomStateModel* roomState, int32_t rank,
                                    Vector2f position)
     : GameObjectModel(roomState), rank(rank), position(position) {
@@ -38,4 +40,12 @@ bool HealPowerupModel::wouldCollide(const GameObjectModel& other) const {
 
 void HealPowerupModel::collision(const GameObjectModel*, CollisionRecord, float) {
     markedForRemoval = true;
+}
+
+void HealPowerupModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("rank", rank);
+    visitor.field("amount", amount);
+    visitor.field("radius", radius);
+    visitor.field("position", position);
 }

@@ -27,6 +27,7 @@ class HealPowerupModel : public GameObjectModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     Rect4f roughBounds() override;
     CollisionGeometry collisionGeometry() override;
     // Players only, until it has been taken.

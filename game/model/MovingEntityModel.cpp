@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/model/StateFieldVisitor.h"
+
 namespace {
 
 // One axis of the steering: `move` is the axis's input, `speed` its velocity component. With
@@ -216,4 +218,23 @@ void MovingEntityModel::stopMoving() {
     moveY = 0;
     releaseTimerX = RELEASE_GRACE_STEPS;
     releaseTimerY = RELEASE_GRACE_STEPS;
+}
+
+void MovingEntityModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("last_position", lastPosition);
+    visitor.field("position", position);
+    visitor.field("velocity", velocity);
+    visitor.enumeration("facing", facing, LAST_COMPASS_DIRECTION);
+    visitor.field("move_x", moveX);
+    visitor.field("move_y", moveY);
+    visitor.field("face_x", faceX);
+    visitor.field("face_y", faceY);
+    visitor.field("release_timer_x", releaseTimerX);
+    visitor.field("release_timer_y", releaseTimerY);
+    visitor.field("radius", radius);
+    visitor.field("acceleration", acceleration);
+    visitor.field("deceleration", deceleration);
+    visitor.field("max_speed", maxSpeed);
+    visitor.field("inertia", inertia);
 }

@@ -55,6 +55,7 @@ class MovingEntityModel : public GameObjectModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     void update() override;
     // True exactly when there is no steering input and the velocity is zero.
     bool atRest() const override;

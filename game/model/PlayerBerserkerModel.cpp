@@ -1,5 +1,7 @@
 #include "game/model/PlayerBerserkerModel.h"
 
+#include "game/model/StateFieldVisitor.h"
+
 namespace {
 
 // By rank; the attack timer is the swing's duration.
@@ -49,4 +51,10 @@ void PlayerBerserkerModel::startAttack() {
     attackTimer = swing.duration;
     swingSword(swing, swing.damage);
     eventDispatcher.dispatchEvent(PLAYER_EVENT_ATTACK);
+}
+
+void PlayerBerserkerModel::visitFields(StateFieldVisitor& visitor) {
+    PlayerModel::visitFields(visitor);
+    visitor.field("attack_timer", attackTimer);
+    visitor.enumeration("attack_facing", attackFacing, LAST_COMPASS_DIRECTION);
 }

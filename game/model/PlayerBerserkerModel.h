@@ -24,6 +24,7 @@ class PlayerBerserkerModel : public PlayerModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Swings unless a swing or the invulnerability after a hit is still running.

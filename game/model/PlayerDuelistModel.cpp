@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/model/StateFieldVisitor.h"
+
 namespace {
 
 // By rank; the attack timer is the swing's duration.
@@ -101,4 +103,13 @@ void PlayerDuelistModel::takeDamage(int32_t damage, CompassDirection from) {
 
 PlayerModel::SpecialStatus PlayerDuelistModel::specialStatus() const {
     return {blocking ? SpecialState::ACTIVE : SpecialState::READY, 1.0f};
+}
+
+void PlayerDuelistModel::visitFields(StateFieldVisitor& visitor) {
+    PlayerModel::visitFields(visitor);
+    visitor.field("attack_timer", attackTimer);
+    visitor.enumeration("attack_facing", attackFacing, LAST_COMPASS_DIRECTION);
+    visitor.field("blocking", blocking);
+    visitor.enumeration("block_facing", blockFacing, LAST_COMPASS_DIRECTION);
+    visitor.field("riposte_timer", riposteTimer);
 }

@@ -38,6 +38,7 @@ class PlayerDuelistModel : public PlayerModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Swings unless a swing is still running; right after a block the swing is a riposte.

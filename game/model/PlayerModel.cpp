@@ -9,6 +9,7 @@
 #include "game/model/HealPowerupModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RoomExitModel.h"
+#include "game/model/StateFieldVisitor.h"
 #include "game/model/SwordSwingModel.h"
 
 namespace {
@@ -213,4 +214,17 @@ void PlayerModel::swingSword(const PlayerSwing& swing, int32_t damage) {
     roomState->addObject(SwordSwingModel::create(roomState, this, false, damage, swing.duration,
                                                  swing.knockback, swing.innerRadius, swing.reach,
                                                  swing.widthScale));
+}
+
+void PlayerModel::visitFields(StateFieldVisitor& visitor) {
+    MovingEntityModel::visitFields(visitor);
+    visitor.enumeration("player_class", playerClass, PLAYER_CLASS_SPEEDSTER);
+    visitor.field("inventory", inventory);
+    visitor.field("rank", rank);
+    visitor.field("max_health", maxHealth);
+    visitor.field("health", health);
+    visitor.field("invulnerable_timer", invulnerableTimer);
+    visitor.field("exited", exited);
+    visitor.field("arrival_exit", arrivalExit);
+    visitor.field("arrival_landing", arrivalLanding);
 }

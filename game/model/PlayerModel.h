@@ -120,6 +120,7 @@ class PlayerModel : public MovingEntityModel {
     void arrivedBy(Atom exitName, Rect4f exitBounds);
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     // Forgets the exit it arrived by once it stands off its landing; then steering and motion,
     // the exit flag clears and the invulnerability runs down.
     void update() override;
@@ -149,6 +150,17 @@ class PlayerModel : public MovingEntityModel {
     };
     // NONE for a class without a special action.
     virtual SpecialStatus specialStatus() const { return {}; }
+
+    // What enemies ask of the player, whatever its class.
+    // Whether it is hidden, so that an enemy notices it only close up (a spy in stealth).
+    virtual bool hidden() const { return false; }
+    // What its body does to an enemy it runs into: the damage and the extra push of a dash that
+    // can still hurt (a speedster's); no damage otherwise.
+    struct BodyBlow {
+        int32_t damage = 0;
+        float push = 0.0f;
+    };
+    virtual BodyBlow bodyBlow() const { return {}; }
 
   protected:
     PlayerModel(const PlayerModel& source);

@@ -5,6 +5,7 @@
 #include "framework/PortableMath.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/ProjectileModel.h"
+#include "game/model/StateFieldVisitor.h"
 
 namespace {
 
@@ -108,4 +109,11 @@ void PlayerRangerModel::startSpecialAction() {
 PlayerModel::SpecialStatus PlayerRangerModel::specialStatus() const {
     // The aim lock is on or off; it needs no rest.
     return {aimLocked ? SpecialState::ACTIVE : SpecialState::READY, 1.0f};
+}
+
+void PlayerRangerModel::visitFields(StateFieldVisitor& visitor) {
+    PlayerModel::visitFields(visitor);
+    visitor.field("attack_timer", attackTimer);
+    visitor.field("aim_locked", aimLocked);
+    visitor.enumeration("locked_facing", lockedFacing, LAST_COMPASS_DIRECTION);
 }

@@ -24,6 +24,7 @@ class PlayerRangerModel : public PlayerModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Fires along the facing (three shots in a narrow spread at the highest rank) unless the

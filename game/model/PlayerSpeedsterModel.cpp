@@ -1,5 +1,7 @@
 #include "game/model/PlayerSpeedsterModel.h"
 
+#include "game/model/StateFieldVisitor.h"
+
 PlayerSpeedsterModel::PlayerSpeedsterModel(DungeonRoomStateModel* roomState,
                                            CompassDirection facing, Vector2f position)
     : PlayerModel(roomState, facing, position) {
@@ -86,4 +88,11 @@ PlayerModel::SpecialStatus PlayerSpeedsterModel::specialStatus() const {
     }
     const float cooldown = static_cast<float>(DASH_COOLDOWNS[rankIndex()]);
     return {SpecialState::RECOVERING, 1.0f - static_cast<float>(attackTimer) / cooldown};
+}
+
+void PlayerSpeedsterModel::visitFields(StateFieldVisitor& visitor) {
+    PlayerModel::visitFields(visitor);
+    visitor.field("attack_timer", attackTimer);
+    visitor.field("dash_damage", dashDamage);
+    visitor.field("dash_push", dashPush);
 }

@@ -36,6 +36,8 @@ class PlayerSpeedsterModel : public PlayerModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    BodyBlow bodyBlow() const override { return {dashDamage, dashPush}; }
+    void visitFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Walls, doors and exits end the dash; an enemy met during the dash takes its damage on its

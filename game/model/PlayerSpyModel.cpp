@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/model/StateFieldVisitor.h"
+
 namespace {
 
 // By rank; the stab is shorter to repeat than the swing lasts.
@@ -125,4 +127,12 @@ PlayerModel::SpecialStatus PlayerSpyModel::specialStatus() const {
         return {SpecialState::RECOVERING, 1.0f - std::max(exposure, knife)};
     }
     return {SpecialState::READY, 1.0f};
+}
+
+void PlayerSpyModel::visitFields(StateFieldVisitor& visitor) {
+    PlayerModel::visitFields(visitor);
+    visitor.field("attack_timer", attackTimer);
+    visitor.enumeration("attack_facing", attackFacing, LAST_COMPASS_DIRECTION);
+    visitor.field("stealthed", stealthed);
+    visitor.field("exposed_timer", exposedTimer);
 }

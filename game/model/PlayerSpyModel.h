@@ -30,6 +30,8 @@ class PlayerSpyModel : public PlayerModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    bool hidden() const override { return stealthed; }
+    void visitFields(StateFieldVisitor& visitor) override;
     void update() override;
     bool atRest() const override;
     // Stabs unless a stab or the invulnerability after a hit is still running; a stab from

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/model/StateFieldVisitor.h"
+
 ProjectileModel::ProjectileModel(DungeonRoomStateModel* roomState, bool hurtsPlayer, int32_t damage,
                                  Vector2f position, Vector2f direction, float speed, float range,
                                  float knockback)
@@ -76,4 +78,18 @@ void ProjectileModel::separate(Vector2f offset, const GameObjectModel* obstacle)
 
 void ProjectileModel::interpolate(float time) {
     lastPosition += (position - lastPosition) * time;
+}
+
+void ProjectileModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("last_position", lastPosition);
+    visitor.field("position", position);
+    visitor.field("direction", direction);
+    visitor.field("radius", radius);
+    visitor.field("speed", speed);
+    visitor.field("range", range);
+    visitor.field("distance_travelled", distanceTravelled);
+    visitor.field("hurts_player", hurtsPlayer);
+    visitor.field("damage", damage);
+    visitor.field("knockback", knockback);
 }

@@ -52,6 +52,7 @@ class ProjectileModel : public GameObjectModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     // Flies one step; marked for removal once it has flown its range.
     void update() override;
     bool atRest() const override { return false; }

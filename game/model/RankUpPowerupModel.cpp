@@ -1,5 +1,7 @@
 #include "game/model/RankUpPowerupModel.h"
 
+#include "game/model/StateFieldVisitor.h"
+
 RankUpPowerupModel::RankUpPowerupModel(DungeonRoomStateModel* roomState, Vector2f position)
     : GameObjectModel(roomState), position(position) {
     type = GAME_OBJECT_TYPE_RANK_UP_POWERUP;
@@ -23,4 +25,9 @@ bool RankUpPowerupModel::wouldCollide(const GameObjectModel& other) const {
 
 void RankUpPowerupModel::collision(const GameObjectModel*, CollisionRecord, float) {
     markedForRemoval = true;
+}
+
+void RankUpPowerupModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("position", position);
 }

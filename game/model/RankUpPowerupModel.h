@@ -22,6 +22,7 @@ class RankUpPowerupModel : public GameObjectModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     Rect4f roughBounds() override;
     CollisionGeometry collisionGeometry() override;
     // Players only, until it has been taken.

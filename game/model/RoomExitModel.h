@@ -21,6 +21,7 @@ class RoomExitModel : public GameObjectModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     Rect4f roughBounds() override;
     CollisionGeometry collisionGeometry() override;
     // Players, enemies and projectiles. The exit itself does nothing on contact: the other side

@@ -1,5 +1,7 @@
 #include "game/model/StaircaseModel.h"
 
+#include "game/model/StateFieldVisitor.h"
+
 StaircaseModel::StaircaseModel(DungeonRoomStateModel* roomState, bool down, Vector2f position)
     : GameObjectModel(roomState), position(position), down(down) {
     type = GAME_OBJECT_TYPE_STAIRCASE;
@@ -15,4 +17,10 @@ Rect4f StaircaseModel::roughBounds() {
 
 CollisionGeometry StaircaseModel::collisionGeometry() {
     return CollisionGeometry::makeStaticBox(roughBounds());
+}
+
+void StaircaseModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("position", position);
+    visitor.field("down", down);
 }

@@ -23,6 +23,7 @@ class StaircaseModel : public GameObjectModel {
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     Rect4f roughBounds() override;
     CollisionGeometry collisionGeometry() override;
 

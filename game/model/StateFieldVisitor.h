@@ -14,8 +14,8 @@ class GameObjectModel;
 class InventoryModel;
 
 // Visits the fields that make up a game object's state, one call per field in a fixed order
-// (see GameObjectFields). The same walk hashes a game, writes a save and reads one back, so a
-// field added to that walk is hashed, saved and restored alike. A visitor that only reads the
+// (GameObjectModel::visitFields). The same walk hashes a game, writes a save and reads one back, so
+// a field added to that walk is hashed, saved and restored alike. A visitor that only reads the
 // fields (a hasher, a writer) must not change them; a reader assigns them.
 class StateFieldVisitor {
   public:

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "framework/PortableMath.h"
+#include "game/model/StateFieldVisitor.h"
 
 SwordSwingModel::SwordSwingModel(DungeonRoomStateModel* roomState, MovingEntityModel* owner,
                                  bool hurtsPlayer, int32_t damage, int32_t duration,
@@ -131,4 +132,22 @@ bool SwordSwingModel::wouldCollide(const GameObjectModel& other) const {
         default:
             return false;
     }
+}
+
+void SwordSwingModel::visitFields(StateFieldVisitor& visitor) {
+    GameObjectModel::visitFields(visitor);
+    visitor.field("step_count", stepCount);
+    visitor.field("progress", progress);
+    // Read back, the owner is found again by the room (the reference is only walked).
+    GameObjectModel* ownerReference = owner;
+    visitor.reference("owner", ownerReference);
+    visitor.field("position", position);
+    visitor.enumeration("facing", facing, LAST_COMPASS_DIRECTION);
+    visitor.field("hurts_player", hurtsPlayer);
+    visitor.field("damage", damage);
+    visitor.field("knockback", knockback);
+    visitor.field("inner_radius", innerRadius);
+    visitor.field("reach", reach);
+    visitor.field("width_scale", widthScale);
+    visitor.field("duration", duration);
 }

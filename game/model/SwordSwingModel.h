@@ -51,6 +51,7 @@ class SwordSwingModel : public GameObjectModel {
 
     // A copy with an owner follows (and listens to) the same owner.
     std::unique_ptr<GameObjectModel> copy() const override;
+    void visitFields(StateFieldVisitor& visitor) override;
     // Advances the sweep; the swing is marked for removal once stepCount exceeds duration.
     void update() override;
     bool atRest() const override { return false; }

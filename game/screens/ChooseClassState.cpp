@@ -4,7 +4,7 @@
 
 #include "audio/AudioManager.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/MenuText.h"
+#include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"

@@ -11,7 +11,7 @@
 #include "framework/ScreenManager.h"
 #include "framework/math/Matrix.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/MenuText.h"
+#include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/DefaultBindings.h"
 #include "shell/Gamepad.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/Atom.h"
+#include "framework/ItemConfirmation.h"
 #include "framework/Screen.h"
 #include "game/screens/GamepadDetailView.h"
-#include "game/screens/ItemConfirmation.h"
 #include "game/view/GLBufferObject.h"
 
 class GameSession;

@@ -9,9 +9,9 @@
 #include "framework/Atom.h"
 #include "framework/Screen.h"
 #include "game/model/DungeonProblem.h"
-#include "game/screens/GameplaySimulation.h"
-#include "game/screens/RunRecorder.h"
-#include "game/screens/RunTrace.h"
+#include "game/model/GameplaySimulation.h"
+#include "game/runs/RunRecorder.h"
+#include "game/runs/RunTrace.h"
 
 class FixedIntervalRunLoop;
 class GameSession;

@@ -6,7 +6,7 @@
 #include "audio/AudioManager.h"
 #include "game/screens/ConfigureControlsState.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/MenuText.h"
+#include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputMap.h"
 #include "shell/Shell.h"

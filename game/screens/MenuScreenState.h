@@ -5,8 +5,8 @@
 #include <string>
 
 #include "framework/Atom.h"
+#include "framework/ItemConfirmation.h"
 #include "framework/Screen.h"
-#include "game/screens/ItemConfirmation.h"
 
 class GameSession;
 class GLBitmapFont;

@@ -1,8 +1,8 @@
 #include "game/screens/PauseScreenView.h"
 
+#include "framework/ItemConfirmation.h"
 #include "framework/ResourceManager.h"
-#include "game/screens/ItemConfirmation.h"
-#include "game/screens/MenuText.h"
+#include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "audio/AudioManager.h"
-#include "game/screens/MenuText.h"
+#include "game/view/MenuText.h"
 #include "shell/Shell.h"
 
 namespace {

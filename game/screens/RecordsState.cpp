@@ -1,11 +1,11 @@
 #include "game/screens/RecordsState.h"
 
 #include "audio/AudioManager.h"
+#include "game/runs/RunArchive.h"
+#include "game/runs/RunRecord.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplayState.h"
-#include "game/screens/MenuText.h"
-#include "game/screens/RunArchive.h"
-#include "game/screens/RunRecord.h"
+#include "game/view/MenuText.h"
 #include "input/InputSession.h"
 
 namespace {

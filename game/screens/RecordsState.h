@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "game/runs/RunRecords.h"
 #include "game/screens/MenuScreenState.h"
-#include "game/screens/RunRecords.h"
 
 // The best times of every class in the dungeon played: each class's best whole run with its
 // date, and the best time possible (the sum of its best room times). Choosing a class with a

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 #include "game/view/StatusBar.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 
 class GLBitmapFont;
 

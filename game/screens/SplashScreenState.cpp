@@ -9,10 +9,10 @@
 
 #include "audio/AudioManager.h"
 #include "game/model/PlayerModel.h"
+#include "game/runs/RunArchive.h"
+#include "game/runs/RunRecorder.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/MenuText.h"
-#include "game/screens/RunArchive.h"
-#include "game/screens/RunRecorder.h"
+#include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
 

@@ -1,9 +1,9 @@
 #include "game/screens/WinGameState.h"
 
 #include "audio/AudioManager.h"
+#include "game/runs/RunRecord.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/MenuText.h"
-#include "game/screens/RunRecord.h"
+#include "game/view/MenuText.h"
 
 #include <cmath>
 #include <cstdio>

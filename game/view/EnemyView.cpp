@@ -6,128 +6,17 @@
 #include <vector>
 
 #include "audio/AudioManager.h"
+#include "game/model/EnemyCatalog.h"
 #include "game/model/EnemyModel.h"
 
 namespace {
 
-struct DiscColors {
-    uint32_t fill;
-    uint32_t outline;
-};
+constexpr EnemyDiscColors HURT_COLORS = {0xDFCF7FFF, 0xFFFFFFFF};
 
-// What marks a kind on top of its disc.
-enum Marker {
-    MARKER_NONE,
-    // A chevron pointing ahead.
-    MARKER_CHEVRON,
-    // A shield across the front of the rim.
-    MARKER_SHIELD,
-    // A great shield, wider and thicker.
-    MARKER_GREAT_SHIELD,
-    // A barrel pointing ahead from a square hub.
-    MARKER_BARREL,
-    // Four barrels at right angles.
-    MARKER_FOUR_BARRELS,
-};
-
-// The look and the sounds of one kind, in EnemyType order.
-struct KindLook {
-    // By rank 0, 1, 2.
-    DiscColors ranks[3];
-    Marker marker;
-    uint32_t markerColor;
-    // Sounds of ENEMY_EVENT_ATTACK, ENEMY_EVENT_SHOOT, ENEMY_EVENT_RUSH, ENEMY_EVENT_EXPOSED and
-    // of a hit that did no damage; null for none.
-    const char* attackSound;
-    const char* shootSound;
-    const char* rushSound;
-    const char* exposedSound;
-    const char* blockSound;
-};
-
-constexpr KindLook KIND_LOOKS[] = {
-    // berserker
-    {{{0xA74E16FF, 0x974515FF}, {0x8D0D0EFF, 0x7D0D0EFF}, {0x8C0072FF, 0x7C005AFF}},
-     MARKER_NONE,
-     0,
-     "enemy_sword",
-     "shoot",
-     nullptr,
-     nullptr,
-     "enemy_block"},
-    // ranger
-    {{{0x006F00FF, 0x005F00FF}, {0x1B5E3FFF, 0x164D3FFF}, {0x0E3860FF, 0x0B2E4EFF}},
-     MARKER_NONE,
-     0,
-     nullptr,
-     "shoot",
-     nullptr,
-     nullptr,
-     "enemy_block"},
-    // first boss
-    {{{0xB1CA28FF, 0x789E00FF}, {0xB7BE92FF, 0x9AA26FFF}, {0x3F3F3FFF, 0x000000FF}},
-     MARKER_NONE,
-     0,
-     "boss_sword",
-     "shoot",
-     nullptr,
-     nullptr,
-     "enemy_block"},
-    // charger: crimson, a pale chevron
-    {{{0xE0507FFF, 0xB83E66FF}, {0xC02E5CFF, 0x96234AFF}, {0x8E1E44FF, 0x6A1633FF}},
-     MARKER_CHEVRON,
-     0xFFE3ECFF,
-     nullptr,
-     "shoot",
-     "charger_rush",
-     "charger_stunned",
-     "enemy_block"},
-    // shieldbearer: steel grey-blue, a silver shield
-    {{{0x8FA3B8FF, 0x6D8096FF}, {0x6F8499FF, 0x52657AFF}, {0x4D5E70FF, 0x37444FFF}},
-     MARKER_SHIELD,
-     0xE6ECF2FF,
-     "shield_swing",
-     "shoot",
-     nullptr,
-     nullptr,
-     "shield_block"},
-    // sentry: teal, a dark barrel
-    {{{0x2FB8B0FF, 0x1F8A84FF}, {0x1E948EFF, 0x14706BFF}, {0x136E6AFF, 0x0C4C49FF}},
-     MARKER_BARREL,
-     0x082422FF,
-     nullptr,
-     "sentry_shot",
-     nullptr,
-     nullptr,
-     "enemy_block"},
-    // the Bulwark: slate with a gold rim and a gold great shield
-    {{{0x5A6B7DFF, 0xD4AF37FF}, {0x4C5A6BFF, 0xD4AF37FF}, {0x3A4552FF, 0xE8C547FF}},
-     MARKER_GREAT_SHIELD,
-     0xD4AF37FF,
-     "bulwark_swing",
-     "shoot",
-     nullptr,
-     nullptr,
-     "shield_block"},
-    // the Gyre: deep violet with a cyan rim and four cyan barrels
-    {{{0x3A2250FF, 0x46E0D0FF}, {0x301A44FF, 0x46E0D0FF}, {0x24123AFF, 0x7AF2E6FF}},
-     MARKER_FOUR_BARRELS,
-     0x46E0D0FF,
-     nullptr,
-     "gyre_volley",
-     nullptr,
-     "gyre_overheat",
-     "enemy_block"},
-};
-
-constexpr DiscColors HURT_COLORS = {0xDFCF7FFF, 0xFFFFFFFF};
-
-const KindLook* lookOf(const EnemyModel& enemy) {
-    const int32_t kind = enemy.enemyType;
-    if (kind < 0 || static_cast<size_t>(kind) >= std::size(KIND_LOOKS)) {
-        return nullptr;
-    }
-    return &KIND_LOOKS[kind];
+// The look of the enemy's kind; null for a type no kind has.
+const EnemyLook* lookOf(const EnemyModel& enemy) {
+    const EnemyKind* kind = EnemyCatalog::kind(enemy.enemyType);
+    return kind != nullptr ? &kind->look : nullptr;
 }
 
 // Triangles of the marker, as (x, y) pairs, three vertexes each.
@@ -167,27 +56,27 @@ class MarkerShape {
     }
 };
 
-std::vector<float> markerVertices(Marker marker, float r) {
+std::vector<float> markerVertices(EnemyMarker marker, float r) {
     constexpr float pi = std::numbers::pi_v<float>;
     MarkerShape shape;
     switch (marker) {
-        case MARKER_NONE:
+        case EnemyMarker::NONE:
             break;
-        case MARKER_CHEVRON:
+        case EnemyMarker::CHEVRON:
             shape.stroke(-0.2f, -0.14f, 0.0f, 0.16f, 0.09f);
             shape.stroke(0.0f, 0.16f, 0.2f, -0.14f, 0.09f);
             break;
-        case MARKER_SHIELD:
+        case EnemyMarker::SHIELD:
             shape.arc(r - 0.0625f, r + 0.09375f, pi * 0.25f, pi * 0.75f, 8);
             break;
-        case MARKER_GREAT_SHIELD:
+        case EnemyMarker::GREAT_SHIELD:
             shape.arc(r - 0.09375f, r + 0.125f, pi / 6.0f, pi * 5.0f / 6.0f, 12);
             break;
-        case MARKER_BARREL:
+        case EnemyMarker::BARREL:
             shape.barrel(pi * 0.5f, r - 0.03125f, 0.14f);
             shape.stroke(-0.125f, 0.0f, 0.125f, 0.0f, 0.25f);
             break;
-        case MARKER_FOUR_BARRELS:
+        case EnemyMarker::FOUR_BARRELS:
             for (int quarter = 0; quarter < 4; quarter++) {
                 shape.barrel(pi * 0.5f * static_cast<float>(quarter + 1), r - 0.03125f, 0.14f);
             }
@@ -207,7 +96,7 @@ EnemyView::EnemyView(EnemyModel* enemy) : MovingEntityView(enemy) {
     events.registerForEvent(ENEMY_EVENT_EXPOSED, &EnemyView::exposed, this);
     events.registerForEvent(ENEMY_EVENT_HIT, &EnemyView::hit, this);
     events.registerForEvent(ENEMY_EVENT_DEATH, &EnemyView::died, this);
-    if (const KindLook* look = lookOf(*enemy)) {
+    if (const EnemyLook* look = lookOf(*enemy)) {
         const std::vector<float> vertices = markerVertices(look->marker, enemy->radius);
         if (!vertices.empty()) {
             std::vector<uint16_t> indexes(vertices.size() / 2);
@@ -246,8 +135,8 @@ EnemyModel* EnemyView::enemy() const {
 
 void EnemyView::updateColors() {
     const EnemyModel* current = enemy();
-    DiscColors colors{fillColor, outlineColor};
-    if (const KindLook* look = lookOf(*current)) {
+    EnemyDiscColors colors{fillColor, outlineColor};
+    if (const EnemyLook* look = lookOf(*current)) {
         const int rank = current->rank == 1 || current->rank == 2 ? current->rank : 0;
         colors = look->ranks[rank];
     }
@@ -269,7 +158,7 @@ bool EnemyView::openToBlows() const {
 }
 
 uint32_t EnemyView::markerColor() const {
-    const KindLook* look = lookOf(*enemy());
+    const EnemyLook* look = lookOf(*enemy());
     return look != nullptr ? look->markerColor : 0;
 }
 
@@ -278,8 +167,9 @@ bool EnemyView::markerVisible() const {
         return false;
     }
     // A lowered shield is not drawn: the open moment shows.
-    const KindLook* look = lookOf(*enemy());
-    const bool shield = look->marker == MARKER_SHIELD || look->marker == MARKER_GREAT_SHIELD;
+    const EnemyLook* look = lookOf(*enemy());
+    const bool shield =
+        look->marker == EnemyMarker::SHIELD || look->marker == EnemyMarker::GREAT_SHIELD;
     return !(shield && openToBlows());
 }
 
@@ -392,8 +282,8 @@ void EnemyView::noteAttack() {
 namespace {
 
 // Plays the kind's sound chosen by `which` at the enemy's position, if it has one.
-void playKindSound(const EnemyModel& enemy, const char* KindLook::*which) {
-    const KindLook* look = lookOf(enemy);
+void playKindSound(const EnemyModel& enemy, const char* EnemyLook::*which) {
+    const EnemyLook* look = lookOf(enemy);
     if (look != nullptr && look->*which != nullptr) {
         AudioManager::playRelative(look->*which, enemy.position);
     }
@@ -403,24 +293,24 @@ void playKindSound(const EnemyModel& enemy, const char* KindLook::*which) {
 
 bool EnemyView::attacked(Atom, void*, void* context) {
     static_cast<EnemyView*>(context)->noteAttack();
-    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::attackSound);
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &EnemyLook::attackSound);
     return false;
 }
 
 bool EnemyView::shot(Atom, void*, void* context) {
     static_cast<EnemyView*>(context)->noteAttack();
-    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::shootSound);
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &EnemyLook::shootSound);
     return false;
 }
 
 bool EnemyView::rushed(Atom, void*, void* context) {
     static_cast<EnemyView*>(context)->noteAttack();
-    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::rushSound);
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &EnemyLook::rushSound);
     return false;
 }
 
 bool EnemyView::exposed(Atom, void*, void* context) {
-    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &KindLook::exposedSound);
+    playKindSound(*static_cast<EnemyView*>(context)->enemy(), &EnemyLook::exposedSound);
     return false;
 }
 
@@ -430,7 +320,7 @@ bool EnemyView::hit(Atom, void* eventData, void* context) {
     if (data->damage != 0) {
         AudioManager::playRelative("enemy_hit", current.position);
     } else {
-        playKindSound(current, &KindLook::blockSound);
+        playKindSound(current, &EnemyLook::blockSound);
     }
     return false;
 }

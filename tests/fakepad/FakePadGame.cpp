@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "FakeGamepadDevices.h"
+#include "app/StartUp.h"
 #include "shell/ProgramEntry.h"
 #include "shell/Target.h"
 
@@ -95,5 +96,5 @@ void readCommands() {
 int main(int argc, char** argv) {
     Target::gamepadDeviceAccess = &folder;
     std::thread(readCommands).detach();
-    return ProgramEntry::run(argc, argv);
+    return ProgramEntry::run(argc, argv, StartUp::gameStartUp());
 }

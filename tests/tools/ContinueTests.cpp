@@ -12,7 +12,7 @@
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/GameStateSnapshot.h"
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "serialization/JSONEmitter.h"
 #include "serialization/JSONParser.h"

@@ -14,7 +14,7 @@
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "tests/game/model/BrokenDungeons.h"
 #include "tools/replay/Autopilot.h"

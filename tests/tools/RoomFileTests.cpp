@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,13 +45,26 @@ const std::map<std::string, std::string> kGoodRooms = {
 // The rooms with lines of one file replaced (line numbers from 1), checked as the generator
 // checks them.
 std::vector<RoomProblem> problemsWith(const std::string& file,
-                                      const std::map<int, std::string>& replacements) {
+                                      const std::map<int, std::string>& replacements,
+                                      const std::map<std::string, std::string>& moreRooms = {}) {
+    // Rooms added after the two, or in place of one of them by its name.
     DungeonPlan plan;
     plan.listFile = "dungeon.txt";
     std::vector<RoomProblem> problems;
     bool parsed = true;
-    for (const char* name : {"hall.room", "vault.room"}) {
-        std::string text = kGoodRooms.at(name);
+    std::vector<std::pair<std::string, std::string>> rooms = {
+        {"hall.room", kGoodRooms.at("hall.room")}, {"vault.room", kGoodRooms.at("vault.room")}};
+    for (const auto& [name, text] : moreRooms) {
+        auto same = std::find_if(rooms.begin(), rooms.end(),
+                                 [&name = name](const auto& room) { return room.first == name; });
+        if (same != rooms.end()) {
+            same->second = text;
+        } else {
+            rooms.emplace_back(name, text);
+        }
+    }
+    for (const auto& [name, original] : rooms) {
+        std::string text = original;
         if (file == name) {
             std::vector<std::string> lines = RoomText::lines(text);
             for (const auto& [line, replacement] : replacements) {
@@ -149,6 +163,50 @@ TEST(RoomFiles, EachMistakeIsOneLineNamingItsFileAndLine) {
                      {{5, "#1...=.k.^"}, {8, "door = red"}, {9, "exit ^ vault_end end\nkey k red"}})
             .size(),
         1u);
+}
+
+// Dungeons whose every room loads but that cannot be played: the generator refuses them as the
+// game's dungeon check does.
+TEST(RoomFiles, EveryDungeonItWritesCanBePlayed) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::map<int, std::string> replacements;
+        std::map<std::string, std::string> moreRooms;
+        std::vector<std::string> expected;  // every problem, in order
+    };
+    const std::string trap =
+        "no way leads from this room to the dungeon's end: its exits lead only into rooms that "
+        "never lead there";
+    const Case cases[] = {
+        // The vault leads down into the cellar and the cellar back up; the end is a second exit
+        // of the hall.
+        {"two rooms that lead only to each other",
+         "vault.room",
+         {{9, "exit ^ vault_down cellar 1"}},
+         {{"cellar.room",
+           "look crypt\n\nmap\n######\n#1..^#\n######\n\nexit ^ cellar_up vault 1\n"},
+          {"hall.room",
+           "look keep\n\nmap\n##############\n#1...........>\n#............>\n"
+           "<.......a.A.b#\n##############\n\n"
+           "enemy A berserker 0 EAST route ab carries key blue apple small\n"
+           "exit > hall_east vault 1\nexit < hall_out end\n"}},
+         {"vault.room:1: " + trap, "cellar.room:1: " + trap}},
+        {"the start room's only exit leads back into it",
+         "hall.room",
+         {{12, "exit > hall_east hall 1"}},
+         {},
+         {"hall.room:12: exit hall_east of the start room leads back into the start room: it "
+          "must lead out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        for (const RoomProblem& problem : problemsWith(c.file, c.replacements, c.moreRooms)) {
+            lines.push_back(problem.text());
+        }
+        EXPECT_EQ(lines, c.expected);
+    }
 }
 
 TEST(RoomFiles, NoEnemyStandsNearAnArrivalPoint) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/IOUtilities.h"
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 
 namespace {
 

@@ -240,6 +240,12 @@ bool DungeonPlan::check(std::vector<RoomProblem>& problems) const {
                 completingCount++;
                 continue;
             }
+            if (&room == &rooms[0] && exit.target == room.name) {
+                problem(room, exit.line,
+                        "exit " + exit.name +
+                            " of the start room leads back into the start room: it must lead out");
+                continue;
+            }
             auto target = byName.find(exit.target);
             if (target == byName.end()) {
                 problem(room, exit.line,
@@ -373,6 +379,9 @@ bool DungeonPlan::check(std::vector<RoomProblem>& problems) const {
             }
         }
     }
+    if (problems.size() == before) {
+        checkWayOut(problems);
+    }
     if (!completed && problems.size() == before) {
         for (const RoomFile& room : rooms) {
             for (const ExitLine& exit : room.exits) {
@@ -383,4 +392,44 @@ bool DungeonPlan::check(std::vector<RoomProblem>& problems) const {
         }
     }
     return problems.size() == before;
+}
+
+void DungeonPlan::checkWayOut(std::vector<RoomProblem>& problems) const {
+    // Backwards along the exits from the rooms with an exit to the end, once over every exit.
+    std::map<std::string, size_t> indexOf;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        indexOf.emplace(rooms[i].name, i);
+    }
+    std::vector<std::vector<size_t>> ledFrom(rooms.size());
+    std::vector<bool> leadsOut(rooms.size(), false);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        for (const ExitLine& exit : rooms[i].exits) {
+            if (exit.target.empty()) {
+                if (!leadsOut[i]) {
+                    leadsOut[i] = true;
+                    open.push_back(i);
+                }
+            } else if (auto target = indexOf.find(exit.target); target != indexOf.end()) {
+                ledFrom[target->second].push_back(i);
+            }
+        }
+    }
+    while (!open.empty()) {
+        size_t room = open.back();
+        open.pop_back();
+        for (size_t from : ledFrom[room]) {
+            if (!leadsOut[from]) {
+                leadsOut[from] = true;
+                open.push_back(from);
+            }
+        }
+    }
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        if (!leadsOut[i]) {
+            problems.push_back({rooms[i].file, 1,
+                                "no way leads from this room to the dungeon's end: its exits "
+                                "lead only into rooms that never lead there"});
+        }
+    }
 }

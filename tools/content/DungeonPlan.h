@@ -26,5 +26,9 @@ struct DungeonPlan {
     // only found beyond them, and rooms nobody reaches from the start. False when there was any.
     bool check(std::vector<RoomProblem>& problems) const;
 
+    // Rooms from which no way leads to the end, whatever the player does: a trap of rooms that
+    // lead only to each other. One walk over the exits.
+    void checkWayOut(std::vector<RoomProblem>& problems) const;
+
     const RoomFile* roomNamed(const std::string& name) const;
 };

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 
 class DungeonModel;
 class InputController;

@@ -1,6 +1,5 @@
 #include "tools/replay/RoomRollout.h"
 
-#include "game/model/CollisionManager.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/PlayerModel.h"
 
@@ -28,19 +27,9 @@ void RoomRollout::step() {
     if (player_ == nullptr || exitTaken_) {
         return;
     }
-    for (size_t index = 0; index < room_->objectCount(); index++) {
-        room_->objectAtIndex(index)->update();
-    }
-    CollisionManager::run(*room_);
-    for (size_t index = room_->objectCount(); index-- > 0;) {
-        GameObjectModel* object = room_->objectAtIndex(index);
-        if (object->markedForRemoval) {
-            if (object == player_) {
-                player_ = nullptr;
-                died_ = true;
-            }
-            room_->removeObjectAtIndex(index);
-        }
+    if (room_->step(player_)) {
+        player_ = nullptr;
+        died_ = true;
     }
 }
 

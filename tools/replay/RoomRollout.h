@@ -19,8 +19,8 @@ class RoomRollout {
     RoomRollout(const RoomRollout&) = delete;
     RoomRollout& operator=(const RoomRollout&) = delete;
 
-    // One step: every object's update, the collisions, the removal of the marked objects. Does
-    // nothing once the player died or left.
+    // One step of the room (DungeonRoomStateModel::step). Does nothing once the player died or
+    // left.
     void step();
 
     // The copy's player; null once it died.

@@ -7,7 +7,7 @@
 
 #include "framework/IOUtilities.h"
 #include "game/model/GameStateModel.h"
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "input/InputPlayback.h"
 #include "input/InputSession.h"
 #include "tools/replay/HeadlessGame.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 
 class GameplaySimulation;
 class HeadlessGame;

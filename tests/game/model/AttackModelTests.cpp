@@ -147,6 +147,13 @@ bool countStop(Atom, void*, void* context) {
     return false;
 }
 
+// Keeps the front edge of the shot the room removes, before it is destroyed.
+bool noteFrontEdge(Atom, void* eventData, void* context) {
+    const auto* shot = static_cast<const ProjectileModel*>(eventData);
+    *static_cast<float*>(context) = shot->position.x + shot->radius;
+    return false;
+}
+
 TEST(ProjectileModelTest, FliesItsRangeAndVanishes) {
     auto room = makeWalledRoom(100, 5);
     ProjectileModel* shot = addTo<ProjectileModel>(*room, false, 1, Vector2f{2.0f, 2.5f},
@@ -197,14 +204,19 @@ TEST(ProjectileModelTest, StopsAtWallsAndDoorsWithTheWallEvent) {
         int stops = 0;
         shot->eventDispatcher.registerForEvent(PROJECTILE_EVENT_SHOT_STOPPED_WALL, countStop,
                                                &stops);
+        float frontEdge = 0.0f;
+        room->eventDispatcher.registerForEvent(DUNGEON_ROOM_STATE_EVENT_OBJECT_REMOVED,
+                                               noteFrontEdge, &frontEdge);
         float stopAt = c.stops && c.obstacle != GAME_OBJECT_TYPE_NONE ? 4.0f : 7.0f;
-        for (int step = 0; step < 40 && !shot->markedForRemoval; ++step) {
-            shot->update();
-            CollisionManager::run(*room);
+        bool removed = false;
+        for (int step = 0; step < 40 && !removed; ++step) {
+            removed = room->step(shot);
         }
-        EXPECT_TRUE(shot->markedForRemoval) << c.name;
+        room->eventDispatcher.unregisterForEvent(DUNGEON_ROOM_STATE_EVENT_OBJECT_REMOVED,
+                                                 noteFrontEdge, &frontEdge);
+        EXPECT_TRUE(removed) << c.name;
         EXPECT_EQ(stops, c.wallEvents) << c.name;
-        EXPECT_EQ(shot->position.x + shot->radius, stopAt) << c.name;
+        EXPECT_EQ(frontEdge, stopAt) << c.name;
         EXPECT_EQ(log.size(), c.stops && c.obstacle != GAME_OBJECT_TYPE_NONE ? 1u : 0u) << c.name;
     }
 }

@@ -49,7 +49,18 @@ struct Files {
     // Written instead of the vault's tile map when set.
     std::string vaultPicture;
     bool writeVaultPicture = true;
+    // Floor tiles (x, y) on the vault's outer wall.
+    std::vector<std::pair<uint32_t, uint32_t>> vaultGaps;
+    // A third room, "dungeons/dungeon0/cellar.json" (6 x 5, walled all round), written when set;
+    // the dungeon lists it only where a case adds it.
+    std::string cellar;
 };
+
+inline const char* const CELLAR = R"({"format_version": 5, "name": "cellar",
+  "tile_map": {"file": "dungeons/dungeon0/cellar.png", "color_map": "dungeons/dungeon0/tiles.json",
+               "canvas": "tiles/keep.json"},
+  "enemies": [], "objects": [],
+  "exits": {"cellar_up": {"bounds": {"left": 2, "right": 3, "bottom": 2, "top": 3}}}})";
 
 inline void replace(std::string& text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
@@ -60,7 +71,8 @@ inline void replace(std::string& text, const std::string& from, const std::strin
 
 // A walled tile map of `width` x `height`, floor inside, walls at the columns in `walls`.
 inline void writeTileMap(const std::filesystem::path& path, uint32_t width, uint32_t height,
-                         const std::vector<uint32_t>& walls = {}) {
+                         const std::vector<uint32_t>& walls = {},
+                         const std::vector<std::pair<uint32_t, uint32_t>>& gaps = {}) {
     std::unique_ptr<BitmapImage> image =
         BitmapImage::create(PIXEL_FORMAT_RGB, width, height, width * 3);
     for (uint32_t y = 0; y < height; y++) {
@@ -68,6 +80,9 @@ inline void writeTileMap(const std::filesystem::path& path, uint32_t width, uint
             bool wall = x == 0 || y == 0 || x == width - 1 || y == height - 1;
             for (uint32_t column : walls) {
                 wall = wall || x == column;
+            }
+            for (auto [gapX, gapY] : gaps) {
+                wall = wall && !(x == gapX && y == gapY);
             }
             uint8_t* pixel = image->pixels + static_cast<size_t>(y) * width * 3 + x * 3;
             pixel[0] = pixel[1] = pixel[2] = wall ? 0 : 255;
@@ -90,7 +105,11 @@ inline void write(const std::filesystem::path& folder, const Files& files) {
     } else if (!files.vaultPicture.empty()) {
         std::ofstream(dungeon / "vault.png", std::ios::binary) << files.vaultPicture;
     } else {
-        writeTileMap(dungeon / "vault.png", 6, 5);
+        writeTileMap(dungeon / "vault.png", 6, 5, {}, files.vaultGaps);
+    }
+    if (!files.cellar.empty()) {
+        std::ofstream(dungeon / "cellar.json") << files.cellar;
+        writeTileMap(dungeon / "cellar.png", 6, 5);
     }
 }
 
@@ -209,6 +228,32 @@ inline std::vector<Case> cases() {
          },
          H + "exits.hall_west: the dungeon dungeons/dungeon0/dungeon0.json does not say where exit "
              "\"hall_west\" leads"},
+        // Dungeons that load but cannot be played.
+        {"two rooms that lead only to each other",
+         [](Files& f) {
+             // The vault leads down into the cellar and the cellar back up: the end is reached
+             // only by a second exit of the hall.
+             f.cellar = CELLAR;
+             replace(f.dungeon, R"("dungeons/dungeon0/vault.json"])",
+                     R"("dungeons/dungeon0/vault.json", "dungeons/dungeon0/cellar.json"])");
+             replace(f.dungeon, R"("vault_end": {"room": "__DUNGEON_COMPLETE__"})",
+                     R"("vault_end": {"room": "cellar", "position": {"x": 1.5, "y": 1.5}},
+                        "cellar_up": {"room": "vault", "position": {"x": 1.5, "y": 2.5}},
+                        "hall_out": {"room": "__DUNGEON_COMPLETE__"})");
+             replace(f.hall,
+                     R"("hall_east": {"bounds": {"left": 6, "right": 7, "bottom": 2, "top": 3}})",
+                     R"("hall_east": {"bounds": {"left": 6, "right": 7, "bottom": 2, "top": 3}},
+                        "hall_out": {"bounds": {"left": 1, "right": 2, "bottom": 1, "top": 2}})");
+         },
+         V + "exits: no way leads from room \"vault\" to the dungeon's end, whichever exits the "
+             "player takes"},
+        {"the start room's only exit leads back into it",
+         [](Files& f) {
+             replace(f.dungeon, R"("hall_east": {"room": "vault")",
+                     R"("hall_east": {"room": "hall")");
+         },
+         D + "exits.hall_east.room: the start room's exit \"hall_east\" leads back into the start "
+             "room"},
     };
 }
 

@@ -53,6 +53,27 @@ TEST_F(DungeonCheckTest, EachBrokenDungeonIsReportedInWords) {
     }
 }
 
+// Every room of a trap is named, each once, and nothing else.
+TEST_F(DungeonCheckTest, ATrapOfRoomsNamesEachOfItsRooms) {
+    for (const BrokenDungeons::Case& broken : BrokenDungeons::cases()) {
+        if (std::string(broken.name) != "two rooms that lead only to each other") {
+            continue;
+        }
+        BrokenDungeons::Files files;
+        broken.breakIt(files);
+        const std::string reason =
+            "exits: no way leads from room \"R\" to the dungeon's end, whichever exits the "
+            "player takes";
+        std::string vault = "dungeons/dungeon0/vault.json: " + reason;
+        std::string cellar = "dungeons/dungeon0/cellar.json: " + reason;
+        BrokenDungeons::replace(vault, "\"R\"", "\"vault\"");
+        BrokenDungeons::replace(cellar, "\"R\"", "\"cellar\"");
+        EXPECT_EQ(check(files), (std::vector<std::string>{vault, cellar}));
+        return;
+    }
+    FAIL() << "no trap among the broken dungeons";
+}
+
 TEST_F(DungeonCheckTest, AMissingDungeonFileSaysItIsMissing) {
     std::filesystem::create_directories(folder_);
     EXPECT_EQ(DungeonCheck::checkDungeon(folder_, "dungeons/none.json"),

@@ -25,10 +25,21 @@ namespace {
 using Route = std::vector<Vector2f>;
 using Items = std::vector<InventoryItem>;
 
+// The behaviour every kind shares, alone: no attack and no fields of its own.
+class PlainEnemy : public EnemyModel {
+  public:
+    using EnemyModel::EnemyModel;
+    PlainEnemy(const PlainEnemy& source) = default;
+    std::unique_ptr<GameObjectModel> copy() const override {
+        return std::unique_ptr<GameObjectModel>(new PlainEnemy(*this));
+    }
+    void visitKindFields(StateFieldVisitor& /*visitor*/) override {}
+};
+
 std::unique_ptr<EnemyModel> makeEnemy(EnemyTestRoom& room, Vector2f position,
                                       CompassDirection facing, Route route = {}, Items items = {},
                                       int32_t health = 4) {
-    return std::make_unique<EnemyModel>(room.room.get(), 0, health, facing, position, items, route);
+    return std::make_unique<PlainEnemy>(room.room.get(), 0, health, facing, position, items, route);
 }
 
 // A player standing still at `position` (its sweep already settled there).

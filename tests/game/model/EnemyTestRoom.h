@@ -10,9 +10,7 @@
 #include "game/model/PlayerModel.h"
 
 // A room for enemy tests, drawn as text with the top row first: '#' is a wall, anything else
-// floor. `step` runs one simulation step of the room the way the game does: every object's
-// update in list order (objects added meanwhile included), the collisions, then the removal of
-// marked objects.
+// floor. `step` runs one simulation step of the room the way the game does.
 class EnemyTestRoom {
   public:
     explicit EnemyTestRoom(const std::vector<std::string>& rows) {
@@ -50,17 +48,7 @@ class EnemyTestRoom {
         return player;
     }
 
-    void step() {
-        for (size_t i = 0; i < room->objectCount(); i++) {
-            room->objectAtIndex(i)->update();
-        }
-        CollisionManager::run(*room);
-        for (size_t i = room->objectCount(); i-- > 0;) {
-            if (room->objectAtIndex(i)->markedForRemoval) {
-                room->removeObjectAtIndex(i);
-            }
-        }
-    }
+    void step() { room->step(); }
     void steps(int count) {
         for (int i = 0; i < count; i++) {
             step();

@@ -85,18 +85,9 @@ class Glider : public MovingEntityModel {
     Glider(const Glider& source) = default;
 };
 
-// One step the way the game runs it: every object's update in list order, the collision
-// manager, then removal of the marked objects.
+// One step the way the game runs it.
 inline void stepRoom(DungeonRoomStateModel& room) {
-    for (size_t i = 0; i < room.objectCount(); ++i) {
-        room.objectAtIndex(i)->update();
-    }
-    CollisionManager::run(room);
-    for (size_t i = room.objectCount(); i-- > 0;) {
-        if (room.objectAtIndex(i)->markedForRemoval) {
-            room.removeObjectAtIndex(i);
-        }
-    }
+    room.step();
 }
 
 template <class T, class... Args>

@@ -1,4 +1,4 @@
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "game/screens/PreferencesFile.h"
+#include "game/settings/PreferencesFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

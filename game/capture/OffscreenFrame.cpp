@@ -1,4 +1,4 @@
-#include "game/screens/OffscreenFrame.h"
+#include "game/capture/OffscreenFrame.h"
 
 #include <GL/glew.h>
 

@@ -9,7 +9,7 @@
 #include "framework/Atom.h"
 #include "framework/BurlObject.h"
 #include "framework/EventDispatcher.h"
-#include "game/screens/ItemConfirmation.h"
+#include "framework/ItemConfirmation.h"
 
 class DungeonModel;
 class GameStateController;

@@ -1,4 +1,4 @@
-#include "game/screens/MenuText.h"
+#include "game/view/MenuText.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "game/screens/ExportFrameWriter.h"
+#include "game/capture/ExportFrameWriter.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "game/screens/RunTrace.h"
+#include "game/runs/RunTrace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/screens/GameSave.h"
+#include "game/runs/GameSave.h"
 
 #include <cmath>
 

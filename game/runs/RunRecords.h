@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 
 // The best times of each class in each dungeon: the best whole run (its steps, date and run,
 // whose recording is kept) and the best time spent in every room, whose sum is the best time

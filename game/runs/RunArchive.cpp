@@ -1,4 +1,4 @@
-#include "game/screens/RunArchive.h"
+#include "game/runs/RunArchive.h"
 
 #include <ctime>
 #include <filesystem>

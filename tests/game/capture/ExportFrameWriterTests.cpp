@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/ExportFrameWriter.h"
+#include "game/capture/ExportFrameWriter.h"
 
 // Each frame's result names its file and, when it was not written, the cause, whichever thread
 // wrote it.

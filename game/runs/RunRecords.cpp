@@ -1,4 +1,4 @@
-#include "game/screens/RunRecords.h"
+#include "game/runs/RunRecords.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // A live game kept as a run: its files at each room change, continuing it, the best times and the
 // archive's pruning.
 
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +16,8 @@
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/GameplaySimulation.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
 

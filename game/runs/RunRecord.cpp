@@ -1,4 +1,4 @@
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 
 #include <algorithm>
 #include <cinttypes>

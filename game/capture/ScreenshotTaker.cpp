@@ -1,4 +1,4 @@
-#include "game/screens/ScreenshotTaker.h"
+#include "game/capture/ScreenshotTaker.h"
 
 #include <GL/glew.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include "framework/ResourceManager.h"
 #include "framework/ScreenManager.h"
 #include "framework/math/Matrix.h"
-#include "game/screens/MenuText.h"
-#include "game/screens/OffscreenFrame.h"
+#include "game/capture/OffscreenFrame.h"
+#include "game/view/MenuText.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/PNGImageIO.h"

@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "app/StartUp.h"
 #include "audio/AudioManager.h"
 #include "framework/Ranrot.h"
 #include "framework/ResourceFolder.h"
 #include "framework/ScreenManager.h"
+#include "game/capture/ScreenshotTaker.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/ConfigureControlsState.h"
 #include "game/screens/GameSession.h"
@@ -20,7 +22,6 @@
 #include "game/screens/InstructionsState.h"
 #include "game/screens/PreferencesState.h"
 #include "game/screens/RecordsState.h"
-#include "game/screens/ScreenshotTaker.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
 #include "game/screens/WindowIcon.h"
@@ -123,7 +124,7 @@ Game& theGame() {
 
 }  // namespace
 
-bool Target::wantsSmoothing() {
+bool StartUp::wantsSmoothing() {
     // The preferences are read now, before the window is made, which is when smoothing is chosen.
     Game& game = theGame();
     if (!game.session) {
@@ -133,7 +134,7 @@ bool Target::wantsSmoothing() {
                                            Shell::rendererIsAccelerated());
 }
 
-bool Target::findResources() {
+bool StartUp::findResources() {
     const ResourceFolder::Lookup lookup =
         ResourceFolder::findForThisProcess(GameplayState::DUNGEON_NAME);
     if (!lookup.found()) {
@@ -151,7 +152,7 @@ bool Target::findResources() {
     return true;
 }
 
-void Target::init(int, char**) {
+void StartUp::init(int, char**) {
     // Something in the window at once, before anything is loaded: an empty frame in the splash
     // menu's background colour instead of whatever the window showed when it was mapped.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -270,4 +271,12 @@ void Target::init(int, char**) {
         Shell::enterFullScreen(Shell::getDisplayIndexFromWindow());
     }
     Shell::mainLoop();
+}
+
+ProgramEntry::GameStartUp StartUp::gameStartUp() {
+    ProgramEntry::GameStartUp startUp;
+    startUp.findResources = findResources;
+    startUp.wantsSmoothing = wantsSmoothing;
+    startUp.init = init;
+    return startUp;
 }

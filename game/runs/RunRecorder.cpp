@@ -1,4 +1,4 @@
-#include "game/screens/RunRecorder.h"
+#include "game/runs/RunRecorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/GameStateSnapshot.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/model/PlayerModel.h"
-#include "game/screens/GameplaySimulation.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "framework/Atom.h"
-#include "game/screens/GameSave.h"
-#include "game/screens/RunArchive.h"
-#include "game/screens/RunRecord.h"
-#include "game/screens/RunRecords.h"
-#include "game/screens/RunTrace.h"
+#include "game/runs/GameSave.h"
+#include "game/runs/RunArchive.h"
+#include "game/runs/RunRecord.h"
+#include "game/runs/RunRecords.h"
+#include "game/runs/RunTrace.h"
 
 class GameplaySimulation;
 

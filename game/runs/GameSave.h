@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/RunRecord.h"
+#include "game/runs/RunRecord.h"
 #include "serialization/JSONNode.h"
 
 // The save a game is continued from: the whole game (a GameStateSnapshot) as the player entered
