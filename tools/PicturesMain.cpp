@@ -36,7 +36,7 @@
 #include "game/model/PlayerSpeedsterModel.h"
 #include "game/model/PlayerSpyModel.h"
 #include "game/screens/GameSession.h"
-#include "game/screens/GameplaySimulation.h"
+#include "game/model/GameplaySimulation.h"
 #include "game/view/EnemyView.h"
 #include "game/view/FigureDrawer.h"
 #include "game/view/GameplayCamera.h"
@@ -147,7 +147,7 @@ int runSheet(const std::string& requestedPath) {
             EnemySpawn spawn;
             spawn.type = kind.type;
             spawn.position = {1.5f, 1.5f};
-            std::unique_ptr<GameObjectModel> enemy = GameStateModel::createEnemy(spawn, room.get());
+            std::unique_ptr<GameObjectModel> enemy = EnemyCatalog::create(spawn, room.get());
             if (enemy == nullptr) {
                 continue;
             }
