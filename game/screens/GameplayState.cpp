@@ -708,6 +708,11 @@ void GameplayState::drawFrame(double interval) {
                          runRecorder_ != nullptr ? runRecorder_->lastSplit() : noSplit);
     }
     if (simulation_->paused() && pauseView_ != nullptr) {
+        const PlayerModel* player = simulation_->gameStateModel()->player;
+        if (view_->look == ViewLook::FIGURES && player != nullptr) {
+            pauseView_->standClearOf(
+                view_->camera->getMatrix().multiplyVector2f(player->position).y);
+        }
         pauseView_->draw();
     }
     if (session_->debugMode) {

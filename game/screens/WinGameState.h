@@ -6,10 +6,12 @@
 
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuScreenState.h"
+#include "game/view/FigureDrawer.h"
 
 // Shown when the dungeon is complete: "You win!", how often the player died on the way, how fast
 // the run was played when the game-speed assist slowed it, the run's time (and whether it is a
-// new best), and "Done", which returns to the splash menu.
+// new best), and "Done", which returns to the splash menu. In the figures look the class's figure
+// stands over it all.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);
@@ -25,7 +27,12 @@ class WinGameState : public MenuScreenState {
     static std::string timeLine(const GameSession::RunSummary& run);
 
   protected:
+    void activate() override;
+    void deactivate() override;
     void draw() override;
     // Any button anywhere: "done", silently.
     bool mouseDown(Atom eventID, void* eventData) override;
+
+  private:
+    std::unique_ptr<FigureDrawer> figure_;
 };

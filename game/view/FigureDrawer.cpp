@@ -87,3 +87,9 @@ void FigureDrawer::draw(const Matrix& matrix, FigureSheet::Frame frame, uint32_t
     atlas_->texture->deactivate();
     glDisable(GL_BLEND);
 }
+
+void FigureDrawer::drawAt(float x, float y, float size, FigureSheet::Frame frame,
+                          uint32_t bodyColor) const {
+    const float scale = size / span();
+    draw(Matrix().translated(x, y, 0.0f).scaled(scale, scale, 1.0f), frame, bodyColor);
+}

@@ -38,6 +38,10 @@ class FigureDrawer {
     void draw(const Matrix& matrix, FigureSheet::Frame frame, uint32_t bodyColor,
               uint32_t gearColor = 0xFFFFFFFF, float scale = 1.0f) const;
 
+    // Draws the frame standing upright, `size` wide, centred on (x, y) of the projection in
+    // force (the menus), in the creature's colour.
+    void drawAt(float x, float y, float size, FigureSheet::Frame frame, uint32_t bodyColor) const;
+
     // Draws the named atlas entry (a decoration, the glow) as a square of `size` tiles centred
     // on the matrix's origin, in `color`, with the blend function in force.
     static void drawEntry(const AtlasEntry& entry, const Matrix& matrix, float size,

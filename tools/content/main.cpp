@@ -22,6 +22,7 @@
 #include "tools/content/SoundEffects.h"
 #include "tools/content/SpritePainter.h"
 #include "tools/content/TileAtlasPainter.h"
+#include "tools/content/TitlePainter.h"
 
 namespace {
 const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     if (!dungeonOnly) {
         writeSpriteTextures(writer);
         writeFigureSheet(writer);
+        writeTitlePicture(writer);
         writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
         writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
         writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");
