@@ -136,6 +136,48 @@ std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path, size
     return bytes;
 }
 
+std::optional<std::vector<uint8_t>> readFileLimited(const std::string& path, size_t limit) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<uintmax_t>(status.st_size) > limit) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
+    // It may have grown between the two looks.
+    if (bytes && bytes->size() > limit) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string byteSizeText(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) {
+        return std::to_string(bytes >> 20) + " MiB";
+    }
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) {
+        return std::to_string(bytes >> 10) + " KiB";
+    }
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string readFailure(size_t limit) {
+    const int cause = errno;
+    switch (cause) {
+        case ENOENT:
+            return "the file is missing";
+        case EFBIG:
+            return "the file is larger than " + byteSizeText(limit) + ", the most it may hold";
+        case EISDIR:
+            return "it is a folder, not a file";
+        case 0:
+            return "the file cannot be read";
+        default:
+            return std::strerror(cause);
+    }
+}
+
 bool writeFileSimple(const std::string& path, const void* bytes, size_t length) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {

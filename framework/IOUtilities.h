@@ -68,6 +68,18 @@ bool memwrite(memwriteContext* context, size_t length, const void* bytes);
 std::optional<std::vector<uint8_t>> readFileSimple(const std::string& path,
                                                    size_t* outLength = nullptr);
 
+// As readFileSimple for a file that may hold at most `limit` bytes: every file of outside data
+// that is parsed is read this way, so that no file can make its reader take memory without
+// bound. A larger file is not read: errno is then EFBIG.
+std::optional<std::vector<uint8_t>> readFileLimited(const std::string& path, size_t limit);
+
+// Why a read of a file of at most `limit` bytes failed, in words, from errno: "the file is
+// missing", "the file is larger than 1 MiB, the most it may hold", or the system's words.
+std::string readFailure(size_t limit);
+
+// A size in bytes as a person reads it: "1 MiB", "64 KiB", "300 bytes".
+std::string byteSizeText(size_t bytes);
+
 // Creates or truncates the file and writes the bytes. False when it cannot be opened or not
 // every byte reached it (a full disk, an I/O error); errno then tells why.
 bool writeFileSimple(const std::string& path, const void* bytes, size_t length);

@@ -39,3 +39,27 @@ char* printHexString(const void* bytes, size_t length, char* buffer, size_t buff
     }
     return buffer;
 }
+
+std::string escapeControlBytes(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    auto escape = [&result](unsigned char byte) {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02X", byte);
+        result += code;
+    };
+    for (size_t index = 0; index < text.size(); index++) {
+        const unsigned char byte = static_cast<unsigned char>(text[index]);
+        if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else if (byte == 0xC2 && index + 1 < text.size() &&
+                   static_cast<unsigned char>(text[index + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[index + 1]) <= 0x9F) {
+            escape(byte);
+            escape(static_cast<unsigned char>(text[++index]));
+        } else {
+            result += static_cast<char>(byte);
+        }
+    }
+    return result;
+}

@@ -14,9 +14,12 @@
 # - its memory grows: the mean resident size over the last window (a minute in a ten-minute run)
 #   may exceed the mean over the first window after a 10-second warm-up by at most 10 % + 16 MiB.
 #
-# Random input never sends Escape (on the splash menu it quits), but it can still choose "Quit"
-# there. A game that ends with status 0 that way is started again and the run goes on; the
-# memory check then applies to every run of the game that lived long enough to have both windows.
+# Random input never sends Escape (on the splash menu it quits) and never clicks in the bottom
+# quarter of the window (the splash menu's lowest item, "Quit", takes every click there), but keys
+# can still choose "Quit". A game that ends with status 0 that way is started again and the run
+# goes on; the memory check then applies to every run of the game that lived long enough to have
+# both windows. When no run has lived that long by the end, the soak goes on until one has (at
+# most SECONDS more): a quit is never a failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -130,8 +133,9 @@ pressRandomKey() {
   fi
 }
 moveOrClickMouse() {
-  xdotool mousemove --window "$window_id" $(( RANDOM % 1280 )) $(( RANDOM % 720 )) 2> /dev/null
-  if (( RANDOM % 2 == 0 )); then
+  local y=$(( RANDOM % 720 ))
+  xdotool mousemove --window "$window_id" $(( RANDOM % 1280 )) "$y" 2> /dev/null
+  if (( RANDOM % 2 == 0 && y < 540 )); then
     xdotool click "${buttons[RANDOM % ${#buttons[@]}]}" 2> /dev/null
   fi
 }
@@ -156,17 +160,30 @@ checked=0
 
 startGame || fail "the game did not start"
 end=$(( SECONDS + duration ))
+lastEnd=$(( end + duration ))
 lastPicture=""
 lastChange=$SECONDS
 nextLook=$SECONDS
-while (( SECONDS < end )); do
+longEnough=$(( warmup + 2 * window ))
+# Until the end, and past it while no run of the game has lived long enough to be compared.
+inTime() {
+  (( SECONDS < end )) && return 0
+  (( checked > 0 || SECONDS - runStart >= longEnough || SECONDS >= lastEnd )) && return 1
+  if [[ -z "${saidLonger:-}" ]]; then
+    echo "soak: no run of the game has lived ${longEnough} s yet; going on until one has" \
+         "(at most $(( lastEnd - SECONDS )) s more)"
+    saidLonger=1
+  fi
+  return 0
+}
+while inTime; do
   if ! kill -0 "$gamePid" 2> /dev/null; then
     wait "$gamePid"
     status=$?
     gamePid=0
     (( status != 0 )) && fail "the game ended with status $status"
     checkMemory "$logs/rss$runs.txt" $(( SECONDS - runStart )) || fail "memory grew"
-    (( SECONDS - runStart >= warmup + 2 * window )) && checked=$(( checked + 1 ))
+    (( SECONDS - runStart >= longEnough )) && checked=$(( checked + 1 ))
     echo "soak: the game was quit from its menu after $(( SECONDS - runStart )) s; starting it again"
     startGame || fail "the game did not start again"
     lastChange=$SECONDS
@@ -192,7 +209,7 @@ done
 
 kill -0 "$gamePid" 2> /dev/null || fail "the game ended at the last moment"
 checkMemory "$logs/rss$runs.txt" $(( SECONDS - runStart )) || fail "memory grew"
-(( SECONDS - runStart >= warmup + 2 * window )) && checked=$(( checked + 1 ))
+(( SECONDS - runStart >= longEnough )) && checked=$(( checked + 1 ))
 (( checked == 0 )) && fail "no run of the game lasted long enough to compare its memory"
 echo "soak: passed ($runs run(s) of the game, seed $seed)"
 if [[ -z "${SOAK_LOG:-}" ]]; then

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "framework/Base64.h"
+#include "framework/IOUtilities.h"
 #include "serialization/JSONParser.h"
 
 namespace {
@@ -90,7 +91,8 @@ const char* typeName(JSONNodeType type) {
 // Why a file could not be read as JSON: the file missing or unreadable, or where its text is
 // not JSON.
 std::string parseFailure(const JSONParseError& error) {
-    if (error.code == JSON_PARSE_ERROR_FILE_NOT_FOUND) {
+    if (error.code == JSON_PARSE_ERROR_FILE_NOT_FOUND ||
+        error.code == JSON_PARSE_ERROR_OUT_OF_MEMORY) {
         return error.description;
     }
     return std::string(error.description) + " at line " + std::to_string(error.lineIndex + 1) +
@@ -116,10 +118,7 @@ std::unique_ptr<JSONDeserializationContext> JSONDeserializationContext::createWi
     auto context = std::make_unique<JSONDeserializationContext>(JSONParser::loadFile(path, &error));
     if (context->status != SERIALIZATION_ERROR_OK) {
         if (error.code == JSON_PARSE_ERROR_FILE_NOT_FOUND) {
-            const int cause = errno;
-            context->failureReason = cause == ENOENT ? "the file is missing"
-                                     : cause != 0    ? std::strerror(cause)
-                                                     : "the file cannot be read";
+            context->failureReason = readFailure(JSONParser::MAX_FILE_SIZE);
         } else {
             context->failureReason = parseFailure(error);
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <locale.h>
@@ -331,7 +332,9 @@ std::optional<std::string> unescapeJSONString(std::string_view escaped) {
 
 namespace JSONParser {
 
-std::unique_ptr<JSONNode> loadString(std::string_view text, JSONParseError* outError) {
+namespace {
+
+std::unique_ptr<JSONNode> parseDocument(std::string_view text, JSONParseError* outError) {
     Tokenizer tokens(text);
     auto failAt = [&](size_t charIndex, int32_t code, const char* description) {
         fillError(outError, text, charIndex, code, description);
@@ -459,8 +462,24 @@ std::unique_ptr<JSONNode> loadString(std::string_view text, JSONParseError* outE
     return root;
 }
 
+}  // namespace
+
+std::unique_ptr<JSONNode> loadString(std::string_view text, JSONParseError* outError) {
+    try {
+        return parseDocument(text, outError);
+    } catch (const std::bad_alloc&) {
+        // A document of many small values takes far more memory than its text.
+        if (outError != nullptr) {
+            *outError = JSONParseError{};
+            outError->code = JSON_PARSE_ERROR_OUT_OF_MEMORY;
+            outError->description = "The document needs more memory than there is to read it";
+        }
+        return nullptr;
+    }
+}
+
 std::unique_ptr<JSONNode> loadFile(const std::string& path, JSONParseError* outError) {
-    std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
+    std::optional<std::vector<uint8_t>> bytes = readFileLimited(path, MAX_FILE_SIZE);
     if (!bytes) {
         if (outError != nullptr) {
             outError->code = JSON_PARSE_ERROR_FILE_NOT_FOUND;

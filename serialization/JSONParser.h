@@ -17,6 +17,8 @@ enum : int32_t {
     JSON_PARSE_ERROR_UNEXPECTED_EOF = 4,
     JSON_PARSE_ERROR_UNEXPECTED_TOKEN = 5,
     JSON_PARSE_ERROR_FILE_NOT_FOUND = 6,
+    // The document needs more memory than could be had.
+    JSON_PARSE_ERROR_OUT_OF_MEMORY = 7,
 };
 
 // Where and why a parse failed. charIndex is the byte offset of the offending token (the text
@@ -36,8 +38,12 @@ namespace JSONParser {
 // no terminator). On failure returns null and, when `outError` is given, fills it.
 std::unique_ptr<JSONNode> loadString(std::string_view text, JSONParseError* outError = nullptr);
 
-// As loadString over the file's contents. An unreadable file gives JSON_PARSE_ERROR_FILE_NOT_FOUND
-// with only code and description set.
+// The most a file read by loadFile may hold: every description of the game's content (rooms, the
+// dungeon, textures, atlases, the font, the sound list) is far smaller.
+constexpr size_t MAX_FILE_SIZE = size_t{1} << 20;
+
+// As loadString over the file's contents. An unreadable file, or one larger than MAX_FILE_SIZE
+// (errno EFBIG), gives JSON_PARSE_ERROR_FILE_NOT_FOUND with only code and description set.
 std::unique_ptr<JSONNode> loadFile(const std::string& path, JSONParseError* outError = nullptr);
 
 }  // namespace JSONParser

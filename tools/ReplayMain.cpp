@@ -117,26 +117,35 @@ void printTrace(const GameplaySimulation& simulation, bool withObjects) {
     std::printf("\n");
 }
 
+// Why an input session could not be loaded, in words, from its loader's error and errno.
+std::string sessionFailure(int32_t error) {
+    if (error != INPUT_SESSION_ERROR_FILE_NOT_FOUND) {
+        return InputSession::errorString(error);
+    }
+    return errno == ENOENT ? "the file is missing" : std::strerror(errno);
+}
+
 const char* const CLASS_NAMES[] = {"Berserker", "Ranger", "Spy", "Duelist", "Speedster"};
 
 // Replays the run of the record at `recordPath`; see the top of this file.
 int verifyRun(const char* recordPath, const std::string& resources) {
-    std::optional<std::vector<uint8_t>> text = readFileSimple(recordPath);
+    std::optional<std::vector<uint8_t>> text = readFileLimited(recordPath, RunRecord::MAX_SIZE);
     std::string reason;
     std::optional<RunRecord> record =
         text ? RunRecord::fromJSON(std::string(text->begin(), text->end()), &reason) : std::nullopt;
     if (!record) {
         std::fprintf(stderr, "Error: Couldn't read the run record %s: %s\n", recordPath,
-                     text ? reason.c_str() : std::strerror(errno));
+                     text ? reason.c_str() : readFailure(RunRecord::MAX_SIZE).c_str());
         return 2;
     }
     const std::string recordingPath =
         (std::filesystem::path(recordPath).parent_path() / record->recording).string();
-    int32_t error = 0;
+    int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
+    errno = 0;
     std::unique_ptr<InputSession> session = InputSession::loadFile(recordingPath, &error);
     if (session == nullptr) {
-        std::fprintf(stderr, "Error: Couldn't load the recording %s (error %d)\n",
-                     recordingPath.c_str(), static_cast<int>(error));
+        std::fprintf(stderr, "Error: Couldn't load the recording %s: %s\n", recordingPath.c_str(),
+                     sessionFailure(error).c_str());
         return 2;
     }
     std::unique_ptr<HeadlessGame> game = HeadlessGame::open(resources);
@@ -309,12 +318,8 @@ int main(int argc, char** argv) {
     errno = 0;
     std::unique_ptr<InputSession> session = InputSession::loadFile(sessionPath, &error);
     if (session == nullptr) {
-        const char* reason = error != INPUT_SESSION_ERROR_FILE_NOT_FOUND
-                                 ? InputSession::errorString(error)
-                             : errno == ENOENT ? "the file is missing"
-                                               : std::strerror(errno);
-        std::fprintf(stderr, "Error: Couldn't load the input session %s (error %d: %s)\n",
-                     sessionPath, static_cast<int>(error), reason);
+        std::fprintf(stderr, "Error: Couldn't load the input session %s: %s\n", sessionPath,
+                     sessionFailure(error).c_str());
         return 1;
     }
     // A class of 99 is refused, not played as a berserker; --class stands in for the recorded one.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "framework/StringUtilities.h"
+
 // One thing wrong with a dungeon's files, as the dungeon check and the loaders report it: the
 // file at fault, the field or tile within it, and the reason in words. A warning is something the
 // game adjusts or leaves out and goes on; anything else makes the dungeon unplayable.
@@ -18,6 +20,6 @@ struct DungeonProblem {
         if (!field.empty()) {
             text += field + ": ";
         }
-        return text + reason;
+        return escapeControlBytes(text + reason);
     }
 };

@@ -14,6 +14,8 @@
 // the previous save in one step (replaceFileContents), and is outside data when read back.
 struct GameSave {
     static constexpr uint32_t FORMAT_VERSION = 1;
+    // The most a save file may hold; a larger one is refused unread.
+    static constexpr size_t MAX_SIZE = size_t{4} << 20;
 
     std::string gameVersion;
     std::string dungeonDigest;

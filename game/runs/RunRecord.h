@@ -12,6 +12,8 @@
 // claims (driftmoor-replay --verify). A record is outside data when it is read back.
 struct RunRecord {
     static constexpr uint32_t FORMAT_VERSION = 1;
+    // The most a run record file may hold; a larger one is refused unread.
+    static constexpr size_t MAX_SIZE = size_t{1} << 20;
     // Simulation steps per second of game time; a run's time is its steps divided by this.
     static constexpr uint32_t STEPS_PER_SECOND = 120;
 

@@ -36,9 +36,12 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(const RunA
         }
         return std::nullopt;
     };
-    std::optional<std::vector<uint8_t>> text = readFileSimple(archive.savePath());
+    std::optional<std::vector<uint8_t>> text =
+        readFileLimited(archive.savePath(), GameSave::MAX_SIZE);
     if (!text) {
-        return refuse("there is no saved game");
+        return refuse(errno == ENOENT
+                          ? "there is no saved game"
+                          : "the save cannot be read: " + readFailure(GameSave::MAX_SIZE));
     }
     std::string reason;
     std::optional<GameSave> save =

@@ -1,6 +1,8 @@
 #include "game/runs/RunRecords.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "framework/IOUtilities.h"
 #include "serialization/JSONEmitter.h"
@@ -22,8 +24,13 @@ uint32_t RunRecords::ClassBests::bestPossible() const {
 }
 
 RunRecords RunRecords::load(const std::string& path) {
-    std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
+    std::optional<std::vector<uint8_t>> bytes = readFileLimited(path, MAX_SIZE);
     if (!bytes) {
+        if (errno != ENOENT) {
+            std::fprintf(
+                stderr, "Warning: Couldn't read the best times in %s (%s); starting without them\n",
+                path.c_str(), readFailure(MAX_SIZE).c_str());
+        }
         return {};
     }
     std::optional<RunRecords> records = fromJSON(std::string(bytes->begin(), bytes->end()));

@@ -16,6 +16,8 @@
 class RunRecords {
   public:
     static constexpr uint32_t FORMAT_VERSION = 1;
+    // The most the best times' file may hold; a larger one is refused unread.
+    static constexpr size_t MAX_SIZE = size_t{1} << 20;
 
     struct BestRun {
         std::string runID;

@@ -13,6 +13,8 @@
 // 16 bits, facing 8 bits, a zero byte, x and y as 32-bit floats). Outside data when read back.
 class RunTrace {
   public:
+    // The most a trace file may hold (some ten hours of play); a larger one is refused unread.
+    static constexpr size_t MAX_SIZE = size_t{32} << 20;
     // A sample is taken every this many steps.
     static constexpr uint32_t STEPS_PER_SAMPLE = 4;
 

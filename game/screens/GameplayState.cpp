@@ -18,6 +18,7 @@
 #include "framework/ScreenManager.h"
 #include "game/capture/ExportFrameWriter.h"
 #include "game/capture/OffscreenFrame.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
@@ -148,7 +149,7 @@ void GameplayState::activate() {
     // its first problem is shown, and every one is printed.
     unplayableProblem_ = {};
     const std::vector<DungeonProblem> problems =
-        DungeonCheck::check(*session_->resourceManager, DUNGEON_NAME);
+        DungeonCheck::check(PNGTileMapDecoder::shared(), DUNGEON_NAME);
     for (const DungeonProblem& problem : problems) {
         std::fprintf(stderr, "%s: %s\n", problem.warning ? "Warning" : "Error",
                      problem.line().c_str());
@@ -316,7 +317,7 @@ void GameplayState::loadGhost() {
             records.find(session_->playerClass, session_->dungeonDigest);
         bests != nullptr && bests->bestRun) {
         if (std::optional<std::vector<uint8_t>> bytes =
-                readFileSimple(archive.tracePath(bests->bestRun->runID))) {
+                readFileLimited(archive.tracePath(bests->bestRun->runID), RunTrace::MAX_SIZE)) {
             ghost_ = RunTrace::fromBytes(*bytes);
         }
     }

@@ -126,7 +126,7 @@ std::unique_ptr<HashTable> salvage(const std::string& text) {
 }
 
 std::optional<std::string> fileText(const std::string& path) {
-    std::optional<std::vector<uint8_t>> bytes = readFileSimple(path);
+    std::optional<std::vector<uint8_t>> bytes = readFileLimited(path, PreferencesFile::MAX_SIZE);
     if (!bytes) {
         return std::nullopt;
     }
@@ -177,7 +177,7 @@ PreferencesFile::Contents PreferencesFile::readUnlocked(bool keepBackup) {
     if (!text) {
         if (errno != ENOENT) {
             contents.damaged = true;
-            contents.reason = std::strerror(errno);
+            contents.reason = readFailure(MAX_SIZE);
         }
         return contents;
     }

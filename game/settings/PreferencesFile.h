@@ -18,6 +18,9 @@
 //   lock on the folder, so a temporary file is only removed when no save is writing it.
 class PreferencesFile {
   public:
+    // The most the preferences file may hold; a larger one is damaged, kept aside unread.
+    static constexpr size_t MAX_SIZE = size_t{1} << 20;
+
     explicit PreferencesFile(std::string path);
 
     struct Contents {

@@ -133,6 +133,26 @@ TEST(FileHelpers, AFullDiskIsReportedWithItsCause) {
     }
 }
 
+// Outside data is read only up to its format's limit, and a refusal says so in words.
+TEST(FileHelpers, AFileLargerThanItsLimitIsNotRead) {
+    const std::string path =
+        temporaryDirectory() + "/driftmoor_limit_test_" + std::to_string(getpid());
+    const std::vector<uint8_t> bytes(2048, 'x');
+    ASSERT_TRUE(writeFileSimple(path, bytes.data(), bytes.size()));
+    EXPECT_EQ(readFileLimited(path, 2048), bytes);
+    errno = 0;
+    EXPECT_FALSE(readFileLimited(path, 2047).has_value());
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(readFailure(1024), "the file is larger than 1 KiB, the most it may hold");
+    std::remove(path.c_str());
+    EXPECT_FALSE(readFileLimited(path, 2048).has_value());
+    EXPECT_EQ(readFailure(2048), "the file is missing");
+    EXPECT_FALSE(readFileLimited(temporaryDirectory(), 2048).has_value());
+    EXPECT_EQ(readFailure(2048), "it is a folder, not a file");
+    EXPECT_EQ(byteSizeText(size_t{4} << 20), "4 MiB");
+    EXPECT_EQ(byteSizeText(1000), "1000 bytes");
+}
+
 TEST(FileHelpers, TemporaryFileIsCreatedInTheTemporaryFolder) {
     int fd = -1;
     auto path = temporaryFilePath("driftmoor_XXXXXX", &fd);

@@ -376,8 +376,8 @@ TEST(ReplayToolTest, SessionsAreRefusedOrWarnedAboutInWords) {
         {"cut", sessionBytes(0, {{0, 1}, {10, 1}}, nullptr, std::string("\x05\0\0", 3)), 0,
          "ends 3 bytes into a record"},
         {"version", std::string("\x01\0", 2) + sessionBytes(0, {}).substr(2), 1,
-         "(error 1: unsupported format version)"},
-        {"short", std::string("\0\0\x04", 3), 1, "(error 2: the data end inside the header"},
+         ".session: unsupported format version\n"},
+        {"short", std::string("\0\0\x04", 3), 1, ".session: the data end inside the header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +392,7 @@ TEST(ReplayToolTest, SessionsAreRefusedOrWarnedAboutInWords) {
     auto [status, errors] = runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " " +
                                                (folder / "none.session").string());
     EXPECT_EQ(status, 1);
-    EXPECT_NE(errors.find("(error 0: the file is missing)"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("none.session: the file is missing\n"), std::string::npos) << errors;
     // --class stands in for a recorded class that names none.
     EXPECT_EQ(runCapturingErrors(std::string(DRIFTMOOR_REPLAY_PROGRAM) + " --resources " +
                                  RESOURCES.string() + " --class 1 " +

@@ -232,6 +232,79 @@ TEST(RoomFiles, BrokenBytesAreProblemsNotFaults) {
     }
 }
 
+// What editors write: a byte-order mark, Windows or old Mac line ends. The rooms read as they
+// would without them.
+TEST(RoomFiles, AByteOrderMarkAndEveryLineEndRead) {
+    struct Case {
+        const char* what;
+        std::string bom;
+        std::string lineEnd;
+    };
+    const Case cases[] = {{"byte-order mark", "\xEF\xBB\xBF", "\n"},
+                          {"CR LF line ends", "", "\r\n"},
+                          {"CR-only line ends", "", "\r"},
+                          {"both", "\xEF\xBB\xBF", "\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DungeonPlan plan;
+        plan.listFile = "dungeon.txt";
+        std::vector<RoomProblem> problems;
+        std::vector<std::string> names;
+        EXPECT_TRUE(DungeonPlan::parseList(
+            "dungeon.txt",
+            c.bom + "# the rooms" + c.lineEnd + "room hall" + c.lineEnd + "room vault" + c.lineEnd,
+            names, problems));
+        EXPECT_EQ(names, (std::vector<std::string>{"hall", "vault"}));
+        for (const char* name : {"hall.room", "vault.room"}) {
+            std::string text = c.bom;
+            for (const std::string& line : RoomText::lines(kGoodRooms.at(name))) {
+                text += line + c.lineEnd;
+            }
+            RoomFile room;
+            EXPECT_TRUE(RoomFile::parse(name, text, room, problems));
+            plan.rooms.push_back(room);
+        }
+        EXPECT_TRUE(plan.check(problems));
+        for (const RoomProblem& problem : problems) {
+            ADD_FAILURE() << problem.text();
+        }
+    }
+}
+
+// A problem that quotes the file shows a terminal's control bytes escaped, never raw.
+TEST(RoomFiles, ControlBytesInAProblemAreShownEscaped) {
+    RoomFile room;
+    std::vector<RoomProblem> problems;
+    RoomFile::parse("hall.room",
+                    "look keep\n\x1b]0;pwned\x07\x1b[2J\xc2\x9b"
+                    "1m\n",
+                    room, problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].text(),
+              "hall.room:2: unknown line \"\\x1B]0;pwned\\x07\\x1B[2J\\xC2\\x9B1m\" (look, map, "
+              "enemy, door, key, exit or # for a comment)");
+}
+
+// A room file too large to be one is named as too large, not as missing.
+TEST(RoomFiles, ARoomFileOverOneMebibyteIsNamedTooLarge) {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("large_room_" + std::to_string(getpid()));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "dungeon.txt") << "room hall\nroom vault\n";
+    std::ofstream(scratch / "hall.room") << kGoodRooms.at("hall.room");
+    std::ofstream(scratch / "vault.room")
+        << kGoodRooms.at("vault.room") << std::string((1 << 20) + 1, '\n');
+    DungeonPlan plan;
+    std::vector<RoomProblem> problems;
+    EXPECT_FALSE(DungeonPlan::load(scratch.string(), plan, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text(), (scratch / "dungeon.txt").string() + ":2: the room file " +
+                                      (scratch / "vault.room").string() +
+                                      " is larger than 1 MiB, the most a room file may hold");
+    std::filesystem::remove_all(scratch);
+}
+
 #ifdef DRIFTMOOR_CONTENT_GENERATOR
 // The generator writes nothing for a broken room and says where the mistake is.
 TEST(RoomFiles, TheGeneratorRefusesABrokenRoomNamingFileAndLine) {

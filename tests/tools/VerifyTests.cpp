@@ -142,6 +142,32 @@ TEST_F(VerifyTest, AnUnreadableRecordOrRecordingIsStatusTwo) {
     EXPECT_EQ(verify(write(record, "berserker")).status, 2);
     record.recording = "../berserker.session";
     EXPECT_EQ(verify(write(record, "berserker")).status, 2);
+    // Said in words, not as a number.
+    record.recording = "berserker.session";
+    std::ofstream(folder_ / "berserker.session", std::ios::binary | std::ios::trunc)
+        << std::string("\0\0\x04", 3);
+    const Outcome cut = verify(write(record, "berserker"));
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_NE(cut.errors.find("berserker.session: the data end inside the header"),
+              std::string::npos)
+        << cut.errors;
+    EXPECT_EQ(cut.errors.find("(error"), std::string::npos) << cut.errors;
+}
+
+// A record of 20 MB (a list of ten million numbers) once took 2 GB to parse; it is refused
+// unread, in words, as is anything over the limit the manual page states.
+TEST_F(VerifyTest, ARecordLargerThanItsLimitIsRefusedUnread) {
+    std::string text = "{\"format_version\": 1, \"padding\": [0";
+    while (text.size() < 20u << 20) {
+        text += ",0";
+    }
+    text += "]}";
+    std::ofstream(folder_ / "large.record.json") << text;
+    const Outcome outcome = verify(folder_ / "large.record.json");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.errors.find("the file is larger than 1 MiB, the most it may hold"),
+              std::string::npos)
+        << outcome.errors;
 }
 
 }  // namespace

@@ -18,10 +18,15 @@ constexpr std::uintmax_t kLargestFile = 1 << 20;
 constexpr float kArrivalSafeDistance = 6.0f;
 constexpr float kArrivalReach = 0.4375f + 0.5f;
 
-bool readFile(const std::string& path, std::string& text) {
+// The file's text, or why it cannot be had in `why`.
+bool readFile(const std::string& path, std::string& text, std::string& why) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) ||
-        std::filesystem::file_size(path, error) > kLargestFile || error) {
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = "no room file " + path;
+        return false;
+    }
+    if (std::filesystem::file_size(path, error) > kLargestFile || error) {
+        why = "the room file " + path + " is larger than 1 MiB, the most a room file may hold";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -114,7 +119,8 @@ bool DungeonPlan::load(const std::string& folder, DungeonPlan& plan,
     plan = DungeonPlan{};
     plan.listFile = folder + "/dungeon.txt";
     std::string text;
-    if (!readFile(plan.listFile, text)) {
+    std::string why;
+    if (!readFile(plan.listFile, text, why)) {
         problems.push_back({plan.listFile, 0, "cannot be read"});
         return false;
     }
@@ -131,8 +137,8 @@ bool DungeonPlan::load(const std::string& folder, DungeonPlan& plan,
             continue;
         }
         std::string path = folder + "/" + words[1] + ".room";
-        if (!readFile(path, text)) {
-            problems.push_back({plan.listFile, number, "no room file " + path});
+        if (!readFile(path, text, why)) {
+            problems.push_back({plan.listFile, number, why});
             continue;
         }
         RoomFile room;

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "framework/StringUtilities.h"
 #include "game/model/EnemyCatalog.h"
 #include "tools/content/RoomText.h"
 
@@ -340,7 +341,7 @@ class Reader {
 }  // namespace
 
 std::string RoomProblem::text() const {
-    return file + ":" + std::to_string(line) + ": " + message;
+    return escapeControlBytes(file + ":" + std::to_string(line) + ": " + message);
 }
 
 const std::vector<std::string>& RoomFile::lookNames() {

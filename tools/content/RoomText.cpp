@@ -13,18 +13,16 @@ namespace RoomText {
 
 std::vector<std::string> lines(std::string_view text) {
     std::vector<std::string> result;
-    size_t start = 0;
+    // An editor's byte-order mark before the first line is no part of it.
+    size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
+        size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
             end = text.size();
         }
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        result.emplace_back(line);
-        start = end + 1;
+        result.emplace_back(text.substr(start, end - start));
+        // "\r\n" ends one line, as "\n" and a lone "\r" do.
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     }
     return result;
 }

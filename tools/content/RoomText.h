@@ -7,7 +7,8 @@
 // The small pieces of reading the dungeon's text files: lines, words, names and key colours.
 namespace RoomText {
 
-// The lines of `text`, without their line ends ("\n" or "\r\n").
+// The lines of `text`, without their line ends ("\n", "\r\n" or a lone "\r"), and without a
+// UTF-8 byte-order mark before the first.
 std::vector<std::string> lines(std::string_view text);
 // The words of a line, split at spaces and tabs.
 std::vector<std::string> words(const std::string& line);

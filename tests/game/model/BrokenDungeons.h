@@ -228,6 +228,8 @@ inline std::vector<Case> cases() {
          },
          H + "exits.hall_west: the dungeon dungeons/dungeon0/dungeon0.json does not say where exit "
              "\"hall_west\" leads"},
+        {"room file over 1 MiB", [](Files& f) { f.vault += std::string((1 << 20) + 1, ' '); },
+         V + "the file is larger than 1 MiB, the most it may hold"},
         // Dungeons that load but cannot be played.
         {"two rooms that lead only to each other",
          [](Files& f) {
