@@ -65,7 +65,7 @@ void WinGameState::draw() {
     beginDrawing();
     if (figure_ != nullptr && figure_->ready()) {
         glMatrixMode(GL_MODELVIEW);
-        figure_->drawAt(0.0f, 0.42f, 0.75f, FigureSheet::FRAME_ATTACK,
+        figure_->drawAt(0.0f, 0.5f, 0.55f, FigureSheet::FRAME_ATTACK,
                         PlayerView::classFillColor(session->playerClass));
         glLoadIdentity();
     }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <utility>
+#include <vector>
 
 #include "framework/ResourceManager.h"
 #include "game/model/EnemyCatalog.h"
@@ -54,21 +55,54 @@ float FigureDrawer::span() const {
     return boss_ ? FigureSheet::BOSS_SPAN : FigureSheet::FIGURE_SPAN;
 }
 
-void FigureDrawer::drawEntry(const AtlasEntry& entry, const Matrix& matrix, float size,
-                             uint32_t color) {
+namespace {
+
+// x, y, s, t, r, g, b, a.
+constexpr int FLOATS_PER_VERTEX = 8;
+
+// Six vertexes of two triangles: the entry as a square of `size` about (x, y), in `color`.
+void appendQuad(float* out, const AtlasEntry& entry, float x, float y, float size, uint32_t color) {
     const float h = size / 2;
-    const float vertices[16] = {
-        -h, -h, entry.left,  entry.bottom, h,  -h, entry.right, entry.bottom,
-        h,  h,  entry.right, entry.top,    -h, h,  entry.left,  entry.top,
+    const float r = static_cast<float>((color >> 24) & 0xFF) / 255.0f;
+    const float g = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
+    const float b = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
+    const float a = static_cast<float>(color & 0xFF) / 255.0f;
+    const float corners[6][4] = {
+        {x - h, y - h, entry.left, entry.bottom}, {x + h, y - h, entry.right, entry.bottom},
+        {x + h, y + h, entry.right, entry.top},   {x + h, y + h, entry.right, entry.top},
+        {x - h, y + h, entry.left, entry.top},    {x - h, y - h, entry.left, entry.bottom},
     };
+    for (const auto& corner : corners) {
+        for (float value : {corner[0], corner[1], corner[2], corner[3], r, g, b, a}) {
+            *out++ = value;
+        }
+    }
+}
+
+}  // namespace
+
+void FigureDrawer::appendEntry(std::vector<float>& vertices, const AtlasEntry& entry, float x,
+                               float y, float size, uint32_t color) {
+    const size_t at = vertices.size();
+    vertices.resize(at + 6 * FLOATS_PER_VERTEX);
+    appendQuad(vertices.data() + at, entry, x, y, size, color);
+}
+
+void FigureDrawer::drawVertices(const std::vector<float>& vertices, const Matrix& matrix) {
+    if (vertices.empty()) {
+        return;
+    }
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix.m);
+    constexpr GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), vertices);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), vertices + 2);
-    setColor(color);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, stride, vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, stride, vertices.data() + 2);
+    glColorPointer(4, GL_FLOAT, stride, vertices.data() + 4);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / FLOATS_PER_VERTEX));
+    glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -79,11 +113,27 @@ void FigureDrawer::draw(const Matrix& matrix, FigureSheet::Frame frame, uint32_t
         return;
     }
     const float size = span() * scale;
+    // Body and gear in one call.
+    float vertices[12 * FLOATS_PER_VERTEX];
+    appendQuad(vertices, entries_[static_cast<size_t>(2 * frame)], 0, 0, size, bodyColor);
+    appendQuad(vertices + 6 * FLOATS_PER_VERTEX, entries_[static_cast<size_t>(2 * frame + 1)], 0, 0,
+               size, gearColor);
     atlas_->texture->activate();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawEntry(entries_[static_cast<size_t>(2 * frame)], matrix, size, bodyColor);
-    drawEntry(entries_[static_cast<size_t>(2 * frame + 1)], matrix, size, gearColor);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(matrix.m);
+    constexpr GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, stride, vertices);
+    glTexCoordPointer(2, GL_FLOAT, stride, vertices + 2);
+    glColorPointer(4, GL_FLOAT, stride, vertices + 4);
+    glDrawArrays(GL_TRIANGLES, 0, 12);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
     atlas_->texture->deactivate();
     glDisable(GL_BLEND);
 }

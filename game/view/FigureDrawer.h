@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/math/Matrix.h"
 #include "game/view/FigureSheet.h"
@@ -42,10 +43,12 @@ class FigureDrawer {
     // force (the menus), in the creature's colour.
     void drawAt(float x, float y, float size, FigureSheet::Frame frame, uint32_t bodyColor) const;
 
-    // Draws the named atlas entry (a decoration, the glow) as a square of `size` tiles centred
-    // on the matrix's origin, in `color`, with the blend function in force.
-    static void drawEntry(const AtlasEntry& entry, const Matrix& matrix, float size,
-                          uint32_t color);
+    // Adds an atlas entry (a decoration, the glow) as a square of `size` tiles centred on
+    // (x, y) in `color` to `vertices`, two triangles of (x, y, s, t, r, g, b, a); drawVertices
+    // draws them all in one call with the texture, matrix and blend function in force.
+    static void appendEntry(std::vector<float>& vertices, const AtlasEntry& entry, float x, float y,
+                            float size, uint32_t color);
+    static void drawVertices(const std::vector<float>& vertices, const Matrix& matrix);
 
   private:
     ResourceManager* resourceManager_;

@@ -158,7 +158,9 @@ RoomDecorations::RoomDecorations(DungeonRoomStateModel* roomState, ResourceManag
     }
     items_ = place(*roomState);
     for (const Decoration& decoration : items_) {
-        entries_.push_back(atlas_->lookup(decoration.name));
+        FigureDrawer::appendEntry(itemVertices_, atlas_->lookup(decoration.name),
+                                  decoration.position.x, decoration.position.y, decoration.size,
+                                  0xFFFFFFFF);
     }
     glow_ = atlas_->lookup("glow");
 }
@@ -176,15 +178,9 @@ void RoomDecorations::draw(double time, const Matrix& viewMatrix) const {
     atlas_->texture->activate();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (size_t index = 0; index < items_.size(); index++) {
-        const Decoration& decoration = items_[index];
-        FigureDrawer::drawEntry(
-            entries_[index],
-            viewMatrix.translated(decoration.position.x, decoration.position.y, 0.0f),
-            decoration.size, 0xFFFFFFFF);
-    }
+    FigureDrawer::drawVertices(itemVertices_, viewMatrix);
     // The lights add to what lies under them.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    lightVertices_.clear();
     for (const Decoration& decoration : items_) {
         if (decoration.light == 0) {
             continue;
@@ -192,10 +188,12 @@ void RoomDecorations::draw(double time, const Matrix& viewMatrix) const {
         const float strength = flicker(time, decoration.phase);
         const auto alpha = static_cast<uint32_t>(static_cast<float>(decoration.light & 0xFF) *
                                                  std::min(1.0f, strength));
-        FigureDrawer::drawEntry(
-            glow_, viewMatrix.translated(decoration.position.x, decoration.position.y, 0.0f),
-            2.0f * LIGHT_RADIUS, (decoration.light & 0xFFFFFF00u) | alpha);
+        FigureDrawer::appendEntry(lightVertices_, glow_, decoration.position.x,
+                                  decoration.position.y, 2.0f * LIGHT_RADIUS,
+                                  (decoration.light & 0xFFFFFF00u) | alpha);
     }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    FigureDrawer::drawVertices(lightVertices_, viewMatrix);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     atlas_->texture->deactivate();

@@ -56,6 +56,8 @@ class RoomDecorations {
     ResourceManager* resourceManager_;
     GLTextureAtlas* atlas_ = nullptr;
     std::vector<Decoration> items_;
-    std::vector<AtlasEntry> entries_;
+    // The decorations' quads, made once; the lights', coloured anew every frame.
+    std::vector<float> itemVertices_;
+    mutable std::vector<float> lightVertices_;
     AtlasEntry glow_{};
 };

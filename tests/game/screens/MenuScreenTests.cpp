@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ScreenTestFixture.h"
+#include "game/model/PlayerModel.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/InstructionsState.h"
 #include "game/screens/PreferencesState.h"
@@ -488,6 +489,25 @@ TEST_F(MenuTest, PreferencesShowTheTitleTheValuesAndWhenSmoothingApplies) {
     EXPECT_EQ(preferences->noteText(), "Smoothing changes take effect at the next start");
     EXPECT_GT(countInLine(-0.65625f, 0.0625f, WHITE_PIXEL), notePixels + 20);
     EXPECT_EQ(preferences->itemCount, static_cast<int32_t>(PreferencesState::options().size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChooseClassNumbers, EveryClassShowsItsHealthSpeedAndSpecialFromItsModel) {
+    const std::vector<std::string> berserker = ChooseClassState::statsLines(0);
+    const std::vector<std::string> speedster = ChooseClassState::statsLines(4);
+    ASSERT_EQ(berserker.size(), 3u);
+    EXPECT_EQ(berserker[0], "Health 20");
+    EXPECT_EQ(berserker[2], "Special: none");
+    EXPECT_EQ(speedster[2], "Special: dash");
+    // "Speed 6.6 tiles/s": the speedster runs faster than the berserker.
+    auto speed = [](const std::string& line) { return std::stof(line.substr(6)); };
+    EXPECT_GT(speed(speedster[1]), speed(berserker[1]));
+    EXPECT_NEAR(speed(berserker[1]), PlayerModel::MAX_SPEED * 120.0f, 0.05f);
+    // A number no class has reads as the first class.
+    EXPECT_EQ(ChooseClassState::statsLines(9), berserker);
 }
 
 }  // namespace
