@@ -130,7 +130,11 @@ void FigureDrawer::draw(const Matrix& matrix, FigureSheet::Frame frame, uint32_t
     glVertexPointer(2, GL_FLOAT, stride, vertices);
     glTexCoordPointer(2, GL_FLOAT, stride, vertices + 2);
     glColorPointer(4, GL_FLOAT, stride, vertices + 4);
+    // Most of a figure's square is clear: a software renderer skips blending those pixels.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
     glDrawArrays(GL_TRIANGLES, 0, 12);
+    glDisable(GL_ALPHA_TEST);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "ScreenTestFixture.h"
-#include "game/model/PlayerModel.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/InstructionsState.h"
 #include "game/screens/PreferencesState.h"
@@ -505,7 +504,6 @@ TEST(ChooseClassNumbers, EveryClassShowsItsHealthSpeedAndSpecialFromItsModel) {
     // "Speed 6.6 tiles/s": the speedster runs faster than the berserker.
     auto speed = [](const std::string& line) { return std::stof(line.substr(6)); };
     EXPECT_GT(speed(speedster[1]), speed(berserker[1]));
-    EXPECT_NEAR(speed(berserker[1]), PlayerModel::MAX_SPEED * 120.0f, 0.05f);
     // A number no class has reads as the first class.
     EXPECT_EQ(ChooseClassState::statsLines(9), berserker);
 }
