@@ -5,13 +5,6 @@
 
 namespace {
 
-Atom actionDownEvent() {
-    return Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
-}
-Atom actionUpEvent() {
-    return Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP");
-}
-
 void putU16(uint8_t* bytes, uint32_t value) {
     bytes[0] = static_cast<uint8_t>(value);
     bytes[1] = static_cast<uint8_t>(value >> 8);
@@ -27,18 +20,19 @@ void putU32(uint8_t* bytes, uint32_t value) {
 
 InputRecorder::InputRecorder(InputController* controller) : controller(controller) {
     if (controller != nullptr) {
-        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(actionDownEvent(),
-                                                                             this);
-        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(actionUpEvent(), this);
+        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_UP, this);
     }
 }
 
 InputRecorder::~InputRecorder() {
     if (controller != nullptr) {
-        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(actionDownEvent(),
-                                                                               this);
-        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(actionUpEvent(),
-                                                                               this);
+        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_UP, this);
     }
     if (file_ != nullptr) {
         std::fclose(file_);
@@ -86,20 +80,20 @@ std::unique_ptr<InputRecorder> InputRecorder::createWithMemwriteOutput(InputCont
 
 std::unique_ptr<InputRecorder> InputRecorder::continueInMemory(InputController* controller,
                                                                const std::vector<uint8_t>& session,
-                                                               uint32_t frameIndex,
-                                                               uint32_t lastEventFrame) {
+                                                               uint32_t stepIndex,
+                                                               uint32_t lastEventStep) {
     std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
     recorder->output_ = memwriteContextInit(nullptr, 0, 0, true);
     recorder->write(session.data(), session.size());
-    recorder->frameIndex = frameIndex;
-    recorder->lastEventFrame = lastEventFrame;
+    recorder->stepIndex = stepIndex;
+    recorder->lastEventStep = lastEventStep;
     return recorder;
 }
 
 std::unique_ptr<InputRecorder> InputRecorder::continueInFile(InputController* controller,
                                                              const std::vector<uint8_t>& session,
-                                                             uint32_t frameIndex,
-                                                             uint32_t lastEventFrame,
+                                                             uint32_t stepIndex,
+                                                             uint32_t lastEventStep,
                                                              const std::string& path) {
     std::unique_ptr<InputRecorder> recorder = openFile(controller, path);
     if (!recorder) {
@@ -109,8 +103,8 @@ std::unique_ptr<InputRecorder> InputRecorder::continueInFile(InputController* co
     if (recorder->writeFailed_) {
         return nullptr;
     }
-    recorder->frameIndex = frameIndex;
-    recorder->lastEventFrame = lastEventFrame;
+    recorder->stepIndex = stepIndex;
+    recorder->lastEventStep = lastEventStep;
     return recorder;
 }
 
@@ -150,13 +144,14 @@ bool InputRecorder::record(Atom eventID, void* eventData) {
     int index = controller->actionIndex(action);
     if (index < 0) {
         std::fprintf(stderr, "Warning: Unrecognized actionID \"%s\" %s in InputRecorder\n",
-                     action.c_str(), eventID == actionDownEvent() ? "triggered" : "released");
+                     action.c_str(),
+                     eventID == INPUT_CONTROLLER_EVENT_ACTION_DOWN ? "triggered" : "released");
         return false;
     }
     uint8_t bytes[6];
-    putU32(bytes, frameIndex - lastEventFrame);
+    putU32(bytes, stepIndex - lastEventStep);
     putU16(bytes + 4, static_cast<uint32_t>(index));
     write(bytes, sizeof bytes);
-    lastEventFrame = frameIndex;
+    lastEventStep = stepIndex;
     return true;
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
-const Atom ACTION_UP = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP");
 const Atom LEFT = Atom::fromString("left");
 const Atom RIGHT = Atom::fromString("right");
 const Atom DOWN = Atom::fromString("down");
@@ -50,7 +48,7 @@ GameplaySimulation::SessionCheck GameplaySimulation::checkSession(const InputSes
     }
     uint64_t steps = 0;
     for (const InputSession::Event& event : session.events) {
-        steps += event.frameDelta;
+        steps += event.stepDelta;
     }
     if (steps > MAX_SESSION_STEPS) {
         char length[64];
@@ -94,7 +92,7 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
     if (setup.restoredSnapshot != nullptr) {
         restored_ =
             GameStateSnapshot::read(*setup.restoredSnapshot, *gameStateModel_, setup.restoreError);
-        frameCount_ = setup.restoredStep;
+        stepCount_ = setup.restoredStep;
         deaths_ = setup.restoredDeaths;
     }
     gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::playerDied>(
@@ -119,8 +117,8 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
     if (!setup.recordPath.empty() && setup.runRecording != nullptr) {
         // A continued game's own recording, too, is the whole run from its first step.
         inputRecorder_ =
-            InputRecorder::continueInFile(inputController_, *setup.runRecording, frameCount_,
-                                          setup.runRecordingLastEventFrame, setup.recordPath);
+            InputRecorder::continueInFile(inputController_, *setup.runRecording, stepCount_,
+                                          setup.runRecordingLastEventStep, setup.recordPath);
     } else if (!setup.recordPath.empty()) {
         inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startData,
                                                              sizeof startData, setup.recordPath);
@@ -129,30 +127,29 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
             InputRecorder::createWithMemwriteOutput(inputController_, startData, sizeof startData);
     } else if (setup.playbackSession != nullptr) {
         inputPlayback_ = std::make_unique<InputPlayback>(inputController_, setup.playbackSession);
-        inputPlayback_->skipSteps(frameCount_);
+        inputPlayback_->skipSteps(stepCount_);
     }
     if (setup.keepRunRecording) {
         if (setup.runRecording != nullptr) {
-            runRecorder_ =
-                InputRecorder::continueInMemory(inputController_, *setup.runRecording, frameCount_,
-                                                setup.runRecordingLastEventFrame);
+            runRecorder_ = InputRecorder::continueInMemory(
+                inputController_, *setup.runRecording, stepCount_, setup.runRecordingLastEventStep);
         } else {
             runRecorder_ = InputRecorder::createWithMemwriteOutput(inputController_, startData,
                                                                    sizeof startData);
         }
     }
 
-    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionDown>(ACTION_DOWN,
-                                                                                        this);
-    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionUp>(ACTION_UP,
-                                                                                      this);
+    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionDown>(
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionUp>(
+        INPUT_CONTROLLER_EVENT_ACTION_UP, this);
 }
 
 GameplaySimulation::~GameplaySimulation() {
     inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionDown>(
-        ACTION_DOWN, this);
-    inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionUp>(ACTION_UP,
-                                                                                        this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+    inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionUp>(
+        INPUT_CONTROLLER_EVENT_ACTION_UP, this);
     // The controller outlives the game: nothing the playback pressed may stay held in it.
     if (inputPlayback_ != nullptr) {
         inputPlayback_->releaseHeldActions();
@@ -216,12 +213,12 @@ void GameplaySimulation::step() {
     enteredRoom_ = false;
     gameStateController_->update();
     if (inputRecorder_ != nullptr) {
-        inputRecorder_->nextFrame();
+        inputRecorder_->nextStep();
     }
     if (runRecorder_ != nullptr) {
-        runRecorder_->nextFrame();
+        runRecorder_->nextStep();
     }
-    frameCount_++;
+    stepCount_++;
     if (enteredRoom_) {
         enteredRoom_ = false;
         eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED);

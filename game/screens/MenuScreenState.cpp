@@ -16,8 +16,6 @@ namespace {
 constexpr uint32_t KEY_RETURN = 40;
 constexpr uint32_t KEY_ESCAPE = 41;
 
-const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
-
 }  // namespace
 
 std::unique_ptr<MenuScreenState> MenuScreenState::create(GameSession* session) {
@@ -30,7 +28,7 @@ void MenuScreenState::activate() {
     backgrounded = false;
     confirmation.disarm();
     session->inputController->eventDispatcher.registerForEvent<&MenuScreenState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.registerForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
     dispatcher.registerForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"), this);
@@ -54,7 +52,7 @@ void MenuScreenState::activate() {
 
 void MenuScreenState::deactivate() {
     session->inputController->eventDispatcher.unregisterForEvent<&MenuScreenState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.unregisterForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
     dispatcher.unregisterForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"),

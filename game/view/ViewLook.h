@@ -8,8 +8,7 @@ enum class ViewLook { FIGURES, CLASSIC };
 
 namespace ViewLooks {
 
-// The preference that holds the look, and its values.
-inline constexpr const char* PREFERENCE = "look";
+// The values of the preference that holds the look (Settings::LOOK).
 inline constexpr const char* FIGURES_NAME = "figures";
 inline constexpr const char* CLASSIC_NAME = "classic";
 

@@ -43,7 +43,7 @@ std::string insideAWall(const GameplaySimulation& simulation) {
     const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
     std::optional<ObstacleOverlap> overlap =
         room != nullptr ? ObstacleOverlap::deepestIn(*room) : std::nullopt;
-    return overlap ? "step " + std::to_string(simulation.frameCount()) + ", room " +
+    return overlap ? "step " + std::to_string(simulation.stepCount()) + ", room " +
                          room->name.c_str() + ": " + overlap->describe()
                    : "";
 }
@@ -82,7 +82,7 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
             ASSERT_NE(simulation, nullptr);
             ASSERT_NE(simulation->recorder(), nullptr);
             Autopilot autopilot(game_->inputController(), *simulation);
-            while (simulation->frameCount() < STEPS) {
+            while (simulation->stepCount() < STEPS) {
                 autopilot.act();
                 simulation->step();
                 ASSERT_EQ(insideAWall(*simulation), "");
@@ -94,7 +94,7 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
         EXPECT_EQ(SessionReplay::recordedClass(*session), playerClass);
         EXPECT_FALSE(session->events.empty());
         std::unique_ptr<GameplaySimulation> playback = game_->start(playerClass, session.get());
-        while (playback->frameCount() < STEPS) {
+        while (playback->stepCount() < STEPS) {
             playback->step();
         }
         EXPECT_EQ(playback->gameStateModel()->stateHash(), recordedHash);
@@ -130,22 +130,26 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
 }
 
 // Nothing walks or flies into a wall: every committed play-through, played with every class,
-// leaves no creature or shot inside a wall tile or a closed door after any step. Played with
-// another class than its own, a session steers a player that meets the enemies at other times
-// and places, pinned against walls and crowded in corners, which is what this looks for.
-TEST_F(ReplayTest, NothingEndsAStepInsideAWallOrACreatureInAnySessionWithAnyClass) {
+// leaves no creature or shot inside a wall tile or a closed door after any step, and no step
+// runs out of contacts to resolve (which the collision manager warns of). Played with another
+// class than its own, a session steers a player that meets the enemies at other times and
+// places, pinned against walls and crowded in corners, which is what this looks for.
+TEST_F(ReplayTest, NoSessionWithAnyClassEndsAStepInsideAWallOrACreatureOrWarns) {
     for (const ClassSession& entry : CLASS_SESSIONS) {
         std::unique_ptr<InputSession> session = InputSession::loadFile(SESSIONS / entry.file);
         ASSERT_NE(session, nullptr);
         for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
             std::string first;
+            testing::internal::CaptureStderr();
             SessionReplay::run(*game_, *session, playerClass,
                                [&](const GameplaySimulation& simulation) {
                                    if (first.empty()) {
                                        first = insideAWall(simulation);
                                    }
                                });
+            const std::string warnings = testing::internal::GetCapturedStderr();
             EXPECT_EQ(first, "") << entry.file << " played with class " << playerClass;
+            EXPECT_EQ(warnings, "") << entry.file << " played with class " << playerClass;
         }
     }
 }

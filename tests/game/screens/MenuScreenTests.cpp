@@ -359,10 +359,10 @@ TEST_F(MenuTest, PreferencesChangeWithReturnLeftAndRightAndSaveAtOnce) {
     auto reread = GameSession::create();
     EXPECT_FALSE(reread->preferenceIsTrue("fullscreen"));
     EXPECT_TRUE(reread->preferenceIsTrue("play_music"));
-    EXPECT_EQ(reread->level(GameSession::SOUND_VOLUME), 0);
-    EXPECT_EQ(reread->level(GameSession::MUSIC_VOLUME), 90);
-    EXPECT_EQ(reread->level(GameSession::GAME_SPEED), 50);
-    EXPECT_EQ(reread->smoothing(), GameSession::Smoothing::AUTO);
+    EXPECT_EQ(reread->level(Settings::SOUND_VOLUME), 0);
+    EXPECT_EQ(reread->level(Settings::MUSIC_VOLUME), 90);
+    EXPECT_EQ(reread->level(Settings::GAME_SPEED), 50);
+    EXPECT_EQ(reread->smoothing(), Settings::Smoothing::AUTO);
     // The other switches and levels kept their meaning and defaults.
     EXPECT_TRUE(reread->preferenceIsTrue("play_sound"));
 

@@ -1,11 +1,10 @@
 #include "game/model/GameplaySimulation.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,54 +12,49 @@
 #include "game/model/GameStateController.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
-#include "game/screens/GameSession.h"
+#include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputPlayback.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
+#include "tests/game/model/DungeonFixture.h"
 
 namespace {
 
 const char* const DUNGEON = "dungeons/dungeon0/dungeon0.json";
 
+// The shipped dungeon, and the game's actions on an input controller with no bindings yet.
 class GameplaySimulationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() /
-                ("gameplay_simulation_" + std::to_string(getpid()));
-        std::filesystem::create_directories(home_ / ".config");
-        setenv("HOME", home_.c_str(), 1);
-        previousDirectory_ = std::filesystem::current_path();
-        std::filesystem::current_path(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
-        session_ = GameSession::create();
-        ASSERT_NE(session_, nullptr);
-        dungeon_ = session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON);
+        ASSERT_TRUE(workingDirectory_.changed());
+        dungeon_ = resourceManager_->referenceResource<DungeonModel>("dungeon", DUNGEON);
         ASSERT_NE(dungeon_, nullptr);
     }
 
     void TearDown() override {
         if (dungeon_ != nullptr) {
-            session_->resourceManager->releaseResource("dungeon", DUNGEON);
+            resourceManager_->releaseResource("dungeon", DUNGEON);
         }
-        session_.reset();
-        std::filesystem::current_path(previousDirectory_);
-        std::filesystem::remove_all(home_);
     }
 
     GameplaySimulation::Setup setup(int32_t playerClass) {
         GameplaySimulation::Setup setup;
         setup.dungeon = dungeon_;
-        setup.resourceManager = session_->resourceManager.get();
+        setup.resourceManager = resourceManager_.get();
         setup.playerClass = playerClass;
-        setup.inputController = session_->inputController.get();
+        setup.inputController = &inputController_;
         return setup;
     }
 
-    InputController& controller() { return *session_->inputController; }
+    InputController& controller() { return inputController_; }
 
-    std::filesystem::path home_;
-    std::filesystem::path previousDirectory_;
-    std::unique_ptr<GameSession> session_;
+    ScopedWorkingDirectory workingDirectory_{kGameResources};
+    std::unique_ptr<ResourceManager> resourceManager_ = makeDungeonResourceManager();
+    InputMap inputMap_;
+    InputController inputController_{
+        &inputMap_, std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
+                                             std::end(GameplaySimulation::ACTION_NAMES))};
     DungeonModel* dungeon_ = nullptr;
 };
 
@@ -106,7 +100,7 @@ TEST_F(GameplaySimulationTest, RecordedSessionPlaysBackToTheSameStates) {
                     recorded.push_back(simulation->gameStateModel()->stateHash());
                 }
             }
-            EXPECT_EQ(simulation->frameCount(), STEPS);
+            EXPECT_EQ(simulation->stepCount(), STEPS);
             const InputRecorder* recorder = simulation->recorder();
             ASSERT_NE(recorder, nullptr);
             recording.assign(recorder->memoryData(),
@@ -144,12 +138,9 @@ TEST_F(GameplaySimulationTest, AGameEnteredWithAttackHeldRecordsAndReplaysExactl
     const Atom attack = Atom::fromString("attack");
     constexpr int32_t VENDOR = 0x1234, PRODUCT = 0x5678;
     constexpr uint32_t BUTTON = 3;
-    session_->inputMap->bindButton(attack, VENDOR, PRODUCT, BUTTON);
-    uint32_t attackKey = 0;
-    for (const InputMap::KeyboardBinding& binding : session_->inputMap->keyboardBindings) {
-        attackKey = binding.actionID == attack && attackKey == 0 ? binding.keyCode : attackKey;
-    }
-    ASSERT_NE(attackKey, 0u);
+    constexpr uint32_t attackKey = 0x20;
+    inputMap_.bindButton(attack, VENDOR, PRODUCT, BUTTON);
+    inputMap_.bindKey(attack, attackKey);
 
     struct Entry {
         const char* name;
@@ -261,7 +252,7 @@ TEST_F(GameplaySimulationTest, CompletedDungeonTakesNoFurtherSteps) {
     for (int i = 0; i < 5; i++) {
         simulation->step();
     }
-    EXPECT_EQ(simulation->frameCount(), 5u);
+    EXPECT_EQ(simulation->stepCount(), 5u);
     EXPECT_EQ(simulation->gameStateModel()->stateHash(), hash);
     controller().reset();
 }
@@ -316,9 +307,9 @@ TEST_F(GameplaySimulationTest, PauseMenuTakesTheActionsWhilePaused) {
     controller().releaseAction(attack);
     controller().triggerAction(attack);  // and ends the game when chosen again
     EXPECT_TRUE(simulation->ended());
-    const uint32_t frames = simulation->frameCount();
+    const uint32_t frames = simulation->stepCount();
     simulation->step();
-    EXPECT_EQ(simulation->frameCount(), frames);
+    EXPECT_EQ(simulation->stepCount(), frames);
 
     EXPECT_EQ(events, (std::vector<std::string>{
                           "GAMEPLAY_SIMULATION_EVENT_PAUSED",
@@ -341,7 +332,7 @@ TEST_F(GameplaySimulationTest, MissingStartRoomIsNotPlayable) {
     ASSERT_NE(simulation, nullptr);
     EXPECT_FALSE(simulation->playable());
     simulation->step();
-    EXPECT_EQ(simulation->frameCount(), 0u);
+    EXPECT_EQ(simulation->stepCount(), 0u);
     EXPECT_EQ(simulation->gameStateModel()->player, nullptr);
     controller().reset();
 }
@@ -386,7 +377,7 @@ TEST_F(GameplaySimulationTest, PlaybackOfAGameLeftInThePauseMenuEndsWhereTheGame
                 press(controller(), "attack");
                 EXPECT_TRUE(simulation->ended());
             }
-            endStep = simulation->frameCount();
+            endStep = simulation->stepCount();
             endHash = simulation->gameStateModel()->stateHash();
             recording.assign(
                 simulation->recorder()->memoryData(),
@@ -402,7 +393,7 @@ TEST_F(GameplaySimulationTest, PlaybackOfAGameLeftInThePauseMenuEndsWhereTheGame
             simulation->step();
         }
         EXPECT_TRUE(simulation->ended());
-        EXPECT_EQ(simulation->frameCount(), endStep);
+        EXPECT_EQ(simulation->stepCount(), endStep);
         EXPECT_EQ(simulation->gameStateModel()->stateHash(), endHash);
         controller().reset();
     }
