@@ -119,22 +119,15 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
-    // inputSession is a best run chosen on the records screen, played once and then dropped.
-    bool playbackFromRecords = false;
-    // The next game continues the saved run ("Continue" on the splash menu).
-    bool continueRun = false;
-    // How the last live game went, for the win screen, and the command line's speed it ran at.
+    // How a live game went, and the command line's speed it ran at.
     struct RunSummary : LiveRun::Summary {
         float speed = 1.0f;
     };
-    std::optional<RunSummary> lastRun;
     // RunRecord::digestOfDungeon of the dungeon played, once a game has asked for it.
     std::string dungeonDigest;
     // What the player is told once, in the window, at start: a settings file that could not be
     // read and where its bytes are kept. Also printed on standard error.
     std::vector<std::string> notices;
-    // How often the player died in the game last won, for the win screen.
-    uint32_t deathsInLastWin = 0;
 
   private:
     bool preferenceChanged(Atom eventID, void* eventData);

@@ -19,6 +19,7 @@
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplayOverlayView.h"
 #include "game/screens/UnplayableDungeonView.h"
+#include "game/screens/WinGameState.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
 #include "graphics/GLBitmapFont.h"
@@ -124,8 +125,15 @@ void GameplayState::createSimulation() {
     setup.playerClass = session_->playerClass;
     setup.inputController = session_->inputController.get();
     setup.recordPath = session_->recordInputToFile;
-    setup.playbackSession = session_->inputSession.get();
-    prepareRun(setup);
+    const GameStart* start = screenManager()->handedOn<GameStart>();
+    playback_ = start != nullptr ? start->playback : nullptr;
+    setup.playbackSession = playback_ != nullptr ? playback_.get() : session_->inputSession.get();
+    if (session_->dungeonDigest.empty()) {
+        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
+    }
+    // A live game is kept as a run: a new one, or the saved one when the game continues it.
+    run_.prepare(setup, start != nullptr && start->continueRun);
+    session_->playerClass = setup.playerClass;
     simulation_ = GameplaySimulation::create(setup);
     if (simulation_ == nullptr && run_.continuing()) {
         run_.abandonContinue(setup, restoreError);
@@ -174,20 +182,11 @@ void GameplayState::deactivate() {
         simulation_.reset();
     }
     dungeon_.reset();
+    playback_.reset();
     runLoop_.reset();
     AudioManager::stopMusic();
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
-}
-
-void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
-    const bool continuing = session_->continueRun;
-    session_->continueRun = false;
-    if (session_->dungeonDigest.empty()) {
-        session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
-    }
-    run_.prepare(setup, continuing);
-    session_->playerClass = setup.playerClass;
 }
 
 void GameplayState::createOverlayView() {
@@ -206,10 +205,11 @@ void GameplayState::createOverlayView() {
     overlayView_ = std::make_unique<GameplayOverlayView>(*simulation_, std::move(overlay));
 }
 
-void GameplayState::finishRun() {
+std::optional<GameSession::RunSummary> GameplayState::finishRun() {
     if (std::optional<LiveRun::Summary> finished = run_.finish()) {
-        session_->lastRun = GameSession::RunSummary{*finished, session_->speed};
+        return GameSession::RunSummary{*finished, session_->speed};
     }
+    return std::nullopt;
 }
 
 void GameplayState::createView() {
@@ -265,7 +265,6 @@ bool GameplayState::roomChanged(Atom, void*) {
 }
 
 bool GameplayState::dungeonCompleted(Atom, void*) {
-    session_->deathsInLastWin = simulation_->deaths();
     AudioManager::play("level_complete");
     AudioManager::stopMusic();
     winFadeStarted_ = false;
@@ -446,7 +445,7 @@ bool GameplayState::advanceWinSequence(double interval) {
     if (winFadeStarted_ && winTimer_ >= 0.75) {
         // An export finishes its frames first; the game then moves on.
         if (!exporting_) {
-            screenManager()->transition("win");
+            screenManager()->transition("win", GameWon{simulation_->deaths(), finishRun()});
             return true;
         }
     } else if (!winFadeStarted_ && winTimer_ >= 1.25) {

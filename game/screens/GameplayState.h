@@ -11,15 +11,24 @@
 #include "game/model/GameplaySimulation.h"
 #include "game/runs/LiveRun.h"
 #include "game/runs/RunTrace.h"
+#include "game/screens/GameSession.h"
 #include "game/screens/GameplayInput.h"
 
 class FixedIntervalRunLoop;
-class GameSession;
 class GameplayStateView;
 class GLBitmapFont;
 class GameplayOverlayView;
 class CheckedDungeon;
 class EventDispatcher;
+
+// What a screen that starts a game hands on to the gameplay screen.
+struct GameStart {
+    // The game continues the saved run ("Continue" on the splash menu).
+    bool continueRun = false;
+    // A best run chosen on the records screen, played back once in place of the session's own
+    // playback.
+    std::shared_ptr<const InputSession> playback;
+};
 
 // The screen the game is played on. Each activation starts a new game in the dungeon with the
 // session's player class and runs it in steps of 1/120 s of game time divided by the session's
@@ -99,15 +108,16 @@ class GameplayState : public Screen {
     void exportPlayback();
     // Whether an export is drawing: the mixer then runs in game time into the export.
     void setExporting(bool exporting);
-    // A live game is kept as a run: a new one, or the saved one when the session asks for it.
-    void prepareRun(GameplaySimulation::Setup& setup);
     // The ghost, the timer, the pause menu and the debug lines.
     void createOverlayView();
-    void finishRun();
+    // Ends the run kept of a live game: how it went, or nothing.
+    std::optional<GameSession::RunSummary> finishRun();
 
     GLBitmapFont* font_;
     GameSession* session_;
     std::unique_ptr<CheckedDungeon> dungeon_;
+    // The playback handed on by the screen that started the game, while it is played.
+    std::shared_ptr<const InputSession> playback_;
     std::unique_ptr<GameplaySimulation> simulation_;
     std::unique_ptr<FixedIntervalRunLoop> runLoop_;
     std::unique_ptr<GameplayStateView> view_;

@@ -1,5 +1,7 @@
 #include "game/screens/MenuScreenState.h"
 
+#include <utility>
+
 #include <GL/glew.h>
 
 #include "audio/AudioManager.h"
@@ -143,8 +145,8 @@ bool MenuScreenState::mouseDown(Atom, void* eventData) {
     return true;
 }
 
-void MenuScreenState::transition(const char* name) {
-    screenManager()->transition(name);
+void MenuScreenState::transition(const char* name, std::any outcome) {
+    screenManager()->transition(name, std::move(outcome));
 }
 
 bool MenuScreenState::drawEvent(Atom, void*) {

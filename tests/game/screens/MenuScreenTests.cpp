@@ -415,8 +415,7 @@ TEST_F(MenuTest, WinScreenCountsTheDeathsOfTheGameWon) {
     EXPECT_EQ(WinGameState::deathsLine(0), "Won without a single death");
     EXPECT_EQ(WinGameState::deathsLine(1), "1 death on the way");
     EXPECT_EQ(WinGameState::deathsLine(12), "12 deaths on the way");
-    session->deathsInLastWin = 3;
-    show(WinGameState::create(session.get()), {"done"});
+    show(WinGameState::create(session.get()), {"done"}, GameWon{3, std::nullopt});
     draw();
     // The line under "You win!".
     EXPECT_GT(countInLine(-0.3125f, 0.0625f, WHITE_PIXEL), 20);
