@@ -379,6 +379,12 @@ bool GameSession::preferenceChanged(Atom, void* eventData) {
         AudioManager::setSoundVolume(levelOf(Settings::SOUND_VOLUME, &change->value));
     } else if (std::strcmp(change->name, Settings::MUSIC_VOLUME.name) == 0) {
         AudioManager::setMusicVolume(levelOf(Settings::MUSIC_VOLUME, &change->value));
+    } else if (std::strcmp(change->name, Settings::PLAY_MUSIC.name) == 0 &&
+               !preferenceIsTrue(Settings::PLAY_MUSIC)) {
+        AudioManager::stopMusic();
+    } else if (std::strcmp(change->name, Settings::PLAY_SOUND.name) == 0 &&
+               !preferenceIsTrue(Settings::PLAY_SOUND)) {
+        AudioManager::playAmbience("");
     }
     return false;
 }

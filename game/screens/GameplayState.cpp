@@ -22,6 +22,7 @@
 #include "game/screens/WinGameState.h"
 #include "game/view/GameplayCamera.h"
 #include "game/view/GameplayStateView.h"
+#include "game/view/MusicDirector.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputController.h"
 #include "shell/Shell.h"
@@ -153,7 +154,13 @@ void GameplayState::startPlaying() {
 
     applyAudioRate();
     AudioManager::resumeMusic();
-    AudioManager::startMusic(MUSIC_NAME);
+    // A game's music starts from the beginning; an export's at once, so that what it writes is
+    // the same whatever played before.
+    music_ = std::make_unique<MusicDirector>(MusicScore::forDungeon(DUNGEON_NAME));
+    const bool exporting =
+        simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty();
+    music_->start(*simulation_->gameStateModel(), simulation_->dungeonComplete(),
+                  exporting ? 0.0 : AudioManager::MUSIC_CROSSFADE_SECONDS);
 
     Shell::redisplay();
     if (Shell::isFullScreen()) {
@@ -184,7 +191,10 @@ void GameplayState::deactivate() {
     dungeon_.reset();
     playback_.reset();
     runLoop_.reset();
-    AudioManager::stopMusic();
+    // The music plays on into the next screen, which crossfades to its own; the floor's ambience
+    // ends with the game.
+    music_.reset();
+    AudioManager::playAmbience("");
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
 }
@@ -250,7 +260,6 @@ bool GameplayState::leaveIfEnded() {
 // The game's events
 
 bool GameplayState::playerDied(Atom, void*) {
-    AudioManager::stopMusic();
     view_->playFadeEffect(0x00000000, 0x000000FF, 1.5);
     return true;
 }
@@ -266,7 +275,6 @@ bool GameplayState::roomChanged(Atom, void*) {
 
 bool GameplayState::dungeonCompleted(Atom, void*) {
     AudioManager::play("level_complete");
-    AudioManager::stopMusic();
     winFadeStarted_ = false;
     winTimer_ = 0.0;
     view_->playFadeEffect(0xFFFFFF00, 0xFFFFFFFF, 1.25);
@@ -276,7 +284,6 @@ bool GameplayState::dungeonCompleted(Atom, void*) {
 bool GameplayState::roomRestarted(Atom, void*) {
     view_->statusBar->hideRoomName();
     view_->playFadeEffect(0x000000FF, 0x00000000, 0.25);
-    AudioManager::startMusic(MUSIC_NAME);
     return true;
 }
 
@@ -378,6 +385,8 @@ bool GameplayState::draw(Atom, void*) {
     if (const PlayerModel* player = simulation_->gameStateModel()->player) {
         AudioManager::setListenerPosition(player->position);
     }
+    // The music follows the game: the room, its boss, a death, the win.
+    music_->update(*simulation_->gameStateModel(), simulation_->dungeonComplete());
     AudioManager::singleThreadStreamMusic();
 
     if (exporting_) {

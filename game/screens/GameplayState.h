@@ -16,6 +16,7 @@
 
 class FixedIntervalRunLoop;
 class GameplayStateView;
+class MusicDirector;
 class GLBitmapFont;
 class GameplayOverlayView;
 class CheckedDungeon;
@@ -42,7 +43,6 @@ struct GameStart {
 class GameplayState : public Screen {
   public:
     static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
-    static constexpr const char* MUSIC_NAME = "music/dungeon.ogg";
     // How the game ends after an export that failed (status 1) or was ended by a signal (its
     // number) or the window's close (status 0): Shell::quit. Tests put their own here.
     static std::function<void(int status, int signal)> endAfterExport;
@@ -124,6 +124,7 @@ class GameplayState : public Screen {
     std::unique_ptr<GameplayOverlayView> overlayView_;
     GameplayInput input_;
     LiveRun run_;
+    std::unique_ptr<MusicDirector> music_;
     double lastDrawTime_ = 0.0;
     // The speed factor of the game in progress.
     float speed_ = 1.0f;

@@ -8,6 +8,8 @@
 #include "framework/ScreenManager.h"
 #include "framework/math/Matrix.h"
 #include "game/screens/GameSession.h"
+#include "game/screens/GameplayState.h"
+#include "game/view/MusicDirector.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
@@ -28,6 +30,7 @@ MenuScreenState::MenuScreenState(GameSession* session) : session(session) {}
 
 void MenuScreenState::activate() {
     backgrounded = false;
+    playMenuMusic(MusicScore::forDungeon(GameplayState::DUNGEON_NAME));
     confirmation.disarm();
     session->inputController->eventDispatcher.registerForEvent<&MenuScreenState::actionDown>(
         INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
@@ -150,6 +153,9 @@ void MenuScreenState::transition(const char* name, std::any outcome) {
 }
 
 bool MenuScreenState::drawEvent(Atom, void*) {
+    // After a win the victory piece plays out first; switched back on, the music starts again.
+    playMenuMusic(MusicScore::forDungeon(GameplayState::DUNGEON_NAME));
+    AudioManager::singleThreadStreamMusic();
     draw();
     return true;
 }
