@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/StartUp.h"
+#include "app/WindowIcon.h"
 #include "audio/AudioManager.h"
 #include "framework/Ranrot.h"
 #include "framework/ResourceFolder.h"
@@ -24,7 +25,6 @@
 #include "game/screens/RecordsState.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
-#include "game/screens/WindowIcon.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
 #include "shell/Shell.h"
