@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "game/runs/RunRecorder.h"
+
 #include <vector>
 
 #include <memory>
@@ -28,6 +32,9 @@ class SplashScreenState : public MenuScreenState {
 
     const std::vector<Choice>& choices() const { return choices_; }
 
+    // What item `index` says: "Continue" names the saved game's class, room and time, and an
+    // armed "Start game" asks whether to replace it.
+    std::string labelOf(int32_t index) const;
     // The picture behind the menu in the figures look.
     static constexpr const char* TITLE_PICTURE = "textures/title.json";
 
@@ -46,5 +53,7 @@ class SplashScreenState : public MenuScreenState {
     void drawTitlePicture() const;
 
     std::vector<Choice> choices_;
+    std::optional<RunRecorder::SaveSummary> saved_;
+    bool recordsChecked_ = false;
     GLTexture* titlePicture_ = nullptr;
 };
