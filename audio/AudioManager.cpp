@@ -107,6 +107,8 @@ struct State {
     std::atomic<bool> musicPaused{false};
     PaStream* stream = nullptr;
     bool portAudioInitialized = false;
+    // An output was asked for and none could be opened.
+    bool outputUnavailable = false;
 };
 
 State& state() {
@@ -286,6 +288,7 @@ void globalInit(const Host& host, bool openOutput) {
     PaError result = Pa_Initialize();
     if (result != paNoError) {
         reportSilence(result);
+        audio.outputUnavailable = true;
         return;
     }
     audio.portAudioInitialized = true;
@@ -294,12 +297,18 @@ void globalInit(const Host& host, bool openOutput) {
     if (result != paNoError) {
         reportSilence(result);
         audio.stream = nullptr;
+        audio.outputUnavailable = true;
         return;
     }
     result = Pa_StartStream(audio.stream);
     if (result != paNoError) {
         reportSilence(result);
+        audio.outputUnavailable = true;
     }
+}
+
+bool outputUnavailable() {
+    return state().outputUnavailable;
 }
 
 void globalShutdown() {
@@ -318,6 +327,7 @@ void globalShutdown() {
     }
     audio.musicPlaying.store(false, std::memory_order_relaxed);
     audio.musicPaused.store(false, std::memory_order_relaxed);
+    audio.outputUnavailable = false;
     audio.musicStream.reset();
     audio.soundList.reset();
     audio.sounds.clear();

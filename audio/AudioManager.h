@@ -63,6 +63,10 @@ void resumeMusic();
 // Refills the ring chunk the playhead has left; called once per drawn frame.
 void singleThreadStreamMusic();
 
+// Whether an output device was asked for at start-up and none could be opened: nothing is heard,
+// whatever the sound and music switches say.
+bool outputUnavailable();
+
 // For inspection: how many voices are playing, and whether music is playing.
 int activeVoiceCount();
 bool isMusicPlaying();
