@@ -16,6 +16,7 @@
 #include "framework/FixedIntervalRunLoop.h"
 #include "framework/IOUtilities.h"
 #include "framework/ScreenManager.h"
+#include "framework/StringUtilities.h"
 #include "game/capture/ExportFrameWriter.h"
 #include "game/capture/OffscreenFrame.h"
 #include "game/model/DungeonCheck.h"
@@ -119,6 +120,7 @@ void GameplayState::registerWindowHandlers(bool registering) {
         {"gamepad_button_down", &handlerThunk<&GameplayState::gamepadButtonDown>},
         {"gamepad_button_up", &handlerThunk<&GameplayState::gamepadButtonUp>},
         {"gamepad_axis_move", &handlerThunk<&GameplayState::gamepadAxisMoved>},
+        {"gamepad_detach", &handlerThunk<&GameplayState::gamepadDetached>},
         {"resized", &handlerThunk<&GameplayState::resized>},
         {"backgrounded", &handlerThunk<&GameplayState::backgrounded>},
         {"foregrounded", &handlerThunk<&GameplayState::foregrounded>},
@@ -441,6 +443,9 @@ bool GameplayState::paused(Atom, void*) {
 }
 
 bool GameplayState::resumed(Atom, void*) {
+    if (pauseView_ != nullptr) {
+        pauseView_->note.clear();
+    }
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
     applyAudioRate();
@@ -569,6 +574,24 @@ bool GameplayState::gamepadAxisMoved(Atom, void* eventData) {
         axis.device->vendorID, axis.device->productID, axis.axisID, axis.value, axis.lastValue);
     leaveIfEnded();
     return handled;
+}
+
+bool GameplayState::gamepadDetached(Atom, void* eventData) {
+    const auto* device = static_cast<const GamepadDevice*>(eventData);
+    if (simulation_ == nullptr || simulation_->playback() != nullptr || exporting_ ||
+        simulation_->paused()) {
+        return false;
+    }
+    const std::string name = device != nullptr && !device->description.empty()
+                                 ? "The gamepad \"" + escapeControlBytes(device->description) + "\""
+                                 : std::string("A gamepad");
+    const std::string note = name + " was unplugged: the game is paused";
+    std::fprintf(stderr, "Warning: %s\n", note.c_str());
+    simulation_->pause();
+    if (pauseView_ != nullptr) {
+        pauseView_->note = note;
+    }
+    return false;
 }
 
 bool GameplayState::resized(Atom, void*) {

@@ -72,6 +72,8 @@ class GameplayState : public Screen {
     bool gamepadButtonDown(Atom eventID, void* eventData);
     bool gamepadButtonUp(Atom eventID, void* eventData);
     bool gamepadAxisMoved(Atom eventID, void* eventData);
+    // A pad pulled out mid-game pauses a live game, and the pause menu says why.
+    bool gamepadDetached(Atom eventID, void* eventData);
     bool resized(Atom eventID, void* eventData);
     bool backgrounded(Atom eventID, void* eventData);
     bool foregrounded(Atom eventID, void* eventData);

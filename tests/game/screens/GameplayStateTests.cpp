@@ -33,6 +33,7 @@
 #include "graphics/GLBitmapFont.h"
 #include "graphics/PNGImageIO.h"
 #include "input/InputSession.h"
+#include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 #include "tests/game/model/BrokenDungeons.h"
@@ -134,6 +135,33 @@ TEST_F(GameplayStateTest, EscapeAndThePauseActionOpenAndCloseThePauseMenu) {
         }
     }
     EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
+}
+
+// A pad pulled out mid-game pauses the game and the pause menu says why, naming the pad; the
+// note goes with the pause, and a pad unplugged while paused changes nothing.
+TEST_F(GameplayStateTest, APadUnpluggedMidGamePausesAndSaysSo) {
+    startGame();
+    ASSERT_NE(gameplay_->simulation(), nullptr);
+    surface_->resize(640, 360);
+    EXPECT_TRUE(draw());
+    GamepadDevice pad;
+    pad.description = "Test Pad";
+    testing::internal::CaptureStderr();
+    manager_->eventDispatcher.dispatchEvent(Atom::fromString("gamepad_detach"), &pad);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: The gamepad \"Test Pad\" was unplugged: the game is paused\n");
+    EXPECT_TRUE(gameplay_->simulation()->paused());
+    EXPECT_TRUE(gameplay_->runLoop()->paused());
+    EXPECT_TRUE(draw());
+    const std::vector<uint8_t> withNote = surface_->readPixels();
+    EXPECT_TRUE(key(KEY_P));
+    EXPECT_FALSE(gameplay_->simulation()->paused());
+    EXPECT_TRUE(key(KEY_P));
+    EXPECT_TRUE(draw());
+    EXPECT_NE(surface_->readPixels(), withNote);  // the plain pause menu has no note
+    testing::internal::CaptureStderr();
+    manager_->eventDispatcher.dispatchEvent(Atom::fromString("gamepad_detach"), &pad);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(GameplayStateTest, EndGameLeavesForTheSplashMenuByKeysOrMouse) {
