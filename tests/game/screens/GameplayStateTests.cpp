@@ -468,8 +468,8 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
 }
 
 // A resource folder whose dungeon is one walled room of 12 × 8 tiles: the player starts at
-// (2.5, 3.5) facing east, with the keys 0 and 7 and a rank-up gem on its way east. Everything
-// else is the game's own.
+// (2.5, 3.5) facing east, with the keys 0 and 7 and a rank-up gem on its way east, and the way
+// out in the top left corner. Everything else is the game's own.
 std::filesystem::path craftedResources(const std::filesystem::path& root) {
     const std::filesystem::path shipped = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources";
     std::filesystem::create_directories(root / "dungeons/dungeon0");
@@ -482,7 +482,8 @@ std::filesystem::path craftedResources(const std::filesystem::path& root) {
     std::filesystem::copy_file(shipped / "dungeons/dungeon0/tiles.json", folder / "tiles.json");
     std::ofstream(folder / "dungeon0.json") << R"({"format_version": 1,
   "start": {"room": "test_hall", "position": {"x": 2.5, "y": 3.5}, "facing": "EAST"},
-  "rooms": ["dungeons/dungeon0/test_hall.json"], "exits": {}})";
+  "rooms": ["dungeons/dungeon0/test_hall.json"],
+  "exits": {"hall_end": {"room": "__DUNGEON_COMPLETE__"}}})";
     std::ofstream(folder / "test_hall.json") << R"({"format_version": 5, "name": "test_hall",
   "tile_map": {"file": "dungeons/dungeon0/test_hall.png",
                "color_map": "dungeons/dungeon0/tiles.json", "canvas": "tiles/keep.json"},
@@ -491,7 +492,7 @@ std::filesystem::path craftedResources(const std::filesystem::path& root) {
     {"type": "key", "key_id": 0, "position": {"x": 3.5, "y": 3.5}},
     {"type": "key", "key_id": 7, "position": {"x": 4.5, "y": 3.5}},
     {"type": "rank_up_powerup", "position": {"x": 5.5, "y": 3.5}}],
-  "exits": {}})";
+  "exits": {"hall_end": {"bounds": {"left": 1, "right": 2, "bottom": 6, "top": 7}}}})";
     constexpr uint32_t WIDTH = 12, HEIGHT = 8;
     std::vector<uint8_t> pixels(WIDTH * HEIGHT * 3, 0);
     for (uint32_t y = 1; y + 1 < HEIGHT; y++) {
