@@ -27,6 +27,7 @@
 #include "game/screens/WindowIcon.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
+#include "shell/Gamepad.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -71,6 +72,11 @@ void loadWhatTheMenuDoesNotShow() {
     AudioManager::globalInit(startingSession->audioHost());
     std::atexit(shutdownAudio);
     Target::startGamepads(Target::gamepadDeviceAccess);
+    // A pad this user may not read is said on the menu as well.
+    for (std::string& notice : Gamepad::takeNotices()) {
+        startingSession->notices.push_back(std::move(notice));
+        Shell::redisplay();
+    }
 }
 
 // The window's frame: the current screen, with screenshots and their message around it. The first
