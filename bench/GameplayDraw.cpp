@@ -28,6 +28,7 @@
 
 #include "OffscreenSurface.h"
 #include "framework/ResourceManager.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonModel.h"
@@ -112,7 +113,8 @@ std::unique_ptr<ResourceManager> gameResources() {
     manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
                             DungeonResourceLoaders::unloadDungeon, raw);
     manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
-                            DungeonResourceLoaders::unloadDungeonRoom, raw);
+                            DungeonResourceLoaders::unloadDungeonRoom,
+                            &PNGTileMapDecoder::shared());
     return manager;
 }
 

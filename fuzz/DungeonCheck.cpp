@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonCheck.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
@@ -64,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream room(folder / "d" / "hall.json", std::ios::binary | std::ios::trunc);
         room.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    DungeonCheck::checkDungeon(folder, "d/dungeon.json");
+    DungeonCheck::checkDungeon(folder, PNGTileMapDecoder::shared(), "d/dungeon.json");
     return 0;
 }

@@ -7,12 +7,11 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "framework/ResourceManager.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonTile.h"
-#include "graphics/PNGImageIO.h"
+#include "game/model/TileMapDecoder.h"
 
 namespace {
 
@@ -155,8 +154,8 @@ class RoomMap {
 
 class Checker {
   public:
-    Checker(ResourceManager& manager, const std::string& dungeonName)
-        : manager_(manager), dungeonName_(dungeonName) {}
+    Checker(const TileMapDecoder& tileMaps, const std::string& dungeonName)
+        : tileMaps_(tileMaps), dungeonName_(dungeonName) {}
 
     std::vector<DungeonProblem> run() {
         DungeonProblem failure;
@@ -215,7 +214,7 @@ class Checker {
             DungeonProblem failure;
             std::string message;
             std::unique_ptr<DungeonRoomModel> room =
-                DungeonResourceLoaders::readRoom(file, manager_, failure, message);
+                DungeonResourceLoaders::readRoom(file, tileMaps_, failure, message);
             if (!room) {
                 problems_.push_back(failure);
                 failedRooms_++;
@@ -424,7 +423,7 @@ class Checker {
         }
     }
 
-    ResourceManager& manager_;
+    const TileMapDecoder& tileMaps_;
     const std::string& dungeonName_;
     std::vector<LoadedRoom> rooms_;
     size_t failedRooms_ = 0;
@@ -433,9 +432,9 @@ class Checker {
 
 }  // namespace
 
-std::vector<DungeonProblem> DungeonCheck::check(ResourceManager& manager,
+std::vector<DungeonProblem> DungeonCheck::check(const TileMapDecoder& tileMaps,
                                                 const std::string& dungeonName) {
-    return Checker(manager, dungeonName).run();
+    return Checker(tileMaps, dungeonName).run();
 }
 
 std::vector<std::string> DungeonCheck::errorLines(const std::vector<DungeonProblem>& problems) {
@@ -448,12 +447,13 @@ std::vector<std::string> DungeonCheck::errorLines(const std::vector<DungeonProbl
     return lines;
 }
 
-std::vector<std::string> DungeonCheck::checkDungeon(ResourceManager& manager,
+std::vector<std::string> DungeonCheck::checkDungeon(const TileMapDecoder& tileMaps,
                                                     const std::string& dungeonName) {
-    return errorLines(check(manager, dungeonName));
+    return errorLines(check(tileMaps, dungeonName));
 }
 
 std::vector<std::string> DungeonCheck::checkDungeon(const std::filesystem::path& resourceFolder,
+                                                    const TileMapDecoder& tileMaps,
                                                     const std::string& dungeonName) {
     std::error_code error;
     const std::filesystem::path previous = std::filesystem::current_path(error);
@@ -462,11 +462,7 @@ std::vector<std::string> DungeonCheck::checkDungeon(const std::filesystem::path&
         return {resourceFolder.string() +
                 ": the resource folder cannot be opened: " + error.message()};
     }
-    std::unique_ptr<ResourceManager> manager = ResourceManager::create();
-    manager->addTypeHandler("png_flip", PNGImageIO::loadFlippedResource, PNGImageIO::unloadResource,
-                            manager.get());
-    std::vector<std::string> lines = checkDungeon(*manager, dungeonName);
-    manager.reset();
+    std::vector<std::string> lines = checkDungeon(tileMaps, dungeonName);
     std::filesystem::current_path(previous, error);
     return lines;
 }

@@ -7,7 +7,7 @@
 
 #include "game/model/DungeonProblem.h"
 
-class ResourceManager;
+class TileMapDecoder;
 
 // The one check of a whole dungeon that the game runs before it starts one and the tools and the
 // content tests run on the content: it loads the dungeon file and every room it lists (room file,
@@ -39,17 +39,17 @@ class DungeonCheck {
     static constexpr size_t MAX_PATROL_WAYPOINTS = 100;
     static constexpr size_t MAX_INVENTORY_ITEMS = 50;
 
-    // Every problem of the dungeon file `dungeonName`, loading its rooms through `manager`, which
-    // needs the "png_flip" type (as the game and the tools register it). Errors and warnings in
-    // the order they were found.
-    static std::vector<DungeonProblem> check(ResourceManager& manager,
+    // Every problem of the dungeon file `dungeonName`, reading its rooms' tile maps through
+    // `tileMaps`. Errors and warnings in the order they were found.
+    static std::vector<DungeonProblem> check(const TileMapDecoder& tileMaps,
                                              const std::string& dungeonName);
     // Only the errors, as lines ("FILE: FIELD: REASON"): empty when the dungeon can be played.
-    static std::vector<std::string> checkDungeon(ResourceManager& manager,
+    static std::vector<std::string> checkDungeon(const TileMapDecoder& tileMaps,
                                                  const std::string& dungeonName);
-    // The same for the dungeon in a resource folder, with a resource manager of its own; the
-    // working directory is the folder while it runs and is restored afterwards.
+    // The same for the dungeon in a resource folder; the working directory is the folder while it
+    // runs and is restored afterwards.
     static std::vector<std::string> checkDungeon(const std::filesystem::path& resourceFolder,
+                                                 const TileMapDecoder& tileMaps,
                                                  const std::string& dungeonName);
 
     // The lines of the errors among `problems`.

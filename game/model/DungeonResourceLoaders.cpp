@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "framework/ResourceManager.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonTileColorMap.h"
-#include "graphics/BitmapImage.h"
-#include "graphics/PNGImageIO.h"
+#include "game/model/TileMapDecoder.h"
 #include "serialization/JSONDeserializationContext.h"
 
 namespace {
@@ -56,7 +54,7 @@ std::unique_ptr<DungeonModel> readDungeon(const std::string& path, DungeonProble
     return dungeon;
 }
 
-std::unique_ptr<DungeonRoomModel> readRoom(const std::string& path, ResourceManager& manager,
+std::unique_ptr<DungeonRoomModel> readRoom(const std::string& path, const TileMapDecoder& tileMaps,
                                            DungeonProblem& failure, std::string& message) {
     std::unique_ptr<DungeonRoomModel> room;
     {
@@ -92,7 +90,7 @@ std::unique_ptr<DungeonRoomModel> readRoom(const std::string& path, ResourceMana
         message = "Error: Couldn't load " + imagePath + " as a png file (" + reason + ")";
         return nullptr;
     };
-    const std::optional<PNGImageIO::PNGSize> size = PNGImageIO::readPNGSize(imagePath);
+    const std::optional<TileMapDecoder::Size> size = tileMaps.readSize(imagePath);
     if (!size) {
         std::FILE* probe = std::fopen(imagePath.c_str(), "rb");
         if (probe == nullptr) {
@@ -107,26 +105,23 @@ std::unique_ptr<DungeonRoomModel> readRoom(const std::string& path, ResourceMana
                            " tiles; a room holds 1 to " +
                            std::to_string(DungeonRoomModel::MAX_TILES));
     }
-    auto* image = manager.referenceResource<BitmapImage>("png_flip", imagePath);
-    if (image == nullptr) {
-        return refuseImage("the picture cannot be decoded");
-    }
-    const uint32_t bytesPerPixel = PixelFormat_bytesPerPixel(image->pixelFormat);
-    bool loaded = false;
-    if (bytesPerPixel == 3 || bytesPerPixel == 4) {
-        loaded = room->loadTileMap(*colorMap, image->pixels, image->width, image->height,
-                                   image->bytesPerRow, bytesPerPixel);
-    }
-    manager.releaseResource("png_flip", imagePath);
+    bool decoded = false;
+    bool colour = false;
+    const bool loaded = tileMaps.decode(imagePath, [&](const TileMapDecoder::Picture& picture) {
+        decoded = true;
+        colour = picture.bytesPerPixel == 3 || picture.bytesPerPixel == 4;
+        return colour && room->loadTileMap(*colorMap, picture.pixels, picture.width, picture.height,
+                                           picture.bytesPerRow, picture.bytesPerPixel);
+    });
     if (!loaded) {
-        return refuseImage(bytesPerPixel == 3 || bytesPerPixel == 4
-                               ? "its rows cannot be read"
-                               : "a grey picture; tile maps are RGB or RGBA pictures");
+        return refuseImage(!decoded ? "the picture cannot be decoded"
+                           : colour ? "its rows cannot be read"
+                                    : "a grey picture; tile maps are RGB or RGBA pictures");
     }
     return room;
 }
 
-void* loadDungeon(const char* path, void* /*resourceManager*/) {
+void* loadDungeon(const char* path, void* /*context*/) {
     DungeonProblem failure;
     std::string message;
     std::unique_ptr<DungeonModel> dungeon = readDungeon(path, failure, message);
@@ -136,16 +131,16 @@ void* loadDungeon(const char* path, void* /*resourceManager*/) {
     return dungeon.release();
 }
 
-void unloadDungeon(void* dungeon, void* /*resourceManager*/) {
+void unloadDungeon(void* dungeon, void* /*context*/) {
     // Taking the model back over destroys it.
     std::unique_ptr<DungeonModel>(static_cast<DungeonModel*>(dungeon));
 }
 
-void* loadDungeonRoom(const char* path, void* resourceManager) {
+void* loadDungeonRoom(const char* path, void* tileMapDecoder) {
     DungeonProblem failure;
     std::string message;
     std::unique_ptr<DungeonRoomModel> room =
-        readRoom(path, *static_cast<ResourceManager*>(resourceManager), failure, message);
+        readRoom(path, *static_cast<const TileMapDecoder*>(tileMapDecoder), failure, message);
     if (!room) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return nullptr;
@@ -158,7 +153,7 @@ void* loadDungeonRoom(const char* path, void* resourceManager) {
     return room.release();
 }
 
-void unloadDungeonRoom(void* room, void* /*resourceManager*/) {
+void unloadDungeonRoom(void* room, void* /*tileMapDecoder*/) {
     std::unique_ptr<DungeonRoomModel>(static_cast<DungeonRoomModel*>(room));
 }
 

@@ -15,6 +15,7 @@
 #include "audio/VorbisAudioIO.h"
 #include "framework/HashTable.h"
 #include "framework/IOUtilities.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "game/model/GameplaySimulation.h"
 #include "game/settings/PreferencesFile.h"
@@ -56,7 +57,8 @@ GameSession::GameSession() {
     manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
                             DungeonResourceLoaders::unloadDungeon, manager);
     manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
-                            DungeonResourceLoaders::unloadDungeonRoom, manager);
+                            DungeonResourceLoaders::unloadDungeonRoom,
+                            &PNGTileMapDecoder::shared());
     manager->addTypeHandler("vorbis", loadOggVorbis, unloadOggVorbis, manager);
 
     preferences = Preferences::create();

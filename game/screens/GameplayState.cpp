@@ -19,6 +19,7 @@
 #include "framework/StringUtilities.h"
 #include "game/capture/ExportFrameWriter.h"
 #include "game/capture/OffscreenFrame.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
@@ -150,7 +151,7 @@ void GameplayState::activate() {
     // its first problem is shown, and every one is printed.
     unplayableProblem_ = {};
     const std::vector<DungeonProblem> problems =
-        DungeonCheck::check(*session_->resourceManager, DUNGEON_NAME);
+        DungeonCheck::check(PNGTileMapDecoder::shared(), DUNGEON_NAME);
     for (const DungeonProblem& problem : problems) {
         std::fprintf(stderr, "%s: %s\n", problem.warning ? "Warning" : "Error",
                      problem.line().c_str());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/VorbisAudioIO.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomModel.h"
@@ -403,7 +404,8 @@ TEST_F(DungeonContent, EveryRoomLoadsAndEveryTileItProducesIsInItsCanvas) {
 
 // The check the game runs before it starts a game finds nothing in the shipped dungeon.
 TEST(Content, TheDungeonPassesTheGamesDungeonCheck) {
-    EXPECT_EQ(DungeonCheck::checkDungeon(std::filesystem::path(kResources), kDungeon),
+    EXPECT_EQ(DungeonCheck::checkDungeon(std::filesystem::path(kResources),
+                                         PNGTileMapDecoder::shared(), kDungeon),
               std::vector<std::string>());
 }
 

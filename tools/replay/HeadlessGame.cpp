@@ -7,10 +7,10 @@
 
 #include "framework/ResourceFolder.h"
 #include "framework/ResourceManager.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonCheck.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonResourceLoaders.h"
-#include "graphics/PNGImageIO.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
 
@@ -21,12 +21,11 @@ HeadlessGame::HeadlessGame()
           inputMap_.get(), std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
                                                     std::end(GameplaySimulation::ACTION_NAMES)))) {
     ResourceManager* manager = resourceManager_.get();
-    manager->addTypeHandler("png_flip", PNGImageIO::loadFlippedResource, PNGImageIO::unloadResource,
-                            manager);
     manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
                             DungeonResourceLoaders::unloadDungeon, manager);
     manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
-                            DungeonResourceLoaders::unloadDungeonRoom, manager);
+                            DungeonResourceLoaders::unloadDungeonRoom,
+                            &PNGTileMapDecoder::shared());
 }
 
 std::unique_ptr<HeadlessGame> HeadlessGame::open(std::filesystem::path resourceDirectory) {
@@ -53,7 +52,7 @@ std::unique_ptr<HeadlessGame> HeadlessGame::open(std::filesystem::path resourceD
     // A dungeon that cannot be played is refused whole, with every problem on its own line,
     // rather than played into a void.
     const std::vector<std::string> problems =
-        DungeonCheck::checkDungeon(*game->resourceManager_, DUNGEON_PATH);
+        DungeonCheck::checkDungeon(PNGTileMapDecoder::shared(), DUNGEON_PATH);
     if (!problems.empty()) {
         for (const std::string& problem : problems) {
             std::fprintf(stderr, "Error: %s\n", problem.c_str());

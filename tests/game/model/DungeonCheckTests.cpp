@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/content/PNGTileMapDecoder.h"
 #include "tests/game/model/BrokenDungeons.h"
 
 namespace {
@@ -23,7 +24,8 @@ class DungeonCheckTest : public testing::Test {
     std::vector<std::string> check(const BrokenDungeons::Files& files) {
         std::filesystem::remove_all(folder_);
         BrokenDungeons::write(folder_, files);
-        return DungeonCheck::checkDungeon(folder_, "dungeons/dungeon0/dungeon0.json");
+        return DungeonCheck::checkDungeon(folder_, PNGTileMapDecoder::shared(),
+                                          "dungeons/dungeon0/dungeon0.json");
     }
 
     std::filesystem::path folder_;
@@ -31,9 +33,10 @@ class DungeonCheckTest : public testing::Test {
 
 TEST_F(DungeonCheckTest, TheSoundDungeonAndTheGamesOwnPass) {
     EXPECT_EQ(check(BrokenDungeons::Files()), std::vector<std::string>());
-    EXPECT_EQ(DungeonCheck::checkDungeon(std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources",
-                                         "dungeons/dungeon0/dungeon0.json"),
-              std::vector<std::string>());
+    EXPECT_EQ(
+        DungeonCheck::checkDungeon(std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources",
+                                   PNGTileMapDecoder::shared(), "dungeons/dungeon0/dungeon0.json"),
+        std::vector<std::string>());
 }
 
 // Each fault is reported first, on one line naming the file, the field and the reason, and the
@@ -76,8 +79,9 @@ TEST_F(DungeonCheckTest, ATrapOfRoomsNamesEachOfItsRooms) {
 
 TEST_F(DungeonCheckTest, AMissingDungeonFileSaysItIsMissing) {
     std::filesystem::create_directories(folder_);
-    EXPECT_EQ(DungeonCheck::checkDungeon(folder_, "dungeons/none.json"),
-              std::vector<std::string>{"dungeons/none.json: the file is missing"});
+    EXPECT_EQ(
+        DungeonCheck::checkDungeon(folder_, PNGTileMapDecoder::shared(), "dungeons/none.json"),
+        std::vector<std::string>{"dungeons/none.json: the file is missing"});
 }
 
 }  // namespace

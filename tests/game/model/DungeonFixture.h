@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "framework/ResourceManager.h"
+#include "game/content/PNGTileMapDecoder.h"
 #include "game/model/DungeonResourceLoaders.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
@@ -43,20 +44,15 @@ class ScopedWorkingDirectory {
     bool changed_ = false;
 };
 
-// A resource manager that loads dungeons, rooms and flipped PNG images the way the game does.
+// A resource manager that loads dungeons and rooms, with their tile map pictures, the way the game
+// does.
 inline std::unique_ptr<ResourceManager> makeDungeonResourceManager() {
     std::unique_ptr<ResourceManager> manager = ResourceManager::create();
-    manager->addTypeHandler(
-        "png_flip",
-        [](const char* path, void*) -> void* {
-            return PNGImageIO::loadPNGFile(path, PIXEL_FORMAT_NATIVE, true).release();
-        },
-        [](void* image, void*) { std::unique_ptr<BitmapImage>(static_cast<BitmapImage*>(image)); },
-        nullptr);
     manager->addTypeHandler("dungeon", DungeonResourceLoaders::loadDungeon,
                             DungeonResourceLoaders::unloadDungeon, manager.get());
     manager->addTypeHandler("dungeonRoom", DungeonResourceLoaders::loadDungeonRoom,
-                            DungeonResourceLoaders::unloadDungeonRoom, manager.get());
+                            DungeonResourceLoaders::unloadDungeonRoom,
+                            &PNGTileMapDecoder::shared());
     return manager;
 }
 

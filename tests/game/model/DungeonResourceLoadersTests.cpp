@@ -34,8 +34,6 @@ void expectEveryRoomLoadsQuietly(const char* dungeonPath, size_t expectedRooms,
         EXPECT_EQ(room->tiles.size(), static_cast<size_t>(room->width) * room->height) << file;
         EXPECT_GT(room->tiles.size(), 0u) << file;
         EXPECT_TRUE(names.insert(std::string(room->name.view())).second) << file;
-        // The decoded image is released once the tiles are made.
-        EXPECT_EQ(manager->referenceCount("png_flip", room->tileMapFile), 0u) << file;
         manager->releaseResource("dungeonRoom", file);
     }
     EXPECT_TRUE(names.count(std::string(dungeon->startRoom.view()))) << dungeonPath;

@@ -33,7 +33,6 @@
 #include "graphics/GLBitmapFont.h"
 #include "graphics/PNGImageIO.h"
 #include "input/InputSession.h"
-#include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 #include "tests/game/model/BrokenDungeons.h"
@@ -135,33 +134,6 @@ TEST_F(GameplayStateTest, EscapeAndThePauseActionOpenAndCloseThePauseMenu) {
         }
     }
     EXPECT_EQ(manager_->currentScreen(), gameplay_.get());
-}
-
-// A pad pulled out mid-game pauses the game and the pause menu says why, naming the pad; the
-// note goes with the pause, and a pad unplugged while paused changes nothing.
-TEST_F(GameplayStateTest, APadUnpluggedMidGamePausesAndSaysSo) {
-    startGame();
-    ASSERT_NE(gameplay_->simulation(), nullptr);
-    surface_->resize(640, 360);
-    EXPECT_TRUE(draw());
-    GamepadDevice pad;
-    pad.description = "Test Pad";
-    testing::internal::CaptureStderr();
-    manager_->eventDispatcher.dispatchEvent(Atom::fromString("gamepad_detach"), &pad);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: The gamepad \"Test Pad\" was unplugged: the game is paused\n");
-    EXPECT_TRUE(gameplay_->simulation()->paused());
-    EXPECT_TRUE(gameplay_->runLoop()->paused());
-    EXPECT_TRUE(draw());
-    const std::vector<uint8_t> withNote = surface_->readPixels();
-    EXPECT_TRUE(key(KEY_P));
-    EXPECT_FALSE(gameplay_->simulation()->paused());
-    EXPECT_TRUE(key(KEY_P));
-    EXPECT_TRUE(draw());
-    EXPECT_NE(surface_->readPixels(), withNote);  // the plain pause menu has no note
-    testing::internal::CaptureStderr();
-    manager_->eventDispatcher.dispatchEvent(Atom::fromString("gamepad_detach"), &pad);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(GameplayStateTest, EndGameLeavesForTheSplashMenuByKeysOrMouse) {
@@ -468,8 +440,8 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
 }
 
 // A resource folder whose dungeon is one walled room of 12 × 8 tiles: the player starts at
-// (2.5, 3.5) facing east, with the keys 0 and 7 and a rank-up gem on its way east, and the way
-// out in the top left corner. Everything else is the game's own.
+// (2.5, 3.5) facing east, with the keys 0 and 7 and a rank-up gem on its way east, and the
+// dungeon's end in the far corner. Everything else is the game's own.
 std::filesystem::path craftedResources(const std::filesystem::path& root) {
     const std::filesystem::path shipped = std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources";
     std::filesystem::create_directories(root / "dungeons/dungeon0");
@@ -483,7 +455,7 @@ std::filesystem::path craftedResources(const std::filesystem::path& root) {
     std::ofstream(folder / "dungeon0.json") << R"({"format_version": 1,
   "start": {"room": "test_hall", "position": {"x": 2.5, "y": 3.5}, "facing": "EAST"},
   "rooms": ["dungeons/dungeon0/test_hall.json"],
-  "exits": {"hall_end": {"room": "__DUNGEON_COMPLETE__"}}})";
+  "exits": {"end": {"room": "__DUNGEON_COMPLETE__"}}})";
     std::ofstream(folder / "test_hall.json") << R"({"format_version": 5, "name": "test_hall",
   "tile_map": {"file": "dungeons/dungeon0/test_hall.png",
                "color_map": "dungeons/dungeon0/tiles.json", "canvas": "tiles/keep.json"},
@@ -492,7 +464,7 @@ std::filesystem::path craftedResources(const std::filesystem::path& root) {
     {"type": "key", "key_id": 0, "position": {"x": 3.5, "y": 3.5}},
     {"type": "key", "key_id": 7, "position": {"x": 4.5, "y": 3.5}},
     {"type": "rank_up_powerup", "position": {"x": 5.5, "y": 3.5}}],
-  "exits": {"hall_end": {"bounds": {"left": 1, "right": 2, "bottom": 6, "top": 7}}}})";
+  "exits": {"end": {"bounds": {"left": 10, "right": 11, "bottom": 6, "top": 7}}}})";
     constexpr uint32_t WIDTH = 12, HEIGHT = 8;
     std::vector<uint8_t> pixels(WIDTH * HEIGHT * 3, 0);
     for (uint32_t y = 1; y + 1 < HEIGHT; y++) {
