@@ -424,8 +424,8 @@ struct Game {
             uint32_t at = 0;
             size_t kept = 0;
             while (kept < playback->events.size() &&
-                   at + playback->events[kept].frameDelta < lastStep) {
-                at += playback->events[kept].frameDelta;
+                   at + playback->events[kept].stepDelta < lastStep) {
+                at += playback->events[kept].stepDelta;
                 kept++;
             }
             playback->events.resize(kept);

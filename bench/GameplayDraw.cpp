@@ -36,8 +36,8 @@
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
-#include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/EnemyWardenModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerSpeedsterModel.h"
@@ -221,7 +221,7 @@ class Scene {
         }
         // The boss lives in the room, where the status bar looks for it.
         auto boss =
-            EnemyFirstBossModel::create(room, 1, CompassDirection::SOUTH, {20.0f, 19.0f}, {}, {});
+            EnemyWardenModel::create(room, 1, CompassDirection::SOUTH, {20.0f, 19.0f}, {}, {});
         views_.push_back(viewFor(boss.get()));
         room->addObject(std::move(boss));
         camera_ = GameplayCamera::create(player_);

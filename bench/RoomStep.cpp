@@ -301,7 +301,7 @@ void BM_RoomStepEveryEnemyKind(benchmark::State& state) {
         {ENEMY_TYPE_CHARGER, 4, 5.0f},      {ENEMY_TYPE_SHIELDBEARER, 5, 5.0f},
         {ENEMY_TYPE_SENTRY, 6, 5.0f},       {ENEMY_TYPE_RANGER, 7, 5.0f},
         {ENEMY_TYPE_SENTRY, 0, 9.0f},       {ENEMY_TYPE_CHARGER, 2, 9.0f},
-        {ENEMY_TYPE_SHIELDBEARER, 4, 9.0f}, {ENEMY_TYPE_THIRD_BOSS, 6, 9.0f},
+        {ENEMY_TYPE_SHIELDBEARER, 4, 9.0f}, {ENEMY_TYPE_GYRE, 6, 9.0f},
     };
     int index = 0;
     for (const Post& post : posts) {

@@ -59,7 +59,7 @@ struct Kept {
         InputController& controller = game->inputController();
         const Atom pause = Atom::fromString("pause");
         for (uint32_t index = 0; index < count; index++) {
-            simulation->runRecorder()->frameIndex += 10;
+            simulation->runRecorder()->stepIndex += 10;
             if (index % 2 == 0) {
                 controller.triggerAction(pause);
             } else {

@@ -1,12 +1,11 @@
 #pragma once
 
-// The root of every class in the game.
-//
-// Classes are ordinary C++ classes with virtual member functions declared in the order of their
-// operation slots. Construction replaces the init/create pairs (a factory `create` returns nullptr
-// where initialisation can fail), destruction replaces dispose (members and base classes are
-// released in the right order by the language), and copies are made through a virtual `copy`
-// that never carries the source's listeners: each copy starts with an empty event dispatcher.
+// The common base of the tree's classes of objects (models, views, screens, audio, resources): it
+// gives them a virtual destructor, so an object owned through a base-class pointer is destroyed
+// whole. Classes are otherwise plain C++: constructors set an object up, a static `create`
+// returns null where setting up can fail, and destructors release what it owns. A class that
+// can be duplicated (the room objects) does so through a virtual `copy`; a copy never carries
+// the source's event listeners but starts with an empty dispatcher.
 class BurlObject {
   public:
     BurlObject() = default;

@@ -15,7 +15,7 @@ void InputPlayback::step() {
                 Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE"));
         }
         while (eventIndex < session->events.size() &&
-               frameIndex - lastEventFrame >= session->events[eventIndex].frameDelta) {
+               stepIndex - lastEventStep >= session->events[eventIndex].stepDelta) {
             uint32_t actionIndex = session->events[eventIndex].actionIndex;
             Atom action = session->actions[actionIndex];
             if (actionStates[actionIndex]) {
@@ -26,19 +26,19 @@ void InputPlayback::step() {
                 controller->triggerAction(action);
             }
             eventIndex++;
-            lastEventFrame = frameIndex;
+            lastEventStep = stepIndex;
             if (eventIndex == session->events.size()) {
                 eventDispatcher.dispatchEvent(
                     Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE"));
             }
         }
     }
-    frameIndex++;
+    stepIndex++;
 }
 
 void InputPlayback::rewind() {
-    frameIndex = 0;
-    lastEventFrame = 0;
+    stepIndex = 0;
+    lastEventStep = 0;
     eventIndex = 0;
     completionDispatched_ = false;
     actionStates.assign(actionStates.size(), false);
@@ -58,19 +58,19 @@ void InputPlayback::releaseHeldActions() {
 
 void InputPlayback::skipSteps(uint32_t steps) {
     if (session == nullptr) {
-        frameIndex += steps;
+        stepIndex += steps;
         return;
     }
-    const uint32_t end = frameIndex + steps;
+    const uint32_t end = stepIndex + steps;
     while (eventIndex < session->events.size() &&
-           lastEventFrame + session->events[eventIndex].frameDelta < end &&
-           lastEventFrame + session->events[eventIndex].frameDelta >= lastEventFrame) {
-        lastEventFrame += session->events[eventIndex].frameDelta;
+           lastEventStep + session->events[eventIndex].stepDelta < end &&
+           lastEventStep + session->events[eventIndex].stepDelta >= lastEventStep) {
+        lastEventStep += session->events[eventIndex].stepDelta;
         const uint32_t actionIndex = session->events[eventIndex].actionIndex;
         actionStates[actionIndex] = !actionStates[actionIndex];
         eventIndex++;
     }
-    frameIndex = end;
+    stepIndex = end;
     if (steps > 0 && eventIndex == session->events.size()) {
         completionDispatched_ = true;
     }

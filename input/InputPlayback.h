@@ -36,8 +36,8 @@ class InputPlayback : public BurlObject {
     EventDispatcher eventDispatcher;
     InputController* controller;
     const InputSession* session;
-    uint32_t frameIndex = 0;
-    uint32_t lastEventFrame = 0;
+    uint32_t stepIndex = 0;
+    uint32_t lastEventStep = 0;
     uint32_t eventIndex = 0;
     std::vector<bool> actionStates;
 

@@ -86,20 +86,20 @@ std::unique_ptr<InputRecorder> InputRecorder::createWithMemwriteOutput(InputCont
 
 std::unique_ptr<InputRecorder> InputRecorder::continueInMemory(InputController* controller,
                                                                const std::vector<uint8_t>& session,
-                                                               uint32_t frameIndex,
-                                                               uint32_t lastEventFrame) {
+                                                               uint32_t stepIndex,
+                                                               uint32_t lastEventStep) {
     std::unique_ptr<InputRecorder> recorder(new InputRecorder(controller));
     recorder->output_ = memwriteContextInit(nullptr, 0, 0, true);
     recorder->write(session.data(), session.size());
-    recorder->frameIndex = frameIndex;
-    recorder->lastEventFrame = lastEventFrame;
+    recorder->stepIndex = stepIndex;
+    recorder->lastEventStep = lastEventStep;
     return recorder;
 }
 
 std::unique_ptr<InputRecorder> InputRecorder::continueInFile(InputController* controller,
                                                              const std::vector<uint8_t>& session,
-                                                             uint32_t frameIndex,
-                                                             uint32_t lastEventFrame,
+                                                             uint32_t stepIndex,
+                                                             uint32_t lastEventStep,
                                                              const std::string& path) {
     std::unique_ptr<InputRecorder> recorder = openFile(controller, path);
     if (!recorder) {
@@ -109,8 +109,8 @@ std::unique_ptr<InputRecorder> InputRecorder::continueInFile(InputController* co
     if (recorder->writeFailed_) {
         return nullptr;
     }
-    recorder->frameIndex = frameIndex;
-    recorder->lastEventFrame = lastEventFrame;
+    recorder->stepIndex = stepIndex;
+    recorder->lastEventStep = lastEventStep;
     return recorder;
 }
 
@@ -154,9 +154,9 @@ bool InputRecorder::record(Atom eventID, void* eventData) {
         return false;
     }
     uint8_t bytes[6];
-    putU32(bytes, frameIndex - lastEventFrame);
+    putU32(bytes, stepIndex - lastEventStep);
     putU16(bytes + 4, static_cast<uint32_t>(index));
     write(bytes, sizeof bytes);
-    lastEventFrame = frameIndex;
+    lastEventStep = stepIndex;
     return true;
 }

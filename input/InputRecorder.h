@@ -11,7 +11,7 @@
 #include "input/InputController.h"
 
 // Records the action events of an input controller as an input session (see InputSession for
-// the layout), into a file or into memory. The owner calls nextFrame at the end of every
+// the layout), into a file or into memory. The owner calls nextStep at the end of every
 // simulation step; each action change is stamped with the steps since the previous one.
 class InputRecorder : public BurlObject {
   public:
@@ -27,32 +27,31 @@ class InputRecorder : public BurlObject {
                                                                    const void* startData,
                                                                    uint32_t startDataLength);
     // A memory recorder that goes on with `session`, the bytes of a recording made of the same
-    // controller's actions, as if it had recorded them itself and counted `frameIndex` steps;
-    // `lastEventFrame` is the step of the recording's last record.
+    // controller's actions, as if it had recorded them itself and counted `stepIndex` steps;
+    // `lastEventStep` is the step of the recording's last record.
     static std::unique_ptr<InputRecorder> continueInMemory(InputController* controller,
                                                            const std::vector<uint8_t>& session,
-                                                           uint32_t frameIndex,
-                                                           uint32_t lastEventFrame);
+                                                           uint32_t stepIndex,
+                                                           uint32_t lastEventStep);
     // A file recorder that starts its file with `session` and goes on from there, as
     // continueInMemory does; nothing when the file cannot be written.
     static std::unique_ptr<InputRecorder> continueInFile(InputController* controller,
                                                          const std::vector<uint8_t>& session,
-                                                         uint32_t frameIndex,
-                                                         uint32_t lastEventFrame,
+                                                         uint32_t stepIndex, uint32_t lastEventStep,
                                                          const std::string& path);
     ~InputRecorder() override;
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    void nextFrame() { frameIndex++; }
+    void nextStep() { stepIndex++; }
 
     // What a memory recorder has written so far.
     const uint8_t* memoryData() const { return output_.data; }
     size_t memoryLength() const { return output_.length; }
 
     InputController* controller;
-    uint32_t frameIndex = 0;
-    uint32_t lastEventFrame = 0;
+    uint32_t stepIndex = 0;
+    uint32_t lastEventStep = 0;
 
   private:
     explicit InputRecorder(InputController* controller);

@@ -102,7 +102,7 @@ std::unique_ptr<InputSession> InputSession::loadData(const void* bytes, size_t l
     session->events.reserve(eventCount);
     for (size_t index = 0; index < eventCount; index++) {
         Event event;
-        readU32(reader, &event.frameDelta);
+        readU32(reader, &event.stepDelta);
         readU16(reader, &event.actionIndex);
         if (event.actionIndex >= actionCount) {
             return fail(outError, INPUT_SESSION_ERROR_ACTION_INDEX_OUT_OF_RANGE);

@@ -26,7 +26,7 @@ struct InputSession {
     static constexpr size_t RECORD_SIZE = 6;
 
     struct Event {
-        uint32_t frameDelta;
+        uint32_t stepDelta;
         uint32_t actionIndex;
     };
 

@@ -41,7 +41,7 @@ void reportProgress(const GameplaySimulation& simulation) {
     }
     lastRoom = model->currentRoomState->name;
     lastAlive = alive;
-    std::printf("  step %u: %s, %s, enemies' health:", simulation.frameCount(), lastRoom.c_str(),
+    std::printf("  step %u: %s, %s, enemies' health:", simulation.stepCount(), lastRoom.c_str(),
                 alive ? "alive" : "dead");
     for (const auto& object : model->currentRoomState->objects) {
         if (object->type == GAME_OBJECT_TYPE_ENEMY) {
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         }
         Autopilot autopilot(game->inputController(), *simulation);
         RoomReport rooms;
-        while (!simulation->dungeonComplete() && simulation->frameCount() < stepLimit) {
+        while (!simulation->dungeonComplete() && simulation->stepCount() < stepLimit) {
             autopilot.act();
             rooms.beforeStep(*simulation->gameStateModel());
             simulation->step();

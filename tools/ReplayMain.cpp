@@ -103,7 +103,7 @@ std::optional<uint32_t> parseInterval(const char* text) {
 
 void printTrace(const GameplaySimulation& simulation, bool withObjects) {
     const GameStateModel* model = simulation.gameStateModel();
-    std::printf("step %u %016" PRIx64, simulation.frameCount(), model->stateHash());
+    std::printf("step %u %016" PRIx64, simulation.stepCount(), model->stateHash());
     const DungeonRoomStateModel* room = model->currentRoomState;
     if (withObjects && room != nullptr) {
         std::printf(" %s", room->name.c_str());
@@ -174,7 +174,7 @@ int verifyRun(const char* recordPath, const std::string& resources) {
         auto* pair = static_cast<std::pair<GameplaySimulation*, RunRecord*>*>(context);
         pair->second->rooms.push_back(
             {std::string(pair->first->gameStateModel()->currentRoomState->name.view()),
-             pair->first->frameCount()});
+             pair->first->stepCount()});
         return false;
     };
     replayed.rooms.push_back(
@@ -182,13 +182,13 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     std::pair<GameplaySimulation*, RunRecord*> context{simulation.get(), &replayed};
     simulation->eventDispatcher.registerForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
                                                  &context);
-    while (simulation->frameCount() < record->steps && !simulation->dungeonComplete() &&
+    while (simulation->stepCount() < record->steps && !simulation->dungeonComplete() &&
            !simulation->ended()) {
         simulation->step();
     }
     simulation->eventDispatcher.unregisterForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
                                                    &context);
-    replayed.steps = simulation->frameCount();
+    replayed.steps = simulation->stepCount();
     replayed.outcome = simulation->outcome();
     replayed.stateHash = simulation->gameStateModel()->stateHash();
 
@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     uint32_t stepsInsideWalls = 0;
     SessionReplay::StepObserver observe = [&](const GameplaySimulation& simulation) {
-        if (traceInterval != 0 && simulation.frameCount() % traceInterval == 0) {
+        if (traceInterval != 0 && simulation.stepCount() % traceInterval == 0) {
             printTrace(simulation, traceObjects);
         }
         const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
             if (std::optional<ObstacleOverlap> overlap = ObstacleOverlap::deepestIn(*room)) {
                 constexpr uint32_t SHOWN = 10;
                 if (++stepsInsideWalls <= SHOWN) {
-                    std::fprintf(stderr, "step %u, room %s: %s\n", simulation.frameCount(),
+                    std::fprintf(stderr, "step %u, room %s: %s\n", simulation.stepCount(),
                                  room->name.c_str(), overlap->describe().c_str());
                 }
             }

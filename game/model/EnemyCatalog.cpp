@@ -6,13 +6,13 @@
 
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyBulwarkModel.h"
 #include "game/model/EnemyChargerModel.h"
-#include "game/model/EnemyFirstBossModel.h"
+#include "game/model/EnemyGyreModel.h"
 #include "game/model/EnemyRangerModel.h"
-#include "game/model/EnemySecondBossModel.h"
 #include "game/model/EnemySentryModel.h"
 #include "game/model/EnemyShieldbearerModel.h"
-#include "game/model/EnemyThirdBossModel.h"
+#include "game/model/EnemyWardenModel.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ constexpr EnemyKind KINDS[] = {
                         {0x0E3860FF, 0x0B2E4EFF}},
               .shootSound = "shoot",
               .blockSound = "enemy_block"}},
-    {.type = ENEMY_TYPE_FIRST_BOSS,
+    {.type = ENEMY_TYPE_WARDEN,
      .fileName = "first_boss",
      .description = {"the Warden", true},
      .shoots = true,
      .maxHealth = {3, 5, 7},
-     .create = spawnAs<EnemyFirstBossModel>,
+     .create = spawnAs<EnemyWardenModel>,
      .look = {.ranks = {{0xB1CA28FF, 0x789E00FF},
                         {0xB7BE92FF, 0x9AA26FFF},
                         {0x3F3F3FFF, 0x000000FF}},
@@ -107,12 +107,12 @@ constexpr EnemyKind KINDS[] = {
               .shootSound = "sentry_shot",
               .blockSound = "enemy_block"}},
     // Slate with a gold rim and a gold great shield.
-    {.type = ENEMY_TYPE_SECOND_BOSS,
+    {.type = ENEMY_TYPE_BULWARK,
      .fileName = "second_boss",
      .description = {"the Bulwark", true},
      .shoots = false,
      .maxHealth = {4, 6, 8},
-     .create = spawnAs<EnemySecondBossModel>,
+     .create = spawnAs<EnemyBulwarkModel>,
      .look = {.ranks = {{0x5A6B7DFF, 0xD4AF37FF},
                         {0x4C5A6BFF, 0xD4AF37FF},
                         {0x3A4552FF, 0xE8C547FF}},
@@ -122,12 +122,12 @@ constexpr EnemyKind KINDS[] = {
               .shootSound = "shoot",
               .blockSound = "shield_block"}},
     // Deep violet with a cyan rim and four cyan barrels.
-    {.type = ENEMY_TYPE_THIRD_BOSS,
+    {.type = ENEMY_TYPE_GYRE,
      .fileName = "third_boss",
      .description = {"the Gyre", true},
      .shoots = true,
      .maxHealth = {4, 6, 8},
-     .create = spawnAs<EnemyThirdBossModel>,
+     .create = spawnAs<EnemyGyreModel>,
      .look = {.ranks = {{0x3A2250FF, 0x46E0D0FF},
                         {0x301A44FF, 0x46E0D0FF},
                         {0x24123AFF, 0x7AF2E6FF}},

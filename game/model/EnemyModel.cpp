@@ -491,3 +491,9 @@ void EnemyModel::visitFields(StateFieldVisitor& visitor) {
     visitor.field("search_timer", searchTimer);
     visitKindFields(visitor);
 }
+
+bool EnemyModel::consistent() const {
+    const size_t route = patrolRoute.size();
+    const bool waypoint = route == 0 ? patrolWaypointIndex == 0 : patrolWaypointIndex < route;
+    return waypoint && pathPosition <= path.size() && inventory != nullptr;
+}

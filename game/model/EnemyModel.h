@@ -13,18 +13,18 @@
 
 class PlayerModel;
 
-// Which variant an enemy is; views choose sprites by it.
+// Which kind an enemy is: its row in EnemyCatalog. Saves store the value and room files the
+// kind's file name ("first_boss" for the Warden, and so on), so the values only ever grow: a new
+// kind takes the next one.
 enum EnemyType : int32_t {
     ENEMY_TYPE_BERSERKER = 0,
     ENEMY_TYPE_RANGER = 1,
-    ENEMY_TYPE_FIRST_BOSS = 2,
-    // Kinds added since; stored room files name every kind by its name (EnemyCatalog), so the
-    // values only ever grow.
+    ENEMY_TYPE_WARDEN = 2,
     ENEMY_TYPE_CHARGER = 3,
     ENEMY_TYPE_SHIELDBEARER = 4,
     ENEMY_TYPE_SENTRY = 5,
-    ENEMY_TYPE_SECOND_BOSS = 6,
-    ENEMY_TYPE_THIRD_BOSS = 7,
+    ENEMY_TYPE_BULWARK = 6,
+    ENEMY_TYPE_GYRE = 7,
 };
 
 // What an enemy is doing.
@@ -35,7 +35,7 @@ enum AIState : int32_t {
     AI_STATE_ALERTED = 1,
     // Following the path to where the player was last seen.
     AI_STATE_CHASE = 2,
-    // Facing the player and attacking (the variant decides how).
+    // Facing the player and attacking (the kind decides how).
     AI_STATE_ATTACK = 3,
     // Standing where the player vanished, for 16 AI ticks.
     AI_STATE_SEARCH = 4,
@@ -63,9 +63,9 @@ struct EnemyEventData {
 inline const Atom ENEMY_EVENT_HIT = Atom::fromString("ENEMY_EVENT_HIT");
 // Damage brought health to 0 or below; data: EnemyEventData.
 inline const Atom ENEMY_EVENT_DEATH = Atom::fromString("ENEMY_EVENT_DEATH");
-// A berserker or the boss started a swing; no data.
+// A swing started (a berserker's, a shieldbearer's, the Warden's, the Bulwark's); no data.
 inline const Atom ENEMY_EVENT_ATTACK = Atom::fromString("ENEMY_EVENT_ATTACK");
-// A ranger fired or the boss fired a volley; no data.
+// A shot or a volley was fired (a ranger, a sentry, the Warden, the Gyre); no data.
 inline const Atom ENEMY_EVENT_SHOOT = Atom::fromString("ENEMY_EVENT_SHOOT");
 // A charger started its rush; no data.
 inline const Atom ENEMY_EVENT_RUSH = Atom::fromString("ENEMY_EVENT_RUSH");
@@ -73,7 +73,7 @@ inline const Atom ENEMY_EVENT_RUSH = Atom::fromString("ENEMY_EVENT_RUSH");
 // boss out of breath; no data.
 inline const Atom ENEMY_EVENT_EXPOSED = Atom::fromString("ENEMY_EVENT_EXPOSED");
 
-// What the enemy variants share: health and rank, knock-back resistance, invulnerability and
+// What every enemy kind shares: health and rank, knock-back resistance, invulnerability and
 // hit reaction after damage, the loot a dying enemy leaves, a patrol route walked tile by tile,
 // and a state machine that thinks every 15 steps: look for the player in the half plane in front
 // (walls and closed doors block the view), chase it along a path on the tile grid, search where
@@ -87,7 +87,7 @@ class EnemyModel : public MovingEntityModel {
     Vector2f startPosition;
     CompassDirection startFacing = CompassDirection::NORTH;
     EnemyType enemyType = ENEMY_TYPE_BERSERKER;
-    // Strength level 0, 1 or 2; the variants take health, speeds and attacks from it.
+    // Strength level 0, 1 or 2; the kinds take health, speeds and attacks from it.
     int32_t rank = 0;
     // Loot dropped at death.
     std::unique_ptr<InventoryModel> inventory;
@@ -102,7 +102,7 @@ class EnemyModel : public MovingEntityModel {
     int32_t invulnerableTimer = 0;
     // The last hit did no damage.
     bool lastHitHarmless = false;
-    // Steps of hit reaction; the variants do not attack meanwhile.
+    // Steps of hit reaction; no kind attacks meanwhile.
     int32_t hitTimer = 0;
     // Steps until the next aiUpdate.
     int32_t aiTimer = AI_INTERVAL;
@@ -116,13 +116,13 @@ class EnemyModel : public MovingEntityModel {
     // Sight range while patrolling and in every other state, in tiles.
     float patrolSightDistance = 7.0f;
     float alertSightDistance = 10.0f;
-    // A Spy in stealth is noticed only within this range.
+    // A hidden player (PlayerModel::hidden, a spy in stealth) is noticed only within this range.
     float stealthDetectionDistance = 2.5f;
     AIState aiState = AI_STATE_PATROL;
     int32_t alertTimer = 0;
     int32_t searchTimer = 0;
 
-    // A sword swing of a variant's tables, and the steps before the next one may start.
+    // A sword swing of a kind's tables, and the steps before the next one may start.
     struct Swing {
         int32_t damage;
         int32_t duration;
@@ -133,7 +133,7 @@ class EnemyModel : public MovingEntityModel {
         int32_t cooldown;
     };
 
-    // Patrol motion values; the variants raise them while they chase.
+    // Patrol motion values; the kinds raise them while they chase.
     static constexpr float PATROL_ACCELERATION = 0.001953125f;
     static constexpr float PATROL_DECELERATION = 0.00390625f;
     static constexpr float PATROL_MAX_SPEED = 0.0234375f;
@@ -150,6 +150,7 @@ class EnemyModel : public MovingEntityModel {
     // Walks the kind's own fields, after the ones every kind shares. Every kind has one, so a
     // kind cannot be made without saying what of it is saved.
     virtual void visitKindFields(StateFieldVisitor& visitor) = 0;
+    bool consistent() const override;
     void update() override;
     void softReset() override;
     bool atRest() const override;
@@ -161,7 +162,7 @@ class EnemyModel : public MovingEntityModel {
     virtual void aiUpdate();
     // Changing the state stops the steering input first.
     virtual void setAIState(AIState state);
-    // The variant's attack; nothing here.
+    // The kind's attack; nothing here.
     virtual void attack() {}
     // Takes `damage` coming from the direction `from` and turns towards it.
     virtual void takeDamage(int32_t damage, CompassDirection from);
@@ -192,7 +193,7 @@ class EnemyModel : public MovingEntityModel {
     static constexpr float CHASE_DECELERATION = 0.0078125f;
     void useChaseMotion(float chaseMaxSpeed);
     void usePatrolMotion();
-    // setAIState for a variant that chases at `chaseMaxSpeed` and moves at the patrol values in
+    // setAIState for a kind that chases at `chaseMaxSpeed` and moves at the patrol values in
     // every other state.
     void setAIStateChasingAt(AIState state, float chaseMaxSpeed);
     // For the kinds that never leave their post: no route, no speed of their own, and braking
@@ -211,7 +212,7 @@ class EnemyModel : public MovingEntityModel {
     // One compass step (45°) from `current` towards `target`, the shorter way round; ties turn
     // clockwise.
     static CompassDirection turnedToward(CompassDirection current, CompassDirection target);
-    // A rank as an index into the variants' tables: ranks outside 0 to 2 count as the nearest.
+    // A rank as an index into the kinds' tables: ranks outside 0 to 2 count as the nearest.
     static size_t rankIndex(int32_t rank);
     size_t rankIndex() const { return rankIndex(rank); }
 

@@ -19,8 +19,8 @@ class StateFieldVisitor;
 inline const Atom GAME_OBJECT_EVENT_DISPOSED = Atom::fromString("GAME_OBJECT_EVENT_DISPOSED");
 
 // Everything that lives in a room. The simulation drives objects through the virtual functions
-// below, declared in slot order; the room's controller calls `update` on every object in list
-// order, runs the collision manager, then removes the objects marked for removal.
+// below; the room's controller calls `update` on every object in list order, runs the collision
+// manager, then removes the objects marked for removal.
 class GameObjectModel : public BurlObject {
   public:
     // Listeners (views, the game state, sword swings on their owner) register here. A copy of
@@ -43,6 +43,9 @@ class GameObjectModel : public BurlObject {
     // fields before the class's own. The hasher, the save writer and the save reader all take
     // this walk, so a field added to it is hashed, saved and restored alike.
     virtual void visitFields(StateFieldVisitor& visitor);
+    // Whether the fields, read back by that walk, hold what the class relies on beyond each
+    // field's own range (an index within its list, an inventory that exists).
+    virtual bool consistent() const { return true; }
     // One simulation step of the object's own logic and motion; moving objects set the swept
     // motion of the step here (last position = old position, position = end of the step).
     virtual void update() {}

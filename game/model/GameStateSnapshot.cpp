@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/model/DungeonRoomStateModel.h"
-#include "game/model/EnemyModel.h"
 #include "game/model/GameObjectFields.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/InventoryModel.h"
@@ -322,25 +321,6 @@ int32_t subtypeOf(const JSONNode& object, GameObjectType type) {
                : -1;
 }
 
-// What the game itself relies on beyond each field's own range.
-bool consistent(const GameObjectModel& object) {
-    if (auto* enemy = dynamic_cast<const EnemyModel*>(&object)) {
-        const size_t route = enemy->patrolRoute.size();
-        if (route == 0 ? enemy->patrolWaypointIndex != 0 : enemy->patrolWaypointIndex >= route) {
-            return false;
-        }
-        if (enemy->pathPosition > enemy->path.size() || enemy->inventory == nullptr) {
-            return false;
-        }
-    }
-    if (auto* player = dynamic_cast<const PlayerModel*>(&object)) {
-        if (player->inventory == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::unique_ptr<GameObjectModel> readObject(const JSONNode& node, DungeonRoomStateModel& room,
                                             std::string* error) {
     const JSONNode* typeNode = JSONMembers::find(node, "type", JSON_TYPE_NUMBER);
@@ -361,7 +341,7 @@ std::unique_ptr<GameObjectModel> readObject(const JSONNode& node, DungeonRoomSta
         fail(error, visitor.failure());
         return nullptr;
     }
-    if (object->type != type || !consistent(*object)) {
+    if (object->type != type || !object->consistent()) {
         fail(error, "an object whose fields do not fit together");
         return nullptr;
     }

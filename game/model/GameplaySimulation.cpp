@@ -50,7 +50,7 @@ GameplaySimulation::SessionCheck GameplaySimulation::checkSession(const InputSes
     }
     uint64_t steps = 0;
     for (const InputSession::Event& event : session.events) {
-        steps += event.frameDelta;
+        steps += event.stepDelta;
     }
     if (steps > MAX_SESSION_STEPS) {
         char length[64];
@@ -94,7 +94,7 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
     if (setup.restoredSnapshot != nullptr) {
         restored_ =
             GameStateSnapshot::read(*setup.restoredSnapshot, *gameStateModel_, setup.restoreError);
-        frameCount_ = setup.restoredStep;
+        stepCount_ = setup.restoredStep;
         deaths_ = setup.restoredDeaths;
     }
     gameStateModel_->eventDispatcher.registerForEvent<&GameplaySimulation::playerDied>(
@@ -119,8 +119,8 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
     if (!setup.recordPath.empty() && setup.runRecording != nullptr) {
         // A continued game's own recording, too, is the whole run from its first step.
         inputRecorder_ =
-            InputRecorder::continueInFile(inputController_, *setup.runRecording, frameCount_,
-                                          setup.runRecordingLastEventFrame, setup.recordPath);
+            InputRecorder::continueInFile(inputController_, *setup.runRecording, stepCount_,
+                                          setup.runRecordingLastEventStep, setup.recordPath);
     } else if (!setup.recordPath.empty()) {
         inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startData,
                                                              sizeof startData, setup.recordPath);
@@ -129,13 +129,12 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
             InputRecorder::createWithMemwriteOutput(inputController_, startData, sizeof startData);
     } else if (setup.playbackSession != nullptr) {
         inputPlayback_ = std::make_unique<InputPlayback>(inputController_, setup.playbackSession);
-        inputPlayback_->skipSteps(frameCount_);
+        inputPlayback_->skipSteps(stepCount_);
     }
     if (setup.keepRunRecording) {
         if (setup.runRecording != nullptr) {
-            runRecorder_ =
-                InputRecorder::continueInMemory(inputController_, *setup.runRecording, frameCount_,
-                                                setup.runRecordingLastEventFrame);
+            runRecorder_ = InputRecorder::continueInMemory(
+                inputController_, *setup.runRecording, stepCount_, setup.runRecordingLastEventStep);
         } else {
             runRecorder_ = InputRecorder::createWithMemwriteOutput(inputController_, startData,
                                                                    sizeof startData);
@@ -216,12 +215,12 @@ void GameplaySimulation::step() {
     enteredRoom_ = false;
     gameStateController_->update();
     if (inputRecorder_ != nullptr) {
-        inputRecorder_->nextFrame();
+        inputRecorder_->nextStep();
     }
     if (runRecorder_ != nullptr) {
-        runRecorder_->nextFrame();
+        runRecorder_->nextStep();
     }
-    frameCount_++;
+    stepCount_++;
     if (enteredRoom_) {
         enteredRoom_ = false;
         eventDispatcher.dispatchEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED);

@@ -40,7 +40,7 @@ inline const Atom GAMEPLAY_SIMULATION_EVENT_GAME_ENDED =
 inline const Atom GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED =
     Atom::fromString("GAMEPLAY_SIMULATION_EVENT_ROOM_RESTARTED");
 // At the end of a step in which the player went through an exit into another room (not a
-// restart); frameCount() already counts that step. No data.
+// restart); stepCount() already counts that step. No data.
 inline const Atom GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED =
     Atom::fromString("GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED");
 
@@ -81,11 +81,11 @@ class GameplaySimulation : public BurlObject {
         // A game restored from a snapshot (GameStateSnapshot) taken after `restoredStep` steps,
         // instead of a new one: the step count starts there, a playback goes on from that step
         // and the run's recording from `runRecording`, the recording up to that step (its
-        // last record at `runRecordingLastEventFrame`). Not owned.
+        // last record at `runRecordingLastEventStep`). Not owned.
         const JSONNode* restoredSnapshot = nullptr;
         uint32_t restoredStep = 0;
         const std::vector<uint8_t>* runRecording = nullptr;
-        uint32_t runRecordingLastEventFrame = 0;
+        uint32_t runRecordingLastEventStep = 0;
         // The deaths of the run so far.
         uint32_t restoredDeaths = 0;
         // Why the snapshot was refused, when create() returns null for that.
@@ -135,7 +135,7 @@ class GameplaySimulation : public BurlObject {
     // "died" while the player is dead (waiting for the room's restart), else "ended".
     const char* outcome() const;
     // Steps taken so far.
-    uint32_t frameCount() const { return frameCount_; }
+    uint32_t stepCount() const { return stepCount_; }
     // Times the player died in this game.
     uint32_t deaths() const { return deaths_; }
 
@@ -192,7 +192,7 @@ class GameplaySimulation : public BurlObject {
     bool paused_ = false;
     int32_t pauseSelection_ = 0;
     ItemConfirmation pauseConfirmation_;
-    uint32_t frameCount_ = 0;
+    uint32_t stepCount_ = 0;
     bool restored_ = false;
     uint32_t deaths_ = 0;
 };

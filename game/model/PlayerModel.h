@@ -121,6 +121,7 @@ class PlayerModel : public MovingEntityModel {
 
     std::unique_ptr<GameObjectModel> copy() const override;
     void visitFields(StateFieldVisitor& visitor) override;
+    bool consistent() const override { return inventory != nullptr; }
     // Forgets the exit it arrived by once it stands off its landing; then steering and motion,
     // the exit flag clears and the invulnerability runs down.
     void update() override;

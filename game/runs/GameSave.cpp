@@ -16,7 +16,7 @@ std::string GameSave::toJSON() const {
     JSONMembers::add(root, "run", JSONNode::makeString(runID));
     JSONMembers::add(root, "step", JSONNode::makeNumber(step));
     JSONMembers::add(root, "recording_length", JSONNode::makeNumber(recordingLength));
-    JSONMembers::add(root, "last_event_frame", JSONNode::makeNumber(lastEventFrame));
+    JSONMembers::add(root, "last_event_frame", JSONNode::makeNumber(lastEventStep));
     JSONMembers::add(root, "deaths", JSONNode::makeNumber(deaths));
     std::unique_ptr<JSONNode> runRecord = JSONParser::loadString(record.toJSON());
     JSONMembers::add(root, "record", runRecord != nullptr ? std::move(*runRecord) : JSONNode());
@@ -76,7 +76,7 @@ std::optional<GameSave> GameSave::fromJSON(const std::string& text, std::string*
     save.record = std::move(*runRecord);
     save.step = static_cast<uint32_t>(saveStep->number);
     save.recordingLength = static_cast<uint32_t>(length->number);
-    save.lastEventFrame = static_cast<uint32_t>(lastEvent->number);
+    save.lastEventStep = static_cast<uint32_t>(lastEvent->number);
     if (const JSONNode* deaths = JSONMembers::find(*root, "deaths", JSON_TYPE_NUMBER);
         JSONMembers::isWhole(deaths, 0.0, UINT32_MAX)) {
         save.deaths = static_cast<uint32_t>(deaths->number);

@@ -26,7 +26,7 @@ struct GameSave {
     uint32_t step = 0;
     // Bytes of the run's recording at that step, and the step of its last record.
     uint32_t recordingLength = 0;
-    uint32_t lastEventFrame = 0;
+    uint32_t lastEventStep = 0;
     // The player's deaths so far.
     uint32_t deaths = 0;
     JSONNode game;

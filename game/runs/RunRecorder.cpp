@@ -65,10 +65,10 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(const RunA
     uint64_t frame = 0;
     std::vector<bool> held(session->actions.size(), false);
     for (const InputSession::Event& event : session->events) {
-        frame += event.frameDelta;
+        frame += event.stepDelta;
         held[event.actionIndex] = !held[event.actionIndex];
     }
-    if (frame != save->lastEventFrame) {
+    if (frame != save->lastEventStep) {
         return refuse("the recording of its run does not end at the save");
     }
     Continuation continuation{std::move(*save), std::move(*recording), {}};
@@ -102,7 +102,7 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
         runID_ = archive_.newRunID();
         const DungeonRoomStateModel* room = simulation_.gameStateModel()->currentRoomState;
         record_.rooms.push_back(
-            {room != nullptr ? std::string(room->name.view()) : "", simulation_.frameCount()});
+            {room != nullptr ? std::string(room->name.view()) : "", simulation_.stepCount()});
     }
     record_.recording = runID_ + ".session";
 
@@ -131,12 +131,12 @@ RunRecorder::~RunRecorder() {
 bool RunRecorder::roomEntered(Atom, void*) {
     const std::string room(simulation_.gameStateModel()->currentRoomState->name.view());
     const std::string left = record_.rooms.back().room;
-    record_.rooms.push_back({room, simulation_.frameCount()});
+    record_.rooms.push_back({room, simulation_.stepCount()});
     for (const RunRecord::RoomEntry& split : record_.splits()) {
         if (split.room == left) {
             lastSplit_ = Split{left, split.step,
                                records_.bestSplit(record_.playerClass, record_.dungeonDigest, left),
-                               simulation_.frameCount()};
+                               simulation_.stepCount()};
         }
     }
     writeOut(true);
@@ -232,7 +232,7 @@ void RunRecorder::writeOut(bool withSave) {
     }
     const auto started = std::chrono::steady_clock::now();
     const GameStateModel& model = *simulation_.gameStateModel();
-    record_.steps = simulation_.frameCount();
+    record_.steps = simulation_.stepCount();
     record_.outcome = simulation_.outcome();
     record_.stateHash = model.stateHash();
 
@@ -250,9 +250,9 @@ void RunRecorder::writeOut(bool withSave) {
             save.dungeonDigest = record_.dungeonDigest;
             save.runID = runID_;
             save.record = record_;
-            save.step = simulation_.frameCount();
+            save.step = simulation_.stepCount();
             save.recordingLength = static_cast<uint32_t>(length);
-            save.lastEventFrame = recorder->lastEventFrame;
+            save.lastEventStep = recorder->lastEventStep;
             save.deaths = simulation_.deaths();
             save.game = std::move(*snapshot);
             job.save = save.toJSON();
@@ -275,8 +275,8 @@ void RunRecorder::writeOut(bool withSave) {
 void RunRecorder::afterStep() {
     const GameStateModel& model = *simulation_.gameStateModel();
     if (model.player != nullptr && model.currentRoomState != nullptr &&
-        simulation_.frameCount() % RunTrace::STEPS_PER_SAMPLE == 0) {
-        trace_.add(simulation_.frameCount(), std::string(model.currentRoomState->name.view()),
+        simulation_.stepCount() % RunTrace::STEPS_PER_SAMPLE == 0) {
+        trace_.add(simulation_.stepCount(), std::string(model.currentRoomState->name.view()),
                    static_cast<int32_t>(model.player->facing), model.player->position.x,
                    model.player->position.y);
     }

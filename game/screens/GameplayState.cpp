@@ -255,7 +255,7 @@ void GameplayState::deactivate() {
                                                                   this);
         if (session_->debugMode) {
             std::printf(
-                "Game ended after %u steps in state %016llX\n", simulation_->frameCount(),
+                "Game ended after %u steps in state %016llX\n", simulation_->stepCount(),
                 static_cast<unsigned long long>(simulation_->gameStateModel()->stateHash()));
             std::fflush(stdout);
         }
@@ -302,7 +302,7 @@ void GameplayState::prepareRun(GameplaySimulation::Setup& setup) {
     setup.restoredSnapshot = &continuation_->save.game;
     setup.restoredStep = continuation_->save.step;
     setup.runRecording = &continuation_->recording;
-    setup.runRecordingLastEventFrame = continuation_->save.lastEventFrame;
+    setup.runRecordingLastEventStep = continuation_->save.lastEventStep;
     setup.restoredDeaths = continuation_->save.deaths;
 }
 
@@ -727,7 +727,7 @@ void GameplayState::drawFrame(double interval) {
             timerView_ = std::make_unique<RunTimerView>(font_);
         }
         static const std::optional<RunRecorder::Split> noSplit;
-        timerView_->draw(simulation_->frameCount(),
+        timerView_->draw(simulation_->stepCount(),
                          runRecorder_ != nullptr ? session_->liveSpeed() : session_->speed,
                          runRecorder_ != nullptr ? runRecorder_->lastSplit() : noSplit);
     }
@@ -746,7 +746,7 @@ void GameplayState::drawGhost() {
         return;
     }
     if (std::optional<RunTrace::Place> place =
-            ghost->placeAt(simulation_->frameCount(), std::string(room->name.view()))) {
+            ghost->placeAt(simulation_->stepCount(), std::string(room->name.view()))) {
         GhostView(session_->playerClass)
             .draw(Vector2f{place->x, place->y}, view_->camera->getMatrix());
     }
@@ -763,7 +763,7 @@ void GameplayState::drawDebugOverlay() {
     glLoadIdentity();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     char line[64];
-    std::snprintf(line, sizeof line, "Frame %u", simulation_->frameCount());
+    std::snprintf(line, sizeof line, "Frame %u", simulation_->stepCount());
     font_->drawString_legacy(line, size, -width / height, -1.0f);
     const float speed = speed_;
     if (speed < 1.0f) {
@@ -896,13 +896,13 @@ void GameplayState::exportPlayback() {
     uint32_t frame = 0;
     while (!complete && !failed && !simulation_->dungeonComplete() && !simulation_->ended() &&
            !(quit = Shell::quitRequested())) {
-        const uint32_t stepsBefore = simulation_->frameCount();
+        const uint32_t stepsBefore = simulation_->stepCount();
         simulation_->step();
         simulation_->step();
-        if (simulation_->frameCount() == stepsBefore) {
+        if (simulation_->stepCount() == stepsBefore) {
             break;  // the played-back actions ended the game
         }
-        stepsSinceLastDraw_ = simulation_->frameCount() - stepsBefore;
+        stepsSinceLastDraw_ = simulation_->stepCount() - stepsBefore;
         frame++;
         const std::string framePath = folder + "/frame" + std::to_string(frame) + ".png";
         std::unique_ptr<BitmapImage> image = writer.takeImage();

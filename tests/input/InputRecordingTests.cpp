@@ -44,7 +44,7 @@ TEST(InputRecorder, WritesTheHeaderAndOneRecordPerChange) {
             controller.triggerAction(attack);
         if (frame == 5)
             controller.releaseAction(attack);
-        recorder->nextFrame();
+        recorder->nextStep();
     }
     const char names[] = "left\0right\0down\0up\0attack\0special\0pause";
     std::vector<uint8_t> expected = header(7, names, sizeof names);
@@ -174,14 +174,14 @@ TEST(InputRecorder, FileRecordingPlaysBackTheSameActions) {
                 recorded.isActionTriggered(action) ? recorded.releaseAction(action)
                                                    : recorded.triggerAction(action);
             }
-            recorder->nextFrame();
+            recorder->nextStep();
         }
     }
     auto session = InputSession::loadFile(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(session);
     ASSERT_EQ(session->events.size(), 4u);
-    EXPECT_EQ(session->events[2].frameDelta, 1u);
+    EXPECT_EQ(session->events[2].stepDelta, 1u);
 
     InputController replayed = gameController();
     InputPlayback playback(&replayed, session.get());

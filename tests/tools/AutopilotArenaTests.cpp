@@ -195,7 +195,7 @@ TEST_P(AutopilotArenaTest, EveryClassWins) {
             int32_t damageTaken = 0;
             int32_t health = 0;
             bool enemySeen = false;
-            while (!simulation->dungeonComplete() && simulation->frameCount() < STEP_LIMIT) {
+            while (!simulation->dungeonComplete() && simulation->stepCount() < STEP_LIMIT) {
                 autopilot.act();
                 simulation->step();
                 const GameStateModel* model = simulation->gameStateModel();
@@ -215,11 +215,11 @@ TEST_P(AutopilotArenaTest, EveryClassWins) {
                     }
                     enemySeen = true;
                     const auto& enemy = static_cast<const EnemyModel&>(*object);
-                    if (verbose && simulation->frameCount() % 30 == 0) {
+                    if (verbose && simulation->stepCount() % 30 == 0) {
                         std::printf(
                             "    %u: player (%.2f, %.2f) %d hp %d, enemy (%.2f, %.2f) %d "
                             "hp %d state %d%s\n",
-                            simulation->frameCount(), player->position.x, player->position.y,
+                            simulation->stepCount(), player->position.x, player->position.y,
                             static_cast<int>(player->facing), player->health, enemy.position.x,
                             enemy.position.y, static_cast<int>(enemy.facing), enemy.health,
                             enemy.aiState, enemy.vulnerable() ? " open" : "");
@@ -231,7 +231,7 @@ TEST_P(AutopilotArenaTest, EveryClassWins) {
             EXPECT_TRUE(simulation->dungeonComplete());
             std::printf("  %s, %s: %s in %u steps, %d damage taken, %u deaths\n", fight.kind,
                         CLASS_NAMES[playerClass], simulation->dungeonComplete() ? "won" : "lost",
-                        simulation->frameCount(), damageTaken, deaths);
+                        simulation->stepCount(), damageTaken, deaths);
         }
     }
     std::filesystem::remove_all(home);

@@ -73,7 +73,7 @@ TEST_P(ContinueTest, EveryRoomEntryRestoresExactlyAndPlaysOnToTheSameEnd) {
         auto* context = static_cast<Context*>(data);
         const GameStateModel& model = *context->simulation->gameStateModel();
         context->entries->push_back({std::string(model.currentRoomState->name.view()),
-                                     context->simulation->frameCount(), model.stateHash(),
+                                     context->simulation->stepCount(), model.stateHash(),
                                      snapshotText(model)});
         return false;
     };
@@ -108,10 +108,10 @@ TEST_P(ContinueTest, EveryRoomEntryRestoresExactlyAndPlaysOnToTheSameEnd) {
         const size_t index = static_cast<size_t>(&entry - entries.data());
         if (index + 1 < entries.size()) {
             const Entry& next = entries[index + 1];
-            while (restored->frameCount() < next.step && !restored->dungeonComplete()) {
+            while (restored->stepCount() < next.step && !restored->dungeonComplete()) {
                 restored->step();
             }
-            EXPECT_EQ(restored->frameCount(), next.step);
+            EXPECT_EQ(restored->stepCount(), next.step);
             EXPECT_EQ(restored->gameStateModel()->stateHash(), next.hash);
         } else {
             const SessionReplay::Result resumed = SessionReplay::finish(*restored, playerClass);

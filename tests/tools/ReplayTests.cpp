@@ -43,7 +43,7 @@ std::string insideAWall(const GameplaySimulation& simulation) {
     const DungeonRoomStateModel* room = simulation.gameStateModel()->currentRoomState;
     std::optional<ObstacleOverlap> overlap =
         room != nullptr ? ObstacleOverlap::deepestIn(*room) : std::nullopt;
-    return overlap ? "step " + std::to_string(simulation.frameCount()) + ", room " +
+    return overlap ? "step " + std::to_string(simulation.stepCount()) + ", room " +
                          room->name.c_str() + ": " + overlap->describe()
                    : "";
 }
@@ -82,7 +82,7 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
             ASSERT_NE(simulation, nullptr);
             ASSERT_NE(simulation->recorder(), nullptr);
             Autopilot autopilot(game_->inputController(), *simulation);
-            while (simulation->frameCount() < STEPS) {
+            while (simulation->stepCount() < STEPS) {
                 autopilot.act();
                 simulation->step();
                 ASSERT_EQ(insideAWall(*simulation), "");
@@ -94,7 +94,7 @@ TEST_F(ReplayTest, AutopilotGamesPlayBackToTheSameState) {
         EXPECT_EQ(SessionReplay::recordedClass(*session), playerClass);
         EXPECT_FALSE(session->events.empty());
         std::unique_ptr<GameplaySimulation> playback = game_->start(playerClass, session.get());
-        while (playback->frameCount() < STEPS) {
+        while (playback->stepCount() < STEPS) {
             playback->step();
         }
         EXPECT_EQ(playback->gameStateModel()->stateHash(), recordedHash);

@@ -13,8 +13,8 @@
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
-#include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyModel.h"
+#include "game/model/EnemyWardenModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/GameplaySimulation.h"
 #include "game/model/HealPowerupModel.h"
@@ -631,9 +631,9 @@ void Autopilot::plan(const DungeonRoomStateModel& room, const PlayerModel& playe
     for (const auto& object : room.objects) {
         if (enemyAlive(*object)) {
             const auto& enemy = static_cast<const EnemyModel&>(*object);
-            const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy);
+            const auto* warden = dynamic_cast<const EnemyWardenModel*>(&enemy);
             enemies.push_back({enemy.startPosition, enemy.health, isBoss(enemy),
-                               firstBoss != nullptr ? firstBoss->shotsBeforeBreak : 0});
+                               warden != nullptr ? warden->shotsBeforeBreak : 0});
         }
     }
 
@@ -757,8 +757,8 @@ float Autopilot::score(const Plan& plan, const DungeonRoomStateModel& room,
                 const auto& enemy = static_cast<const EnemyModel&>(*object);
                 if (enemy.startPosition == before.startPosition) {
                     left = enemy.health;
-                    if (const auto* firstBoss = dynamic_cast<const EnemyFirstBossModel*>(&enemy)) {
-                        int32_t volleys = firstBoss->shotsBeforeBreak;
+                    if (const auto* warden = dynamic_cast<const EnemyWardenModel*>(&enemy)) {
+                        int32_t volleys = warden->shotsBeforeBreak;
                         value += BOSS_VOLLEY_POINTS *
                                  static_cast<float>(std::max(0, before.volleysLeft - volleys));
                     }

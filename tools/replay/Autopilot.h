@@ -63,7 +63,7 @@ class Autopilot {
         Vector2f startPosition;
         int32_t health;
         bool boss;
-        // The first boss's volleys before its next pause.
+        // The Warden's volleys before its next pause.
         int32_t volleysLeft;
     };
 

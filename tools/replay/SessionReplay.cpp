@@ -35,20 +35,20 @@ SessionReplay::Result SessionReplay::run(HeadlessGame& game, const InputSession&
 
 SessionReplay::Result SessionReplay::finish(GameplaySimulation& simulation, int32_t playerClass,
                                             const StepObserver& afterStep) {
-    // The playback's last record was applied in the step counted as its lastEventFrame.
+    // The playback's last record was applied in the step counted as its lastEventStep.
     auto pastTheEnd = [&simulation] {
         return simulation.playbackComplete() &&
-               simulation.frameCount() - simulation.playback()->lastEventFrame >=
+               simulation.stepCount() - simulation.playback()->lastEventStep >=
                    STEPS_AFTER_LAST_RECORD;
     };
     std::vector<std::pair<std::string, uint32_t>> rooms;
     rooms.emplace_back(simulation.gameStateModel()->currentRoomState->name.view(),
-                       simulation.frameCount());
+                       simulation.stepCount());
     std::pair<GameplaySimulation*, decltype(rooms)*> context{&simulation, &rooms};
     auto entered = [](Atom, void*, void* data) {
         auto* pair = static_cast<std::pair<GameplaySimulation*, decltype(rooms)*>*>(data);
         pair->second->emplace_back(pair->first->gameStateModel()->currentRoomState->name.view(),
-                                   pair->first->frameCount());
+                                   pair->first->stepCount());
         return false;
     };
     simulation.eventDispatcher.registerForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
@@ -70,7 +70,7 @@ SessionReplay::Result SessionReplay::resultOf(const GameplaySimulation& simulati
                                               int32_t playerClass) {
     Result result;
     result.playerClass = playerClass;
-    result.steps = simulation.frameCount();
+    result.steps = simulation.stepCount();
     const std::string outcome = simulation.outcome();
     result.outcome = outcome == "complete" ? Outcome::COMPLETE
                      : outcome == "died"   ? Outcome::DIED

@@ -21,7 +21,7 @@ TEST(EnemyCatalogTest, EveryKindIsNamedInRoomFilesAndTodaysValuesStay) {
     EXPECT_EQ(EnemyCatalog::kinds().size(), 8u);
     EXPECT_STREQ(EnemyCatalog::kind(ENEMY_TYPE_BERSERKER)->fileName, "berserker");
     EXPECT_STREQ(EnemyCatalog::kind(ENEMY_TYPE_RANGER)->fileName, "ranger");
-    EXPECT_STREQ(EnemyCatalog::kind(ENEMY_TYPE_FIRST_BOSS)->fileName, "first_boss");
+    EXPECT_STREQ(EnemyCatalog::kind(ENEMY_TYPE_WARDEN)->fileName, "first_boss");
     EXPECT_EQ(EnemyCatalog::kind(8), nullptr);
     EXPECT_EQ(EnemyCatalog::kind(-1), nullptr);
     int bosses = 0;

@@ -7,8 +7,8 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
 #include "game/model/EnemyBerserkerModel.h"
-#include "game/model/EnemyFirstBossModel.h"
 #include "game/model/EnemyRangerModel.h"
+#include "game/model/EnemyWardenModel.h"
 #include "game/model/HealPowerupModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerModel.h"
@@ -533,7 +533,7 @@ TEST(EnemyModelTest, RoomsWithEnemiesStepDeterministically) {
         room.add(EnemyBerserkerModel::create(r, 1, CompassDirection::WEST, {13.5f, 1.5f}, {},
                                              Route{{13.5f, 1.5f}, {13.5f, 7.5f}}));
         room.add(EnemyRangerModel::create(r, 2, CompassDirection::SOUTH, {7.5f, 7.5f}, {}, {}));
-        room.add(EnemyFirstBossModel::create(r, 1, CompassDirection::EAST, {2.5f, 4.5f}, {}, {}));
+        room.add(EnemyWardenModel::create(r, 1, CompassDirection::EAST, {2.5f, 4.5f}, {}, {}));
         PlayerModel* player = placePlayer(room, {8.5f, 1.5f});
         player->health = player->maxHealth = 1000000;  // takes the blows and runs on
         for (int i = 0; i < 900; i++) {

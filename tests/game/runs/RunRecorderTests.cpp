@@ -108,7 +108,7 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
         while (run.record().rooms.size() < 2) {
             simulation->step();
         }
-        entryStep = simulation->frameCount();
+        entryStep = simulation->stepCount();
         entryHash = simulation->gameStateModel()->stateHash();
         // The game goes on a little before it is cut off, without another write.
         for (int step = 0; step < 100; step++) {
@@ -127,7 +127,7 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
     resumed.restoredSnapshot = &continuation->save.game;
     resumed.restoredStep = continuation->save.step;
     resumed.runRecording = &continuation->recording;
-    resumed.runRecordingLastEventFrame = continuation->save.lastEventFrame;
+    resumed.runRecordingLastEventStep = continuation->save.lastEventStep;
     resumed.restoreError = &error;
     // With -record, the game's own file is the whole run as well.
     resumed.recordPath = (home_ / "own.session").string();
@@ -151,14 +151,14 @@ TEST_F(RunRecorderTest, AGameCutOffInItsSecondRoomContinuesThereAsTheSameRun) {
     // The recording on disk is the run from its first step: replayed, it reaches the state the
     // continued game ended in.
     const uint64_t endHash = simulation->gameStateModel()->stateHash();
-    const uint32_t endStep = simulation->frameCount();
+    const uint32_t endStep = simulation->stepCount();
     simulation.reset();
     std::unique_ptr<InputSession> kept = InputSession::loadFile(archive.recordingPath(runID));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(readFileSimple((home_ / "own.session").string()),
               readFileSimple(archive.recordingPath(runID)));
     auto replay = GameplaySimulation::create(setup(4, kept.get()));
-    while (replay->frameCount() < endStep) {
+    while (replay->stepCount() < endStep) {
         replay->step();
     }
     EXPECT_EQ(replay->gameStateModel()->stateHash(), endHash);

@@ -106,7 +106,7 @@ TEST_F(GameplaySimulationTest, RecordedSessionPlaysBackToTheSameStates) {
                     recorded.push_back(simulation->gameStateModel()->stateHash());
                 }
             }
-            EXPECT_EQ(simulation->frameCount(), STEPS);
+            EXPECT_EQ(simulation->stepCount(), STEPS);
             const InputRecorder* recorder = simulation->recorder();
             ASSERT_NE(recorder, nullptr);
             recording.assign(recorder->memoryData(),
@@ -261,7 +261,7 @@ TEST_F(GameplaySimulationTest, CompletedDungeonTakesNoFurtherSteps) {
     for (int i = 0; i < 5; i++) {
         simulation->step();
     }
-    EXPECT_EQ(simulation->frameCount(), 5u);
+    EXPECT_EQ(simulation->stepCount(), 5u);
     EXPECT_EQ(simulation->gameStateModel()->stateHash(), hash);
     controller().reset();
 }
@@ -316,9 +316,9 @@ TEST_F(GameplaySimulationTest, PauseMenuTakesTheActionsWhilePaused) {
     controller().releaseAction(attack);
     controller().triggerAction(attack);  // and ends the game when chosen again
     EXPECT_TRUE(simulation->ended());
-    const uint32_t frames = simulation->frameCount();
+    const uint32_t frames = simulation->stepCount();
     simulation->step();
-    EXPECT_EQ(simulation->frameCount(), frames);
+    EXPECT_EQ(simulation->stepCount(), frames);
 
     EXPECT_EQ(events, (std::vector<std::string>{
                           "GAMEPLAY_SIMULATION_EVENT_PAUSED",
@@ -341,7 +341,7 @@ TEST_F(GameplaySimulationTest, MissingStartRoomIsNotPlayable) {
     ASSERT_NE(simulation, nullptr);
     EXPECT_FALSE(simulation->playable());
     simulation->step();
-    EXPECT_EQ(simulation->frameCount(), 0u);
+    EXPECT_EQ(simulation->stepCount(), 0u);
     EXPECT_EQ(simulation->gameStateModel()->player, nullptr);
     controller().reset();
 }
@@ -386,7 +386,7 @@ TEST_F(GameplaySimulationTest, PlaybackOfAGameLeftInThePauseMenuEndsWhereTheGame
                 press(controller(), "attack");
                 EXPECT_TRUE(simulation->ended());
             }
-            endStep = simulation->frameCount();
+            endStep = simulation->stepCount();
             endHash = simulation->gameStateModel()->stateHash();
             recording.assign(
                 simulation->recorder()->memoryData(),
@@ -402,7 +402,7 @@ TEST_F(GameplaySimulationTest, PlaybackOfAGameLeftInThePauseMenuEndsWhereTheGame
             simulation->step();
         }
         EXPECT_TRUE(simulation->ended());
-        EXPECT_EQ(simulation->frameCount(), endStep);
+        EXPECT_EQ(simulation->stepCount(), endStep);
         EXPECT_EQ(simulation->gameStateModel()->stateHash(), endHash);
         controller().reset();
     }

@@ -501,7 +501,7 @@ TEST_F(GameplayStateTest, ExportedFramesShowTheStatusBar) {
     ASSERT_EQ(player->inventory->itemCount(), 2u);
     ASSERT_EQ(player->specialStatus().state, PlayerModel::SpecialState::RECOVERING);
 
-    const uint32_t lastFrame = gameplay_->simulation()->frameCount() / 2;
+    const uint32_t lastFrame = gameplay_->simulation()->stepCount() / 2;
     auto frame = PNGImageIO::loadPNGFile(
         (folder / ("frame" + std::to_string(lastFrame) + ".png")).string(), PIXEL_FORMAT_RGB, true);
     ASSERT_NE(frame, nullptr);

@@ -6,13 +6,13 @@
 #include "ViewTestFixture.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyBulwarkModel.h"
 #include "game/model/EnemyChargerModel.h"
-#include "game/model/EnemyFirstBossModel.h"
+#include "game/model/EnemyGyreModel.h"
 #include "game/model/EnemyRangerModel.h"
-#include "game/model/EnemySecondBossModel.h"
 #include "game/model/EnemySentryModel.h"
 #include "game/model/EnemyShieldbearerModel.h"
-#include "game/model/EnemyThirdBossModel.h"
+#include "game/model/EnemyWardenModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerDuelistModel.h"
 #include "game/model/PlayerRangerModel.h"
@@ -234,15 +234,15 @@ TEST_F(CreatureViewTest, EnemyColoursFollowKindRankAndState) {
     add("ranger 1", EnemyRangerModel::create(room.get(), 1, south, at, {}, {}), none, 0x1B5E3FFF,
         0x164D3FFF);
     add(
-        "boss of an unknown rank", EnemyFirstBossModel::create(room.get(), 1, south, at, {}, {}),
+        "boss of an unknown rank", EnemyWardenModel::create(room.get(), 1, south, at, {}, {}),
         [](EnemyModel& enemy) {
             enemy.rank = 7;
-            static_cast<EnemyFirstBossModel&>(enemy).shotsBeforeBreak = 3;
+            static_cast<EnemyWardenModel&>(enemy).shotsBeforeBreak = 3;
         },
         0xB1CA28FF, 0x789E00FF);
     add(
-        "boss in its break", EnemyFirstBossModel::create(room.get(), 0, south, at, {}, {}),
-        [](EnemyModel& enemy) { static_cast<EnemyFirstBossModel&>(enemy).shotsBeforeBreak = 0; },
+        "boss in its break", EnemyWardenModel::create(room.get(), 0, south, at, {}, {}),
+        [](EnemyModel& enemy) { static_cast<EnemyWardenModel&>(enemy).shotsBeforeBreak = 0; },
         0xB1CA28FF, EnemyView::OPEN_COLOR);
     add(
         "hurt ranger", EnemyRangerModel::create(room.get(), 0, south, at, {}, {}),
@@ -280,8 +280,8 @@ TEST_F(CreatureViewTest, LaterKindsHaveTheirOwnColoursAndMarkers) {
         enemies.push_back(EnemyChargerModel::create(room.get(), rank, north, at, {}, {}));
         enemies.push_back(EnemyShieldbearerModel::create(room.get(), rank, north, at, {}, {}));
         enemies.push_back(EnemySentryModel::create(room.get(), rank, north, at, {}, {}));
-        enemies.push_back(EnemySecondBossModel::create(room.get(), rank, north, at, {}, {}));
-        enemies.push_back(EnemyThirdBossModel::create(room.get(), rank, north, at, {}, {}));
+        enemies.push_back(EnemyBulwarkModel::create(room.get(), rank, north, at, {}, {}));
+        enemies.push_back(EnemyGyreModel::create(room.get(), rank, north, at, {}, {}));
     }
     for (const auto& enemy : enemies) {
         auto view = EnemyView::create(enemy.get());

@@ -10,7 +10,7 @@
 #include "ViewTestFixture.h"
 #include "game/model/DungeonModel.h"
 #include "game/model/DungeonRoomStateModel.h"
-#include "game/model/EnemyFirstBossModel.h"
+#include "game/model/EnemyWardenModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerSpeedsterModel.h"
 #include "game/view/GameplayStateView.h"
@@ -156,7 +156,7 @@ TEST_F(StatusBarTest, TextsSayWhatHappened) {
     EXPECT_EQ(StatusBar::deathLine({ENEMY_TYPE_BERSERKER, 0, false}),
               "Defeated by a rank-1 berserker");
     EXPECT_EQ(StatusBar::deathLine({ENEMY_TYPE_RANGER, 2, true}), "Defeated by a rank-3 ranger");
-    EXPECT_EQ(StatusBar::deathLine({ENEMY_TYPE_FIRST_BOSS, 1, true}), "Defeated by the Warden");
+    EXPECT_EQ(StatusBar::deathLine({ENEMY_TYPE_WARDEN, 1, true}), "Defeated by the Warden");
     EXPECT_EQ(StatusBar::deathLine({}), "Defeated");
     EXPECT_EQ(StatusBar::deathLine({99, 0, false}), "Defeated by a rank-1 enemy");
     using State = PlayerModel::SpecialState;
@@ -201,9 +201,8 @@ TEST_F(StatusBarTest, BossRoomShowsTheBossBarThatSaysWhenBlowsHurt) {
     EXPECT_EQ(view->statusBar->boss(), nullptr);
     const Rgba floor = screenPixel(-0.5f, barY);
 
-    auto newBoss =
-        EnemyFirstBossModel::create(room.get(), 0, CompassDirection::SOUTH, {4, 6}, {}, {});
-    EnemyFirstBossModel* boss = newBoss.get();
+    auto newBoss = EnemyWardenModel::create(room.get(), 0, CompassDirection::SOUTH, {4, 6}, {}, {});
+    EnemyWardenModel* boss = newBoss.get();
     room->addObject(std::move(newBoss));
     boss->shotsBeforeBreak = 2;
     boss->health = boss->maxHealth / 2;

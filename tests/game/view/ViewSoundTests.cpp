@@ -15,13 +15,13 @@
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyBerserkerModel.h"
+#include "game/model/EnemyBulwarkModel.h"
 #include "game/model/EnemyChargerModel.h"
-#include "game/model/EnemyFirstBossModel.h"
+#include "game/model/EnemyGyreModel.h"
 #include "game/model/EnemyRangerModel.h"
-#include "game/model/EnemySecondBossModel.h"
 #include "game/model/EnemySentryModel.h"
 #include "game/model/EnemyShieldbearerModel.h"
-#include "game/model/EnemyThirdBossModel.h"
+#include "game/model/EnemyWardenModel.h"
 #include "game/model/PlayerBerserkerModel.h"
 #include "game/model/PlayerRangerModel.h"
 #include "game/model/PlayerSpyModel.h"
@@ -109,8 +109,8 @@ TEST_F(ViewSoundTest, EachEventPlaysItsOwnSoundOnce) {
         EnemyShieldbearerModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
     auto sentry = EnemySentryModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
     auto bulwark =
-        EnemySecondBossModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
-    auto gyre = EnemyThirdBossModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+        EnemyBulwarkModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto gyre = EnemyGyreModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
     auto chargerView = EnemyView::create(charger.get());
     auto shieldbearerView = EnemyView::create(shieldbearer.get());
     auto sentryView = EnemyView::create(sentry.get());
@@ -125,7 +125,7 @@ TEST_F(ViewSoundTest, EachEventPlaysItsOwnSoundOnce) {
     auto archerView = EnemyView::create(archer.get());
     auto shotView = ProjectileView::create(shot.get());
     auto doorView = DungeonDoorView::create(door.get(), resources.get());
-    auto boss = EnemyFirstBossModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
+    auto boss = EnemyWardenModel::create(room.get(), 0, CompassDirection::NORTH, {2, 2}, {}, {});
     auto bossView = EnemyView::create(boss.get());
     // The boss calls out as its guard goes down, seen at the next frame; an ordinary enemy
     // never does.

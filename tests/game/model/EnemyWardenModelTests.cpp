@@ -1,4 +1,4 @@
-#include "game/model/EnemyFirstBossModel.h"
+#include "game/model/EnemyWardenModel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +19,15 @@ constexpr int32_t UNTOUCHABLE = 1000000;
 
 struct Boss {
     EnemyTestRoom room = EnemyTestRoom::open(16, 16);
-    EnemyFirstBossModel* enemy;
+    EnemyWardenModel* enemy;
     PlayerModel* player;
     // "shoot" or "sword" with the step it happened in.
     std::vector<std::pair<std::string, int>> attacks;
     int step = 0;
 
     explicit Boss(int32_t rank) {
-        enemy = room.add(EnemyFirstBossModel::create(room.room.get(), rank, CompassDirection::NORTH,
-                                                     {5.5f, 5.5f}, {}, {}));
+        enemy = room.add(EnemyWardenModel::create(room.room.get(), rank, CompassDirection::NORTH,
+                                                  {5.5f, 5.5f}, {}, {}));
         player =
             room.add(PlayerModel::create(room.room.get(), CompassDirection::SOUTH, {5.5f, 9.5f}));
         player->lastPosition = player->position;
@@ -55,15 +55,14 @@ struct Boss {
 
 using Attacks = std::vector<std::pair<std::string, int>>;
 
-TEST(EnemyFirstBossModelTest, IsBigHeavyAndStaysSoWhenCopied) {
+TEST(EnemyWardenModelTest, IsBigHeavyAndStaysSoWhenCopied) {
     Boss b(1);
-    EXPECT_EQ(b.enemy->enemyType, ENEMY_TYPE_FIRST_BOSS);
+    EXPECT_EQ(b.enemy->enemyType, ENEMY_TYPE_WARDEN);
     EXPECT_EQ(b.enemy->health, 5);
     EXPECT_EQ(b.enemy->shotsBeforeBreak, 8);
     const std::unique_ptr<GameObjectModel> copied = b.enemy->copy();
-    for (const EnemyFirstBossModel* boss :
-         {static_cast<const EnemyFirstBossModel*>(b.enemy),
-          static_cast<const EnemyFirstBossModel*>(copied.get())}) {
+    for (const EnemyWardenModel* boss : {static_cast<const EnemyWardenModel*>(b.enemy),
+                                         static_cast<const EnemyWardenModel*>(copied.get())}) {
         EXPECT_EQ(boss->radius, 0.5f);
         EXPECT_EQ(boss->inertia, 0.875f);
         EXPECT_EQ(boss->knockbackResistance, 0.5f);
@@ -73,7 +72,7 @@ TEST(EnemyFirstBossModelTest, IsBigHeavyAndStaysSoWhenCopied) {
     }
 }
 
-TEST(EnemyFirstBossModelTest, FiresVolleysThenBreaksThenSwingsTheGreatSword) {
+TEST(EnemyWardenModelTest, FiresVolleysThenBreaksThenSwingsTheGreatSword) {
     Boss b(0);
     b.run(15);
     ASSERT_EQ(b.enemy->aiState, AI_STATE_ATTACK);
@@ -117,7 +116,7 @@ TEST(EnemyFirstBossModelTest, FiresVolleysThenBreaksThenSwingsTheGreatSword) {
     EXPECT_EQ(b.attacks.size(), 8u);
 }
 
-TEST(EnemyFirstBossModelTest, IsHurtOnlyDuringItsBreakAndThenByOne) {
+TEST(EnemyWardenModelTest, IsHurtOnlyDuringItsBreakAndThenByOne) {
     Boss b(0);
     b.run(100);
     b.enemy->takeDamage(5, CompassDirection::EAST);
@@ -139,7 +138,7 @@ TEST(EnemyFirstBossModelTest, IsHurtOnlyDuringItsBreakAndThenByOne) {
     EXPECT_EQ(b.attacks.size(), 7u);
 }
 
-TEST(EnemyFirstBossModelTest, GoesBackToPatrolWhenThePlayerIsGone) {
+TEST(EnemyWardenModelTest, GoesBackToPatrolWhenThePlayerIsGone) {
     Boss b(2);
     b.run(15);
     ASSERT_EQ(b.enemy->aiState, AI_STATE_ATTACK);
@@ -152,11 +151,11 @@ TEST(EnemyFirstBossModelTest, GoesBackToPatrolWhenThePlayerIsGone) {
     EXPECT_EQ(b.enemy->moveY, 0);
 }
 
-TEST(EnemyFirstBossModelTest, NoticesAStealthedSpyWithinTenTiles) {
+TEST(EnemyWardenModelTest, NoticesAStealthedSpyWithinTenTiles) {
     for (const float distance : {9.5f, 10.5f}) {
         EnemyTestRoom room = EnemyTestRoom::open(16, 16);
-        auto* boss = room.add(EnemyFirstBossModel::create(
-            room.room.get(), 0, CompassDirection::NORTH, {5.5f, 2.5f}, {}, {}));
+        auto* boss = room.add(EnemyWardenModel::create(room.room.get(), 0, CompassDirection::NORTH,
+                                                       {5.5f, 2.5f}, {}, {}));
         const Vector2f at{5.5f, 2.5f + distance};
         auto* spy = room.add(PlayerSpyModel::create(room.room.get(), CompassDirection::SOUTH, at));
         spy->lastPosition = at;
@@ -169,7 +168,7 @@ TEST(EnemyFirstBossModelTest, NoticesAStealthedSpyWithinTenTiles) {
 
 // A player walking diagonally into the Warden, which is heavy, slides along it and never ends a
 // step inside it: it cannot walk through the boss.
-TEST(EnemyFirstBossModelTest, APlayerWalkingDiagonallyIntoItNeverEndsInsideIt) {
+TEST(EnemyWardenModelTest, APlayerWalkingDiagonallyIntoItNeverEndsInsideIt) {
     for (bool fromBelow : {true, false}) {
         Boss boss(0);
         boss.player->position = boss.player->lastPosition = {3.5f, fromBelow ? 3.5f : 7.5f};

@@ -1,4 +1,4 @@
-#include "game/model/EnemySecondBossModel.h"
+#include "game/model/EnemyBulwarkModel.h"
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
@@ -42,13 +42,13 @@ constexpr float INERTIA = 0.5f;
 
 }  // namespace
 
-EnemySecondBossModel::EnemySecondBossModel(DungeonRoomStateModel* roomState, int32_t rank,
-                                           CompassDirection facing, Vector2f position,
-                                           std::span<const InventoryItem> inventoryItems,
-                                           std::span<const Vector2f> patrolRoute)
-    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_SECOND_BOSS, rank), facing,
+EnemyBulwarkModel::EnemyBulwarkModel(DungeonRoomStateModel* roomState, int32_t rank,
+                                     CompassDirection facing, Vector2f position,
+                                     std::span<const InventoryItem> inventoryItems,
+                                     std::span<const Vector2f> patrolRoute)
+    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_BULWARK, rank), facing,
                  position, inventoryItems, patrolRoute) {
-    enemyType = ENEMY_TYPE_SECOND_BOSS;
+    enemyType = ENEMY_TYPE_BULWARK;
     patrolSightDistance = SIGHT_DISTANCE;
     stealthDetectionDistance = STEALTH_DETECTION_DISTANCE;
     knockbackResistance = KNOCKBACK_RESISTANCE;
@@ -56,15 +56,15 @@ EnemySecondBossModel::EnemySecondBossModel(DungeonRoomStateModel* roomState, int
     inertia = INERTIA;
 }
 
-std::unique_ptr<GameObjectModel> EnemySecondBossModel::copy() const {
-    return std::unique_ptr<GameObjectModel>(new EnemySecondBossModel(*this));
+std::unique_ptr<GameObjectModel> EnemyBulwarkModel::copy() const {
+    return std::unique_ptr<GameObjectModel>(new EnemyBulwarkModel(*this));
 }
 
-bool EnemySecondBossModel::atRest() const {
+bool EnemyBulwarkModel::atRest() const {
     return !roused && EnemyModel::atRest();
 }
 
-void EnemySecondBossModel::aiUpdate() {
+void EnemyBulwarkModel::aiUpdate() {
     if (!roused) {
         EnemyModel::aiUpdate();
         if (!playerInSight) {
@@ -76,7 +76,7 @@ void EnemySecondBossModel::aiUpdate() {
     playerInSight = roomPlayer() != nullptr;
 }
 
-void EnemySecondBossModel::update() {
+void EnemyBulwarkModel::update() {
     // It walks without turning: the steering does not choose its facing.
     const CompassDirection kept = facing;
     EnemyModel::update();
@@ -118,7 +118,7 @@ void EnemySecondBossModel::update() {
     }
 }
 
-void EnemySecondBossModel::attack() {
+void EnemyBulwarkModel::attack() {
     const GreatSword& sword = GREAT_SWORDS[rankIndex()];
     const float reach = sword.reach - SWING_MARGIN;
     if (attackTimer > 0 || hitTimer > 0 ||
@@ -137,13 +137,13 @@ void EnemySecondBossModel::attack() {
     eventDispatcher.dispatchEvent(ENEMY_EVENT_EXPOSED);
 }
 
-void EnemySecondBossModel::rouse() {
+void EnemyBulwarkModel::rouse() {
     roused = true;
     setAIState(AI_STATE_ATTACK);
     maxSpeed = WALK_MAX_SPEEDS[rankIndex()];
 }
 
-void EnemySecondBossModel::takeDamage(int32_t, CompassDirection from) {
+void EnemyBulwarkModel::takeDamage(int32_t, CompassDirection from) {
     if (!roused) {
         rouse();
     }
@@ -153,7 +153,7 @@ void EnemySecondBossModel::takeDamage(int32_t, CompassDirection from) {
     invulnerableTimer = INVULNERABLE_STEPS;
 }
 
-void EnemySecondBossModel::softReset() {
+void EnemyBulwarkModel::softReset() {
     roused = false;
     turnTimer = 0;
     attackTimer = 0;
@@ -163,7 +163,7 @@ void EnemySecondBossModel::softReset() {
     usePatrolMotion();
 }
 
-void EnemySecondBossModel::visitKindFields(StateFieldVisitor& visitor) {
+void EnemyBulwarkModel::visitKindFields(StateFieldVisitor& visitor) {
     visitor.field("roused", roused);
     visitor.field("turn_timer", turnTimer);
     visitor.field("attack_timer", attackTimer);

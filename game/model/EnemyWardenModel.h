@@ -4,10 +4,10 @@
 
 #include "game/model/EnemyModel.h"
 
-// The first boss: it never chases. While it sees the player it fires wide three-shot volleys,
-// then takes a break, then swings a great sword and starts shooting again. Blows hurt it only
-// during the break, and then by exactly 1.
-class EnemyFirstBossModel : public EnemyModel {
+// The Warden, the first boss (room files: "first_boss"): it never chases. While it sees the player
+// it fires wide three-shot volleys, then takes a break, then swings a great sword and starts
+// shooting again. Blows hurt it only during the break, and then by exactly 1.
+class EnemyWardenModel : public EnemyModel {
   public:
     // Volleys until the next break (0 while the break lasts).
     int32_t shotsBeforeBreak = 0;
@@ -19,14 +19,15 @@ class EnemyFirstBossModel : public EnemyModel {
     CompassDirection attackFacing = CompassDirection::NORTH;
     int32_t swingTimer = 0;
 
-    EnemyFirstBossModel(DungeonRoomStateModel* roomState, int32_t rank, CompassDirection facing,
-                        Vector2f position, std::span<const InventoryItem> inventoryItems,
-                        std::span<const Vector2f> patrolRoute);
-    static std::unique_ptr<EnemyFirstBossModel> create(
-        DungeonRoomStateModel* roomState, int32_t rank, CompassDirection facing, Vector2f position,
-        std::span<const InventoryItem> inventoryItems, std::span<const Vector2f> patrolRoute) {
-        return std::make_unique<EnemyFirstBossModel>(roomState, rank, facing, position,
-                                                     inventoryItems, patrolRoute);
+    EnemyWardenModel(DungeonRoomStateModel* roomState, int32_t rank, CompassDirection facing,
+                     Vector2f position, std::span<const InventoryItem> inventoryItems,
+                     std::span<const Vector2f> patrolRoute);
+    static std::unique_ptr<EnemyWardenModel> create(DungeonRoomStateModel* roomState, int32_t rank,
+                                                    CompassDirection facing, Vector2f position,
+                                                    std::span<const InventoryItem> inventoryItems,
+                                                    std::span<const Vector2f> patrolRoute) {
+        return std::make_unique<EnemyWardenModel>(roomState, rank, facing, position, inventoryItems,
+                                                  patrolRoute);
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
@@ -43,7 +44,7 @@ class EnemyFirstBossModel : public EnemyModel {
     bool vulnerable() const override { return shotsBeforeBreak == 0; }
 
   protected:
-    EnemyFirstBossModel(const EnemyFirstBossModel& source) = default;
+    EnemyWardenModel(const EnemyWardenModel& source) = default;
 
   private:
     void fireVolley();

@@ -1,4 +1,4 @@
-#include "game/model/EnemyThirdBossModel.h"
+#include "game/model/EnemyGyreModel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 namespace {
 
-TEST(EnemyThirdBossModelTest, FiresFourTurningLinesThenOverheatsAndOnlyThenCanBeHurt) {
+TEST(EnemyGyreModelTest, FiresFourTurningLinesThenOverheatsAndOnlyThenCanBeHurt) {
     EnemyTestRoom room = EnemyTestRoom::open(16, 16);
-    auto* boss = room.add(EnemyThirdBossModel::create(room.room.get(), 0, CompassDirection::NORTH,
-                                                      {8.5f, 8.5f}, {}, {}));
+    auto* boss = room.add(
+        EnemyGyreModel::create(room.room.get(), 0, CompassDirection::NORTH, {8.5f, 8.5f}, {}, {}));
     EXPECT_EQ(describeEnemyType(boss->enemyType).name, std::string("the Gyre"));
     EXPECT_TRUE(describeEnemyType(boss->enemyType).boss);
     room.addUntouchablePlayer({10.5f, 13.5f});
@@ -57,10 +57,10 @@ TEST(EnemyThirdBossModelTest, FiresFourTurningLinesThenOverheatsAndOnlyThenCanBe
 
 // A player pushed onto the Gyre's centre does not stay inside it, out of reach of shots that
 // start within its radius: the two are pushed apart, and the next volley hits.
-TEST(EnemyThirdBossModelTest, APlayerPushedOntoItsCentreIsHitByTheNextVolley) {
+TEST(EnemyGyreModelTest, APlayerPushedOntoItsCentreIsHitByTheNextVolley) {
     EnemyTestRoom room = EnemyTestRoom::open(16, 16);
-    auto* boss = room.add(EnemyThirdBossModel::create(room.room.get(), 0, CompassDirection::NORTH,
-                                                      {8.5f, 8.5f}, {}, {}));
+    auto* boss = room.add(
+        EnemyGyreModel::create(room.room.get(), 0, CompassDirection::NORTH, {8.5f, 8.5f}, {}, {}));
     auto* player =
         room.add(PlayerModel::create(room.room.get(), CompassDirection::SOUTH, {8.5f, 8.5f}));
     player->lastPosition = player->position;

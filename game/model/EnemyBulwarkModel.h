@@ -4,11 +4,12 @@
 
 #include "game/model/EnemyModel.h"
 
-// The second boss, the Bulwark: a great shield on legs. Once it has seen the player it always
-// knows where the player is, walks at them and turns to face them, slowly. Blows on its front
-// do nothing; blows from the side or behind, and any blow while its shield is down after its
-// great-sword swing, take exactly 1 health. It does not turn round when hit.
-class EnemySecondBossModel : public EnemyModel {
+// The Bulwark, the second boss (room files: "second_boss"): a great shield on legs. Once it has
+// seen the player it always knows where the player is, walks at them and turns to face them,
+// slowly. Blows on its front do nothing; blows from the side or behind, and any blow while its
+// shield is down after its great-sword swing, take exactly 1 health. It does not turn round when
+// hit.
+class EnemyBulwarkModel : public EnemyModel {
   public:
     // Whether it has seen the player since the room was entered.
     bool roused = false;
@@ -21,14 +22,15 @@ class EnemySecondBossModel : public EnemyModel {
     // Steps the shield stays down.
     int32_t guardTimer = 0;
 
-    EnemySecondBossModel(DungeonRoomStateModel* roomState, int32_t rank, CompassDirection facing,
-                         Vector2f position, std::span<const InventoryItem> inventoryItems,
-                         std::span<const Vector2f> patrolRoute);
-    static std::unique_ptr<EnemySecondBossModel> create(
-        DungeonRoomStateModel* roomState, int32_t rank, CompassDirection facing, Vector2f position,
-        std::span<const InventoryItem> inventoryItems, std::span<const Vector2f> patrolRoute) {
-        return std::make_unique<EnemySecondBossModel>(roomState, rank, facing, position,
-                                                      inventoryItems, patrolRoute);
+    EnemyBulwarkModel(DungeonRoomStateModel* roomState, int32_t rank, CompassDirection facing,
+                      Vector2f position, std::span<const InventoryItem> inventoryItems,
+                      std::span<const Vector2f> patrolRoute);
+    static std::unique_ptr<EnemyBulwarkModel> create(DungeonRoomStateModel* roomState, int32_t rank,
+                                                     CompassDirection facing, Vector2f position,
+                                                     std::span<const InventoryItem> inventoryItems,
+                                                     std::span<const Vector2f> patrolRoute) {
+        return std::make_unique<EnemyBulwarkModel>(roomState, rank, facing, position,
+                                                   inventoryItems, patrolRoute);
     }
 
     std::unique_ptr<GameObjectModel> copy() const override;
@@ -46,7 +48,7 @@ class EnemySecondBossModel : public EnemyModel {
     bool blocks(CompassDirection from) const { return guardTimer <= 0 && fromFront(from); }
 
   protected:
-    EnemySecondBossModel(const EnemySecondBossModel& source) = default;
+    EnemyBulwarkModel(const EnemyBulwarkModel& source) = default;
 
   private:
     // From now on it knows where the player is, and walks.

@@ -1,4 +1,4 @@
-#include "game/model/EnemySecondBossModel.h"
+#include "game/model/EnemyBulwarkModel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 namespace {
 
-TEST(EnemySecondBossModelTest, OnlyBlowsFromTheSideOrBehindHurtAndByOneAndItDoesNotTurn) {
+TEST(EnemyBulwarkModelTest, OnlyBlowsFromTheSideOrBehindHurtAndByOneAndItDoesNotTurn) {
     EnemyTestRoom room = EnemyTestRoom::open(12, 12);
-    auto* boss = room.add(EnemySecondBossModel::create(room.room.get(), 1, CompassDirection::NORTH,
-                                                       {5.5f, 5.5f}, {}, {}));
+    auto* boss = room.add(EnemyBulwarkModel::create(room.room.get(), 1, CompassDirection::NORTH,
+                                                    {5.5f, 5.5f}, {}, {}));
     EXPECT_EQ(boss->health, 6);
     EXPECT_EQ(boss->radius, 0.5f);
     boss->takeDamage(9, CompassDirection::NORTHWEST);
@@ -26,10 +26,10 @@ TEST(EnemySecondBossModelTest, OnlyBlowsFromTheSideOrBehindHurtAndByOneAndItDoes
     EXPECT_EQ(boss->invulnerableTimer, 30);
 }
 
-TEST(EnemySecondBossModelTest, OnceRousedItTracksThePlayerTurnsSlowlyAndSwingsWithItsShieldDown) {
+TEST(EnemyBulwarkModelTest, OnceRousedItTracksThePlayerTurnsSlowlyAndSwingsWithItsShieldDown) {
     EnemyTestRoom room = EnemyTestRoom::open(14, 14);
-    auto* boss = room.add(EnemySecondBossModel::create(room.room.get(), 0, CompassDirection::NORTH,
-                                                       {6.5f, 6.5f}, {}, {}));
+    auto* boss = room.add(EnemyBulwarkModel::create(room.room.get(), 0, CompassDirection::NORTH,
+                                                    {6.5f, 6.5f}, {}, {}));
     PlayerModel* player = room.addUntouchablePlayer({6.5f, 11.5f});
     room.steps(15);
     ASSERT_TRUE(boss->roused);

@@ -1,4 +1,4 @@
-#include "game/model/EnemyThirdBossModel.h"
+#include "game/model/EnemyGyreModel.h"
 
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyCatalog.h"
@@ -29,14 +29,14 @@ constexpr float DECELERATION = 0.0078125f;
 
 }  // namespace
 
-EnemyThirdBossModel::EnemyThirdBossModel(DungeonRoomStateModel* roomState, int32_t rank,
-                                         CompassDirection facing, Vector2f position,
-                                         std::span<const InventoryItem> inventoryItems,
-                                         std::span<const Vector2f> patrolRoute)
-    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_THIRD_BOSS, rank), facing,
-                 position, inventoryItems, patrolRoute),
+EnemyGyreModel::EnemyGyreModel(DungeonRoomStateModel* roomState, int32_t rank,
+                               CompassDirection facing, Vector2f position,
+                               std::span<const InventoryItem> inventoryItems,
+                               std::span<const Vector2f> patrolRoute)
+    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_GYRE, rank), facing, position,
+                 inventoryItems, patrolRoute),
       volleysLeft(VOLLEYS_BEFORE_OVERHEAT[rankIndex(rank)]) {
-    enemyType = ENEMY_TYPE_THIRD_BOSS;
+    enemyType = ENEMY_TYPE_GYRE;
     patrolSightDistance = SIGHT_DISTANCE;
     alertSightDistance = SIGHT_DISTANCE;
     stealthDetectionDistance = STEALTH_DETECTION_DISTANCE;
@@ -46,22 +46,22 @@ EnemyThirdBossModel::EnemyThirdBossModel(DungeonRoomStateModel* roomState, int32
     keepPost(DECELERATION);
 }
 
-std::unique_ptr<GameObjectModel> EnemyThirdBossModel::copy() const {
-    return std::unique_ptr<GameObjectModel>(new EnemyThirdBossModel(*this));
+std::unique_ptr<GameObjectModel> EnemyGyreModel::copy() const {
+    return std::unique_ptr<GameObjectModel>(new EnemyGyreModel(*this));
 }
 
-bool EnemyThirdBossModel::atRest() const {
+bool EnemyGyreModel::atRest() const {
     return !roused && EnemyModel::atRest();
 }
 
-void EnemyThirdBossModel::rouse() {
+void EnemyGyreModel::rouse() {
     roused = true;
     setAIState(AI_STATE_ATTACK);
     shootTimer = FIRST_VOLLEY_DELAY;
     turnTimer = TURN_STEPS[rankIndex()];
 }
 
-void EnemyThirdBossModel::aiUpdate() {
+void EnemyGyreModel::aiUpdate() {
     if (roused) {
         return;
     }
@@ -71,7 +71,7 @@ void EnemyThirdBossModel::aiUpdate() {
     }
 }
 
-void EnemyThirdBossModel::update() {
+void EnemyGyreModel::update() {
     EnemyModel::update();
     faceX = 0;
     faceY = 0;
@@ -94,7 +94,7 @@ void EnemyThirdBossModel::update() {
     }
 }
 
-void EnemyThirdBossModel::attack() {
+void EnemyGyreModel::attack() {
     const size_t index = rankIndex();
     shootTimer = SHOOT_COOLDOWNS[index];
     for (int32_t quarter = 0; quarter < 4; quarter++) {
@@ -113,7 +113,7 @@ void EnemyThirdBossModel::attack() {
     }
 }
 
-void EnemyThirdBossModel::takeDamage(int32_t, CompassDirection from) {
+void EnemyGyreModel::takeDamage(int32_t, CompassDirection from) {
     if (!roused) {
         rouse();
     }
@@ -123,7 +123,7 @@ void EnemyThirdBossModel::takeDamage(int32_t, CompassDirection from) {
     invulnerableTimer = INVULNERABLE_STEPS;
 }
 
-void EnemyThirdBossModel::softReset() {
+void EnemyGyreModel::softReset() {
     roused = false;
     turnTimer = 0;
     shootTimer = 0;
@@ -132,7 +132,7 @@ void EnemyThirdBossModel::softReset() {
     EnemyModel::softReset();
 }
 
-void EnemyThirdBossModel::visitKindFields(StateFieldVisitor& visitor) {
+void EnemyGyreModel::visitKindFields(StateFieldVisitor& visitor) {
     visitor.field("roused", roused);
     visitor.field("turn_timer", turnTimer);
     visitor.field("shoot_timer", shootTimer);

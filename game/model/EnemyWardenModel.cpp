@@ -1,4 +1,4 @@
-#include "game/model/EnemyFirstBossModel.h"
+#include "game/model/EnemyWardenModel.h"
 
 #include <numbers>
 
@@ -48,14 +48,14 @@ constexpr float INERTIA = 0.875f;
 
 }  // namespace
 
-EnemyFirstBossModel::EnemyFirstBossModel(DungeonRoomStateModel* roomState, int32_t rank,
-                                         CompassDirection facing, Vector2f position,
-                                         std::span<const InventoryItem> inventoryItems,
-                                         std::span<const Vector2f> patrolRoute)
-    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_FIRST_BOSS, rank), facing,
+EnemyWardenModel::EnemyWardenModel(DungeonRoomStateModel* roomState, int32_t rank,
+                                   CompassDirection facing, Vector2f position,
+                                   std::span<const InventoryItem> inventoryItems,
+                                   std::span<const Vector2f> patrolRoute)
+    : EnemyModel(roomState, rank, EnemyCatalog::maxHealth(ENEMY_TYPE_WARDEN, rank), facing,
                  position, inventoryItems, patrolRoute),
       shotsBeforeBreak(SHOTS_BEFORE_BREAKS[rankIndex(rank)]) {
-    enemyType = ENEMY_TYPE_FIRST_BOSS;
+    enemyType = ENEMY_TYPE_WARDEN;
     patrolSightDistance = PATROL_SIGHT_DISTANCE;
     stealthDetectionDistance = STEALTH_DETECTION_DISTANCE;
     knockbackResistance = KNOCKBACK_RESISTANCE;
@@ -63,15 +63,15 @@ EnemyFirstBossModel::EnemyFirstBossModel(DungeonRoomStateModel* roomState, int32
     inertia = INERTIA;
 }
 
-std::unique_ptr<GameObjectModel> EnemyFirstBossModel::copy() const {
-    return std::unique_ptr<GameObjectModel>(new EnemyFirstBossModel(*this));
+std::unique_ptr<GameObjectModel> EnemyWardenModel::copy() const {
+    return std::unique_ptr<GameObjectModel>(new EnemyWardenModel(*this));
 }
 
-bool EnemyFirstBossModel::atRest() const {
+bool EnemyWardenModel::atRest() const {
     return breakTimer <= 0 && shootTimer <= 0 && EnemyModel::atRest();
 }
 
-void EnemyFirstBossModel::aiUpdate() {
+void EnemyWardenModel::aiUpdate() {
     if (aiState == AI_STATE_ATTACK) {
         facePlayer();
     }
@@ -80,7 +80,7 @@ void EnemyFirstBossModel::aiUpdate() {
     setAIState(playerInSight ? AI_STATE_ATTACK : AI_STATE_PATROL);
 }
 
-void EnemyFirstBossModel::update() {
+void EnemyWardenModel::update() {
     EnemyModel::update();
     if (aiState == AI_STATE_ATTACK) {
         facePlayer();
@@ -99,7 +99,7 @@ void EnemyFirstBossModel::update() {
     }
 }
 
-void EnemyFirstBossModel::attack() {
+void EnemyWardenModel::attack() {
     if (shotsBeforeBreak > 0) {
         if (shootTimer <= 0) {
             fireVolley();
@@ -109,7 +109,7 @@ void EnemyFirstBossModel::attack() {
     }
 }
 
-void EnemyFirstBossModel::fireVolley() {
+void EnemyWardenModel::fireVolley() {
     const size_t index = rankIndex();
     shootTimer = SHOOT_COOLDOWNS[index];
     const Vector2f aim = (lastSeenPlayerPosition - position).normalized();
@@ -128,7 +128,7 @@ void EnemyFirstBossModel::fireVolley() {
     }
 }
 
-void EnemyFirstBossModel::swingGreatSword() {
+void EnemyWardenModel::swingGreatSword() {
     const size_t index = rankIndex();
     const GreatSword& sword = GREAT_SWORDS[index];
     attackFacing = facing;
@@ -141,7 +141,7 @@ void EnemyFirstBossModel::swingGreatSword() {
     shotsBeforeBreak = SHOTS_BEFORE_BREAKS[index];
 }
 
-void EnemyFirstBossModel::takeDamage(int32_t, CompassDirection from) {
+void EnemyWardenModel::takeDamage(int32_t, CompassDirection from) {
     int32_t damage = 0;
     if (shotsBeforeBreak == 0) {
         // A blow during the break hurts and ends it.
@@ -153,7 +153,7 @@ void EnemyFirstBossModel::takeDamage(int32_t, CompassDirection from) {
     invulnerableTimer = INVULNERABLE_STEPS;
 }
 
-void EnemyFirstBossModel::visitKindFields(StateFieldVisitor& visitor) {
+void EnemyWardenModel::visitKindFields(StateFieldVisitor& visitor) {
     visitor.field("shots_before_break", shotsBeforeBreak);
     visitor.field("break_timer", breakTimer);
     visitor.field("shoot_timer", shootTimer);
