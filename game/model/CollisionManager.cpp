@@ -249,6 +249,13 @@ struct Candidate {
 // faces touch within the tolerance, or two that cannot be moved. Finding it again and again
 // would use up the step's contacts on one pair, so a resolved contact is passed over until
 // either party responds to another contact, which may have changed what they do.
+//
+// Bodies pressed together against a wall respond to each other at the same instant, again and
+// again: each response shares only part of the push between two of them, so the push passes to
+// and fro along the row and dies out only geometrically, down to the last bit of a float. With
+// three in a row that takes more contacts than a step may resolve. So a contact is resolved
+// MAX_RESOLUTIONS_PER_CONTACT times in a step at most; what is left of the push by then is a
+// tiny fraction of the tolerance, and the separation at the end of the step takes it up.
 class SettledContacts {
   public:
     void responded(const GameObjectModel* object) { ++entry(object); }
@@ -256,10 +263,17 @@ class SettledContacts {
     void settle(const Candidate& contact) {
         settled_.push_back({contact.first, contact.second, contact.tile, entry(contact.first),
                             contact.second != nullptr ? entry(contact.second) : 0});
+        ++resolutions(contact.first, contact.second, contact.tile);
     }
 
     bool isSettled(const GameObjectModel* first, const GameObjectModel* second,
                    int64_t tile) const {
+        for (const Resolved& contact : resolved_) {
+            if (contact.first == first && contact.second == second && contact.tile == tile &&
+                contact.count >= CollisionManager::MAX_RESOLUTIONS_PER_CONTACT) {
+                return true;
+            }
+        }
         for (const Settled& contact : settled_) {
             if (contact.first == first && contact.second == second && contact.tile == tile &&
                 contact.firstResponses == responses(first) &&
@@ -278,6 +292,23 @@ class SettledContacts {
         uint32_t firstResponses;
         uint32_t secondResponses;
     };
+
+    struct Resolved {
+        const GameObjectModel* first;
+        const GameObjectModel* second;
+        int64_t tile;
+        int count;
+    };
+
+    int& resolutions(const GameObjectModel* first, const GameObjectModel* second, int64_t tile) {
+        for (Resolved& contact : resolved_) {
+            if (contact.first == first && contact.second == second && contact.tile == tile) {
+                return contact.count;
+            }
+        }
+        resolved_.push_back({first, second, tile, 0});
+        return resolved_.back().count;
+    }
 
     uint32_t& entry(const GameObjectModel* object) {
         for (auto& [known, count] : responses_) {
@@ -299,6 +330,7 @@ class SettledContacts {
 
     std::vector<std::pair<const GameObjectModel*, uint32_t>> responses_;
     std::vector<Settled> settled_;
+    std::vector<Resolved> resolved_;
 };
 
 // What a pass knows of every object: its bounds and shape, asked for once per pass since
@@ -680,7 +712,7 @@ bool resolveContacts(DungeonRoomStateModel& room, PassShapes& shapes) {
         remaining *= 1.0f - best.time;
         if (contactsAllowed == 0) {
             std::fputs(
-                "Warning: Maximum timeslice subdivisons reached; collision resolution may be "
+                "Warning: Maximum timeslice subdivisions reached; collision resolution may be "
                 "incomplete\n",
                 stderr);
             return false;

@@ -20,14 +20,17 @@ constexpr float CONTACT_TOLERANCE = 1.0f / 4096.0f;
 constexpr float TIE_WINDOW = 1.0f / 8192.0f;
 // Contacts resolved per step at most.
 constexpr int MAX_CONTACTS = 129;
+// Times one contact (the same two objects, or an object and the same wall tile) is resolved per
+// step at most: bodies pressed together respond to each other at the same instant over and over.
+constexpr int MAX_RESOLUTIONS_PER_CONTACT = 16;
 
 // Resolves, in time order, every contact that the swept motions of this step produce between
 // moving boxes and wall tiles, boxes and boxes, and boxes and lines, then moves every box that
 // ended inside a wall or a closed door out of it (GameObjectModel::separate). The list order
 // decides which object of a pair comes first and breaks ties. Objects added by collision
 // handlers take part in the following passes. A resolved contact is not resolved again until one
-// of its parties has responded to another. Reaching MAX_CONTACTS ends the step's resolution with
-// a warning on standard error.
+// of its parties has responded to another, nor more than MAX_RESOLUTIONS_PER_CONTACT times.
+// Reaching MAX_CONTACTS ends the step's resolution with a warning on standard error.
 void run(DungeonRoomStateModel& roomState);
 
 }  // namespace CollisionManager

@@ -130,22 +130,26 @@ TEST_F(ReplayTest, EveryClassSessionReplaysTheSameWayTwice) {
 }
 
 // Nothing walks or flies into a wall: every committed play-through, played with every class,
-// leaves no creature or shot inside a wall tile or a closed door after any step. Played with
-// another class than its own, a session steers a player that meets the enemies at other times
-// and places, pinned against walls and crowded in corners, which is what this looks for.
-TEST_F(ReplayTest, NothingEndsAStepInsideAWallOrACreatureInAnySessionWithAnyClass) {
+// leaves no creature or shot inside a wall tile or a closed door after any step, and no step
+// runs out of contacts to resolve (which the collision manager warns of). Played with another
+// class than its own, a session steers a player that meets the enemies at other times and
+// places, pinned against walls and crowded in corners, which is what this looks for.
+TEST_F(ReplayTest, NoSessionWithAnyClassEndsAStepInsideAWallOrACreatureOrWarns) {
     for (const ClassSession& entry : CLASS_SESSIONS) {
         std::unique_ptr<InputSession> session = InputSession::loadFile(SESSIONS / entry.file);
         ASSERT_NE(session, nullptr);
         for (int32_t playerClass = 0; playerClass < 5; playerClass++) {
             std::string first;
+            testing::internal::CaptureStderr();
             SessionReplay::run(*game_, *session, playerClass,
                                [&](const GameplaySimulation& simulation) {
                                    if (first.empty()) {
                                        first = insideAWall(simulation);
                                    }
                                });
+            const std::string warnings = testing::internal::GetCapturedStderr();
             EXPECT_EQ(first, "") << entry.file << " played with class " << playerClass;
+            EXPECT_EQ(warnings, "") << entry.file << " played with class " << playerClass;
         }
     }
 }

@@ -164,34 +164,6 @@ TEST(CollisionManagerTest, TieWindowPrefersTheLongerContact) {
     }
 }
 
-TEST(CollisionManagerTest, ContactLimitEndsTheStepWithOneWarning) {
-    auto room = makeRoom({
-        "#####",
-        "#...#",
-        "#####",
-    });
-    std::vector<ContactLog> log;
-    // A player pinned to the left wall and an immovable enemy pressing into it: every contact
-    // at t = 0 leaves one of the two pressing again.
-    addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{1.0f + kRadius, 1.5f},
-                  Vector2f{-0.25f, 0.0f}, &log);
-    Glider* pressing =
-        addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, Vector2f{1.0f + 3.0f * kRadius, 1.5f},
-                      Vector2f{-0.5f, 0.0f}, &log);
-    pressing->inertia = 1.0f;
-    testing::internal::CaptureStderr();
-    stepRoom(*room);
-    std::string warnings = testing::internal::GetCapturedStderr();
-    size_t halfResolutions = 0;
-    for (const ContactLog& contact : log) {
-        halfResolutions += contact.wall ? 2 : 1;  // a pair contact is logged by both sides
-    }
-    EXPECT_EQ(halfResolutions, 2u * 129u);
-    EXPECT_EQ(warnings,
-              "Warning: Maximum timeslice subdivisons reached; collision resolution may be "
-              "incomplete\n");
-}
-
 TEST(IntersectLineSegmentsTest, CrossingTouchingAndCollinear) {
     struct Case {
         Vector2f p1, p2, q1, q2;
@@ -374,8 +346,8 @@ TEST(CollisionManagerTest, AContactThatChangesNothingIsResolvedOnce) {
     }
 }
 
-// A player pressed against a wall by a row of enemies stays out of the wall, however many
-// contacts the pressing takes.
+// A player pressed against a wall by a row of enemies stays out of the wall, and the pressing
+// takes no more contacts than a step may resolve.
 TEST(CollisionManagerTest, APlayerPinnedByThreeEnemiesStaysOutOfTheWall) {
     auto room = makeWalledRoom(10, 5);
     Pusher* player =
@@ -394,7 +366,7 @@ TEST(CollisionManagerTest, APlayerPinnedByThreeEnemiesStaysOutOfTheWall) {
         stepRoom(*room);
         ASSERT_LE(wallDepth(*room, *player), CollisionManager::CONTACT_TOLERANCE) << stepIndex;
     }
-    testing::internal::GetCapturedStderr();  // the pressing may use up a step's contacts
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NEAR(player->position.x, 1.0f + kRadius, CollisionManager::CONTACT_TOLERANCE);
     EXPECT_EQ(player->position.y, 2.5f);
     EXPECT_GE(player->velocity.x, 0.0f);  // no longer moving into the wall
@@ -593,6 +565,93 @@ TEST(CollisionManagerTest, OverlappingCreaturesArePushedApartByTheirInertia) {
     }
 }
 
+// Bodies pressed together against a wall respond to each other at the same instant over and
+// over. An immovable enemy pressing a pinned player never lets up, and three in a row share the
+// push so that it dies out only after hundreds of contacts: each contact is resolved sixteen
+// times at most, the step ends without a warning, and the separation at its end leaves nobody
+// inside a wall or another.
+TEST(CollisionManagerTest, BodiesPressedAgainstAWallResolveEachContactSixteenTimesAtMost) {
+    struct Case {
+        const char* name;
+        std::vector<float> inertias;  // from the one against the wall, the last one pressing
+        float push;
+        size_t expectedHalfResolutions;  // 0: no more than sixteen per contact
+    };
+    const Case cases[] = {
+        {"an immovable enemy pressing a pinned player", {0.5f, 1.0f}, -0.5f, 2u * 2u * 16u},
+        {"three in a row", {0.5f, 0.5f, 0.5f}, -0.004f, 0},
+        {"four in a row", {0.5f, 0.5f, 0.5f, 0.5f}, -0.02f, 0},
+    };
+    for (const Case& c : cases) {
+        auto room = makeRoom({"#######", "#.....#", "#######"});
+        std::vector<ContactLog> log;
+        std::vector<Pusher*> row;
+        for (size_t i = 0; i < c.inertias.size(); ++i) {
+            Pusher* body =
+                addTo<Pusher>(*room, i == 0 ? GAME_OBJECT_TYPE_PLAYER : GAME_OBJECT_TYPE_ENEMY,
+                              Vector2f{1.0f + kRadius * float(2 * i + 1), 1.5f}, Vector2f{}, &log);
+            body->inertia = c.inertias[i];
+            row.push_back(body);
+        }
+        row.back()->push = {c.push, 0.0f};
+        testing::internal::CaptureStderr();
+        for (int stepIndex = 0; stepIndex < 5; ++stepIndex) {
+            log.clear();
+            stepRoom(*room);
+            size_t halfResolutions = 0;
+            for (const ContactLog& contact : log) {
+                halfResolutions += contact.wall ? 2 : 1;  // a pair contact is logged by both sides
+            }
+            const size_t contacts = 2 * row.size() - 1;  // every pair and every wall it touches
+            if (c.expectedHalfResolutions != 0) {
+                EXPECT_EQ(halfResolutions, c.expectedHalfResolutions) << c.name;
+            }
+            EXPECT_LE(halfResolutions, 2u * contacts * 16u) << c.name;
+            for (size_t i = 0; i < row.size(); ++i) {
+                EXPECT_LE(wallDepth(*room, *row[i]), CollisionManager::CONTACT_TOLERANCE)
+                    << c.name << ", step " << stepIndex;
+                if (i + 1 < row.size()) {
+                    EXPECT_GE(row[i + 1]->position.x - row[i]->position.x,
+                              2.0f * kRadius - CollisionManager::CONTACT_TOLERANCE)
+                        << c.name << ", step " << stepIndex << ": " << i;
+                }
+            }
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+    }
+}
+
+// Five lanes, each with an immovable enemy pressing a pinned player: 32 resolutions a lane are
+// more than a step may make. The step ends at the limit with one warning.
+TEST(CollisionManagerTest, ContactLimitEndsTheStepWithOneWarning) {
+    std::vector<std::string> rows{"#####"};
+    for (int lane = 0; lane < 5; ++lane) {
+        rows.insert(rows.end(), {"#...#", "#####"});
+    }
+    auto room = makeRoom(rows);
+    std::vector<ContactLog> log;
+    for (int lane = 0; lane < 5; ++lane) {
+        const float y = 1.5f + 2.0f * float(lane);
+        addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{1.0f + kRadius, y},
+                      Vector2f{-0.25f, 0.0f}, &log);
+        Glider* pressing =
+            addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, Vector2f{1.0f + 3.0f * kRadius, y},
+                          Vector2f{-0.5f, 0.0f}, &log);
+        pressing->inertia = 1.0f;
+    }
+    testing::internal::CaptureStderr();
+    stepRoom(*room);
+    std::string warnings = testing::internal::GetCapturedStderr();
+    size_t halfResolutions = 0;
+    for (const ContactLog& contact : log) {
+        halfResolutions += contact.wall ? 2 : 1;  // a pair contact is logged by both sides
+    }
+    EXPECT_EQ(halfResolutions, 2u * 129u);
+    EXPECT_EQ(warnings,
+              "Warning: Maximum timeslice subdivisions reached; collision resolution may be "
+              "incomplete\n");
+}
+
 // A crowd pressed into a corner ends every step apart and out of the walls.
 TEST(CollisionManagerTest, ACrowdInACornerEndsEveryStepApart) {
     auto room = makeWalledRoom(6, 6);
@@ -618,6 +677,7 @@ TEST(CollisionManagerTest, ACrowdInACornerEndsEveryStepApart) {
             }
         }
     }
+    // Six pressed together touch in a dozen places: they may still use up a step's contacts.
     testing::internal::GetCapturedStderr();
 }
 

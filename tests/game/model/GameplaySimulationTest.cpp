@@ -1,11 +1,10 @@
 #include "game/model/GameplaySimulation.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,54 +12,49 @@
 #include "game/model/GameStateController.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
-#include "game/screens/GameSession.h"
+#include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputPlayback.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
+#include "tests/game/model/DungeonFixture.h"
 
 namespace {
 
 const char* const DUNGEON = "dungeons/dungeon0/dungeon0.json";
 
+// The shipped dungeon, and the game's actions on an input controller with no bindings yet.
 class GameplaySimulationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() /
-                ("gameplay_simulation_" + std::to_string(getpid()));
-        std::filesystem::create_directories(home_ / ".config");
-        setenv("HOME", home_.c_str(), 1);
-        previousDirectory_ = std::filesystem::current_path();
-        std::filesystem::current_path(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
-        session_ = GameSession::create();
-        ASSERT_NE(session_, nullptr);
-        dungeon_ = session_->resourceManager->referenceResource<DungeonModel>("dungeon", DUNGEON);
+        ASSERT_TRUE(workingDirectory_.changed());
+        dungeon_ = resourceManager_->referenceResource<DungeonModel>("dungeon", DUNGEON);
         ASSERT_NE(dungeon_, nullptr);
     }
 
     void TearDown() override {
         if (dungeon_ != nullptr) {
-            session_->resourceManager->releaseResource("dungeon", DUNGEON);
+            resourceManager_->releaseResource("dungeon", DUNGEON);
         }
-        session_.reset();
-        std::filesystem::current_path(previousDirectory_);
-        std::filesystem::remove_all(home_);
     }
 
     GameplaySimulation::Setup setup(int32_t playerClass) {
         GameplaySimulation::Setup setup;
         setup.dungeon = dungeon_;
-        setup.resourceManager = session_->resourceManager.get();
+        setup.resourceManager = resourceManager_.get();
         setup.playerClass = playerClass;
-        setup.inputController = session_->inputController.get();
+        setup.inputController = &inputController_;
         return setup;
     }
 
-    InputController& controller() { return *session_->inputController; }
+    InputController& controller() { return inputController_; }
 
-    std::filesystem::path home_;
-    std::filesystem::path previousDirectory_;
-    std::unique_ptr<GameSession> session_;
+    ScopedWorkingDirectory workingDirectory_{kGameResources};
+    std::unique_ptr<ResourceManager> resourceManager_ = makeDungeonResourceManager();
+    InputMap inputMap_;
+    InputController inputController_{
+        &inputMap_, std::vector<std::string>(std::begin(GameplaySimulation::ACTION_NAMES),
+                                             std::end(GameplaySimulation::ACTION_NAMES))};
     DungeonModel* dungeon_ = nullptr;
 };
 
@@ -144,12 +138,9 @@ TEST_F(GameplaySimulationTest, AGameEnteredWithAttackHeldRecordsAndReplaysExactl
     const Atom attack = Atom::fromString("attack");
     constexpr int32_t VENDOR = 0x1234, PRODUCT = 0x5678;
     constexpr uint32_t BUTTON = 3;
-    session_->inputMap->bindButton(attack, VENDOR, PRODUCT, BUTTON);
-    uint32_t attackKey = 0;
-    for (const InputMap::KeyboardBinding& binding : session_->inputMap->keyboardBindings) {
-        attackKey = binding.actionID == attack && attackKey == 0 ? binding.keyCode : attackKey;
-    }
-    ASSERT_NE(attackKey, 0u);
+    constexpr uint32_t attackKey = 0x20;
+    inputMap_.bindButton(attack, VENDOR, PRODUCT, BUTTON);
+    inputMap_.bindKey(attack, attackKey);
 
     struct Entry {
         const char* name;
