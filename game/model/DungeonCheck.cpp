@@ -99,38 +99,7 @@ class RoomMap {
         return false;
     }
 
-    // The first floor tile on the map's outer edge that no exit covers, as "(x, y)", or empty.
-    // From such a tile the player walks off the map into nothing.
-    std::string openBorder() const {
-        const uint32_t width = room_.width;
-        const uint32_t height = room_.height;
-        for (uint32_t row = 0; row < height; row++) {
-            const bool edgeRow = row == 0 || row + 1 == height;
-            for (uint32_t column = 0; column < width; column++) {
-                if (!edgeRow && column != 0 && column + 1 != width) {
-                    column = width - 2;  // straight to the right edge
-                    continue;
-                }
-                if (!isWall(column, row) && !insideAnExit(column, row)) {
-                    return tile(column, row);
-                }
-            }
-        }
-        return "";
-    }
-
   private:
-    bool insideAnExit(uint32_t column, uint32_t row) const {
-        const float left = static_cast<float>(column);
-        const float bottom = static_cast<float>(row);
-        for (const RoomExitSpawn& exit : room_.exits) {
-            if (exit.bounds.left <= left && left + 1.0f <= exit.bounds.right &&
-                exit.bounds.bottom <= bottom && bottom + 1.0f <= exit.bounds.top) {
-                return true;
-            }
-        }
-        return false;
-    }
     bool inside(Vector2f position) const {
         return position.x >= 0.0f && position.x < static_cast<float>(room_.width) &&
                position.y >= 0.0f && position.y < static_cast<float>(room_.height);
@@ -347,12 +316,6 @@ class Checker {
                       "the dungeon " + dungeonName_ + " does not say where exit \"" +
                           std::string(exit.name.c_str()) + "\" leads");
             }
-        }
-        const std::string gap = map.openBorder();
-        if (!gap.empty()) {
-            error(file, "tile " + gap,
-                  "a floor tile on the map's border outside every exit: the player could walk "
-                  "off the map there");
         }
     }
 

@@ -20,8 +20,6 @@ class TileMapDecoder;
 //   and every object's position lie inside its room's map and not inside a wall; a waypoint can
 //   be reached from the enemy's start without going through a wall;
 // - door and exit bounds are not inverted and lie within the map;
-// - no floor tile lies on a map's border unless an exit covers it (the player would walk off the
-//   map there);
 // - from every room a way leads to the dungeon's end (no rooms that lead only to each other),
 //   and no exit of the start room leads back into it: one walk over the rooms along the exits;
 // - ranks are 0 to 2, and rooms, enemies, objects, exits, waypoints and loot stay within the

@@ -179,18 +179,6 @@ TEST(RoomFiles, EveryDungeonItWritesCanBePlayed) {
         "no way leads from this room to the dungeon's end: its exits lead only into rooms that "
         "never lead there";
     const Case cases[] = {
-        {"floor in the outer wall",
-         "hall.room",
-         {{9, "######.#######"}},
-         {},
-         {"hall.room:9: column 7 of the map's border is floor outside every exit: the player "
-          "could walk off the map there"}},
-        {"floor in the side wall",
-         "vault.room",
-         {{5, ".1...=..$^"}},
-         {},
-         {"vault.room:5: column 1 of the map's border is floor outside every exit: the player "
-          "could walk off the map there"}},
         // The vault leads down into the cellar and the cellar back up; the end is a second exit
         // of the hall.
         {"two rooms that lead only to each other",

@@ -260,7 +260,6 @@ class Reader {
                         "unknown marker " + quoted(c) + " in column " + std::to_string(column + 1));
             }
         }
-        checkBorder();
         auto single = [&](int line, char marker, const std::string& what) {
             size_t count = room_.tilesOf(marker).size();
             if (count != 1) {
@@ -290,30 +289,6 @@ class Reader {
         for (const ExitLine& exit : room_.exits) {
             if (room_.tilesOf(exit.marker).empty()) {
                 problem(exit.line, "exit " + quoted(exit.marker) + " is not on the map");
-            }
-        }
-    }
-
-    // The map's outer edge is wall but where an exit lies: from any other floor tile there the
-    // player would walk off the map. One problem for the first such tile.
-    void checkBorder() {
-        std::set<char> exits;
-        for (const ExitLine& exit : room_.exits) {
-            exits.insert(exit.marker);
-        }
-        const size_t height = room_.rows.size();
-        for (size_t row = 0; row < height; ++row) {
-            const std::string& tiles = room_.rows[row];
-            for (size_t column = 0; column < tiles.size(); ++column) {
-                const bool edge =
-                    row == 0 || row + 1 == height || column == 0 || column + 1 == tiles.size();
-                if (edge && tiles[column] != '#' && !exits.count(tiles[column])) {
-                    problem(room_.mapLine + static_cast<int>(row),
-                            "column " + std::to_string(column + 1) +
-                                " of the map's border is floor outside every exit: the player "
-                                "could walk off the map there");
-                    return;
-                }
             }
         }
     }

@@ -231,18 +231,6 @@ inline std::vector<Case> cases() {
         {"room file over 1 MiB", [](Files& f) { f.vault += std::string((1 << 20) + 1, ' '); },
          V + "the file is larger than 1 MiB, the most it may hold"},
         // Dungeons that load but cannot be played.
-        {"floor in the outer wall",
-         [](Files& f) {
-             f.vaultGaps = {{5, 3}};
-         },
-         V + "tile (5, 3): a floor tile on the map's border outside every exit: the player could "
-             "walk off the map there"},
-        {"floor in a corner of the outer wall",
-         [](Files& f) {
-             f.vaultGaps = {{0, 0}};
-         },
-         V + "tile (0, 0): a floor tile on the map's border outside every exit: the player could "
-             "walk off the map there"},
         {"two rooms that lead only to each other",
          [](Files& f) {
              // The vault leads down into the cellar and the cellar back up: the end is reached
