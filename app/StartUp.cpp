@@ -136,8 +136,7 @@ bool StartUp::wantsSmoothing() {
     if (!game.session) {
         game.session = GameSession::create();
     }
-    return GameSession::wantsMultisampling(game.session->smoothing(),
-                                           Shell::rendererIsAccelerated());
+    return Settings::wantsMultisampling(game.session->smoothing(), Shell::rendererIsAccelerated());
 }
 
 bool StartUp::findResources() {
@@ -273,7 +272,7 @@ void StartUp::init(int, char**) {
         Shell::drawFunc(&drawFirstFrameAndExit);
     }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    if (session.preferenceIsTrue("fullscreen")) {
+    if (session.preferenceIsTrue(Settings::FULLSCREEN)) {
         Shell::enterFullScreen(Shell::getDisplayIndexFromWindow());
     }
     Shell::mainLoop();

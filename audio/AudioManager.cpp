@@ -89,6 +89,34 @@ struct Voice {
     std::atomic<int32_t> rightVolume{0};
 };
 
+// A streamed track: its decoder, a three-second ring that the main thread refills a second ahead
+// of the playhead, and its fade. Slots 0 and 1 take turns for the music; slot 2 is the ambient
+// layer.
+struct Track {
+    std::unique_ptr<PCMAudioStream> stream;
+    std::string path;
+    bool loop = true;
+    std::vector<int16_t> ring;
+    std::atomic<size_t> frameIndex{0};
+    size_t nextChunkIndex = 0;
+    // Source frames played since the track started (the end of a track played once).
+    std::atomic<size_t> framesPlayed{0};
+    std::atomic<bool> playing{false};
+    // The fade, in 1/2^24 units: the audio thread moves `gain` by `gainStep` a frame towards
+    // `targetGain`; the main thread sets the target and step. A track at gain 0 with target 0
+    // holds its place.
+    std::atomic<int32_t> gain{0};
+    std::atomic<int32_t> targetGain{0};
+    std::atomic<int32_t> gainStep{0};
+};
+
+constexpr int32_t FADE_UNITY = 1 << 24;
+constexpr size_t MUSIC_SLOTS = 2;
+constexpr size_t AMBIENCE_SLOT = 2;
+// The limiter's gain is in 1/2^24 units; the scratch sums of a call are mixed in pieces.
+constexpr int32_t LIMITER_UNITY = 1 << 24;
+constexpr size_t MIX_PIECE_FRAMES = 4096;
+
 struct State {
     Host host;
     std::unique_ptr<JSONNode> soundList;
@@ -99,12 +127,13 @@ struct State {
     // The player's volume levels of the effects and of the music, in 1/16384 units.
     std::atomic<int32_t> soundGain{FULL_VOLUME};
     std::atomic<int32_t> musicGain{FULL_VOLUME};
-    std::unique_ptr<PCMAudioStream> musicStream;
-    std::vector<int16_t> musicSamples;
-    std::atomic<size_t> musicFrameIndex{0};
-    size_t nextMusicChunkIndex = 0;
-    std::atomic<bool> musicPlaying{false};
+    Track tracks[3];
+    // The music slot that plays or fades in.
+    size_t currentSlot = 0;
     std::atomic<bool> musicPaused{false};
+    // The audio thread's: the sums of the frames being mixed, and the limiter's gain.
+    std::vector<int32_t> sums;
+    int32_t limiterGain = LIMITER_UNITY;
     PaStream* stream = nullptr;
     bool portAudioInitialized = false;
     // An output was asked for and none could be opened.
@@ -206,19 +235,24 @@ void startVoice(const char* name, bool positional, Vector2f position) {
     }
 }
 
-// Reads one second of music into ring chunk `chunk`; false (music stopped) on a short read.
-bool fillMusicChunk(State& audio, size_t chunk) {
-    PCMAudioStream& stream = *audio.musicStream;
+// Reads one second of the track into ring chunk `chunk`; false (track stopped) on a short read
+// of a looping track. A track played once fills the rest of its last chunk with silence.
+bool fillMusicChunk(Track& track, size_t chunk) {
+    PCMAudioStream& stream = *track.stream;
     size_t wanted =
         static_cast<size_t>(stream.channelCount) * stream.sampleRate * stream.bytesPerSample;
-    uint8_t* ring = reinterpret_cast<uint8_t*>(audio.musicSamples.data());
-    size_t got =
-        stream.read(wanted, ring + chunk * stream.channelCount * stream.sampleRate * 2, true);
+    uint8_t* ring = reinterpret_cast<uint8_t*>(track.ring.data());
+    uint8_t* target = ring + chunk * stream.channelCount * stream.sampleRate * 2;
+    size_t got = stream.read(wanted, target, track.loop);
+    if (got < wanted && !track.loop) {
+        std::fill(target + got, target + wanted, uint8_t{0});
+        return true;
+    }
     if (got < wanted) {
         std::fprintf(stderr,
                      "Error: Couldn't read %d bytes from music stream (got %zu); stopping music\n",
                      static_cast<int>(wanted), got);
-        audio.musicPlaying.store(false, std::memory_order_relaxed);
+        track.playing.store(false, std::memory_order_relaxed);
         return false;
     }
     return true;
@@ -280,7 +314,11 @@ void globalInit(const Host& host, bool openOutput) {
     State& audio = state();
     audio.host = host;
     loadSoundList(audio);
-    audio.musicSamples.assign(MUSIC_RING_FRAMES * 2, 0);
+    for (Track& track : audio.tracks) {
+        track.ring.assign(MUSIC_RING_FRAMES * 2, 0);
+    }
+    audio.sums.assign(MIX_PIECE_FRAMES * 2, 0);
+    audio.limiterGain = LIMITER_UNITY;
     if (!openOutput) {
         return;
     }
@@ -325,10 +363,14 @@ void globalShutdown() {
     for (Voice& voice : audio.voices) {
         voice.active.store(false, std::memory_order_release);
     }
-    audio.musicPlaying.store(false, std::memory_order_relaxed);
+    for (Track& track : audio.tracks) {
+        track.playing.store(false, std::memory_order_relaxed);
+        track.stream.reset();
+        track.path.clear();
+    }
+    audio.currentSlot = 0;
     audio.musicPaused.store(false, std::memory_order_relaxed);
     audio.outputUnavailable = false;
-    audio.musicStream.reset();
     audio.soundList.reset();
     audio.sounds.clear();
     audio.host = Host();
@@ -350,9 +392,83 @@ void setSpeakerOutput(bool on) {
     }
 }
 
+namespace {
+
+// Adds a streamed track into the sums, advancing its playhead and its fade.
+void mixTrack(Track& track, int32_t levelGain, int32_t* sums, size_t frameCount, size_t uses,
+              size_t stride) {
+    if (!track.playing.load(std::memory_order_relaxed)) {
+        return;
+    }
+    int32_t gain = track.gain.load(std::memory_order_relaxed);
+    const int32_t target = track.targetGain.load(std::memory_order_relaxed);
+    const int32_t step = std::max(1, track.gainStep.load(std::memory_order_relaxed));
+    if (gain == 0 && target == 0) {
+        return;  // faded out: it holds its place
+    }
+    const int16_t* ring = track.ring.data();
+    size_t index = track.frameIndex.load(std::memory_order_relaxed);
+    size_t played = 0;
+    size_t repeat = 0;
+    for (size_t frame = 0; frame < frameCount; frame++) {
+        if (gain != target) {
+            gain = gain < target ? std::min(target, gain + step) : std::max(target, gain - step);
+        }
+        // The level's gain (1/16384) and the fade's (1/2^24, used to 1/16384).
+        const int64_t scale = static_cast<int64_t>(levelGain) * (gain >> 10);
+        sums[frame * 2] += static_cast<int32_t>((ring[index * 2] * scale) >> 28);
+        sums[frame * 2 + 1] += static_cast<int32_t>((ring[index * 2 + 1] * scale) >> 28);
+        if (++repeat >= uses) {
+            repeat = 0;
+            index = (index + stride) % MUSIC_RING_FRAMES;
+            played += stride;
+        }
+        if (gain == 0 && target == 0) {
+            break;
+        }
+    }
+    track.gain.store(gain, std::memory_order_relaxed);
+    track.frameIndex.store(index, std::memory_order_relaxed);
+    track.framesPlayed.fetch_add(played, std::memory_order_relaxed);
+}
+
+// The limiter: the gain falls at once to keep each frame's peak at the ceiling and recovers by a
+// thousandth of what it lacks each frame (a time constant of about 23 ms).
+void limit(int32_t& limiterGain, const int32_t* sums, int16_t* frames, size_t frameCount) {
+    for (size_t frame = 0; frame < frameCount; frame++) {
+        const int32_t left = sums[frame * 2], right = sums[frame * 2 + 1];
+        const int64_t peak =
+            std::max(std::abs(static_cast<int64_t>(left)), std::abs(static_cast<int64_t>(right)));
+        if ((peak * limiterGain) >> 24 > LIMITER_CEILING) {
+            limiterGain =
+                static_cast<int32_t>((static_cast<int64_t>(LIMITER_CEILING) << 24) / peak);
+        }
+        frames[frame * 2] =
+            saturate(static_cast<int32_t>((left * static_cast<int64_t>(limiterGain)) >> 24));
+        frames[frame * 2 + 1] =
+            saturate(static_cast<int32_t>((right * static_cast<int64_t>(limiterGain)) >> 24));
+        if (limiterGain < LIMITER_UNITY) {
+            limiterGain += std::max(1, (LIMITER_UNITY - limiterGain) >> 10);
+        }
+    }
+}
+
+}  // namespace
+
 void mixSamples(int16_t* frames, size_t frameCount) {
     State& audio = state();
-    std::fill(frames, frames + frameCount * 2, int16_t{0});
+    if (audio.sums.empty()) {
+        std::fill(frames, frames + frameCount * 2, int16_t{0});
+        return;
+    }
+    // Long calls are mixed in pieces of the scratch sums' size.
+    while (frameCount > MIX_PIECE_FRAMES) {
+        mixSamples(frames, MIX_PIECE_FRAMES);
+        frames += MIX_PIECE_FRAMES * 2;
+        frameCount -= MIX_PIECE_FRAMES;
+    }
+    int32_t* sums = audio.sums.data();
+    std::fill(sums, sums + frameCount * 2, 0);
 
     float rate = audio.playbackRate.load(std::memory_order_relaxed);
     size_t uses = 1;
@@ -380,8 +496,8 @@ void mixSamples(int16_t* frames, size_t frameCount) {
         for (size_t frame = 0; frame < frameCount && position < sound.frameCount; frame++) {
             // Effects are mono; of anything else the first channel is heard.
             int32_t sample = samples[position * channels];
-            frames[frame * 2] = saturate(frames[frame * 2] + ((left * sample) >> 14));
-            frames[frame * 2 + 1] = saturate(frames[frame * 2 + 1] + ((right * sample) >> 14));
+            sums[frame * 2] += (left * sample) >> 14;
+            sums[frame * 2 + 1] += (right * sample) >> 14;
             if (++repeat >= uses) {
                 repeat = 0;
                 position += stride;
@@ -393,23 +509,14 @@ void mixSamples(int16_t* frames, size_t frameCount) {
         }
     }
 
-    if (audio.musicPlaying.load(std::memory_order_relaxed) &&
-        !audio.musicPaused.load(std::memory_order_relaxed)) {
-        const int16_t* ring = audio.musicSamples.data();
+    if (!audio.musicPaused.load(std::memory_order_relaxed)) {
         const int32_t musicGain = audio.musicGain.load(std::memory_order_relaxed);
-        size_t index = audio.musicFrameIndex.load(std::memory_order_relaxed);
-        size_t repeat = 0;
-        for (size_t frame = 0; frame < frameCount; frame++) {
-            frames[frame * 2] = saturate(frames[frame * 2] + ((ring[index * 2] * musicGain) >> 14));
-            frames[frame * 2 + 1] =
-                saturate(frames[frame * 2 + 1] + ((ring[index * 2 + 1] * musicGain) >> 14));
-            if (++repeat >= uses) {
-                repeat = 0;
-                index = (index + stride) % MUSIC_RING_FRAMES;
-            }
+        for (size_t slot = 0; slot < MUSIC_SLOTS; slot++) {
+            mixTrack(audio.tracks[slot], musicGain, sums, frameCount, uses, stride);
         }
-        audio.musicFrameIndex.store(index, std::memory_order_relaxed);
+        mixTrack(audio.tracks[AMBIENCE_SLOT], soundGain, sums, frameCount, uses, stride);
     }
+    limit(audio.limiterGain, sums, frames, frameCount);
 }
 
 void play(const char* name) {
@@ -465,17 +572,31 @@ void setPlaybackRate(float rate) {
     state().playbackRate.store(rate, std::memory_order_relaxed);
 }
 
-void startMusic(const std::string& path) {
-    State& audio = state();
-    if (!preferenceIsTrue(audio, "play_music")) {
-        return;
-    }
-    if (audio.musicStream) {
-        audio.musicStream->seek(0, PCMAudioStream::SEEK_FROM_START);
-    } else {
+namespace {
+
+int32_t fadeStep(double seconds) {
+    // Rounded up, so the fade is over within its time.
+    return seconds <= 0
+               ? FADE_UNITY
+               : static_cast<int32_t>(std::ceil(FADE_UNITY / (seconds * OUTPUT_SAMPLE_RATE)));
+}
+
+void fadeTo(Track& track, int32_t target, double seconds) {
+    track.gainStep.store(fadeStep(seconds), std::memory_order_relaxed);
+    track.targetGain.store(target, std::memory_order_relaxed);
+}
+
+// Opens `path` into `track` and fills its ring from the start, at gain `gain` fading to `target`.
+// False (the track stays stopped) when it can't be played.
+bool openTrack(Track& track, const std::string& path, bool loop, int32_t gain, int32_t target,
+               double seconds) {
+    track.playing.store(false, std::memory_order_relaxed);
+    if (track.stream == nullptr || track.path != path) {
+        track.stream.reset();
+        track.path.clear();
         std::unique_ptr<VorbisAudioStream> stream = VorbisAudioStream::createWithFile(path);
         if (!stream) {
-            return;
+            return false;
         }
         // The ring holds exactly three seconds of stereo 44100 Hz audio; other formats would
         // not fit it.
@@ -484,25 +605,133 @@ void startMusic(const std::string& path) {
                          "Error: Music \"%s\" must be stereo at 44100 Hz (it has %u channels at "
                          "%u Hz); not playing it\n",
                          path.c_str(), stream->channelCount, stream->sampleRate);
-            return;
+            return false;
         }
-        audio.musicStream = std::move(stream);
+        track.stream = std::move(stream);
+        track.path = path;
+    } else {
+        track.stream->seek(0, PCMAudioStream::SEEK_FROM_START);
     }
-    audio.musicPlaying.store(false, std::memory_order_relaxed);
+    track.loop = loop;
     for (size_t chunk = 0; chunk < 3; chunk++) {
-        if (!fillMusicChunk(audio, chunk)) {
-            return;
+        if (!fillMusicChunk(track, chunk)) {
+            return false;
         }
     }
-    audio.nextMusicChunkIndex = 0;
-    audio.musicFrameIndex.store(0, std::memory_order_relaxed);
+    track.nextChunkIndex = 0;
+    track.frameIndex.store(0, std::memory_order_relaxed);
+    track.framesPlayed.store(0, std::memory_order_relaxed);
+    track.gain.store(gain, std::memory_order_relaxed);
+    fadeTo(track, target, seconds);
+    track.playing.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+bool trackHeard(const Track& track) {
+    return track.playing.load(std::memory_order_relaxed) &&
+           track.targetGain.load(std::memory_order_relaxed) > 0;
+}
+
+void streamTrack(Track& track) {
+    if (!track.playing.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (!track.loop && track.stream != nullptr &&
+        track.framesPlayed.load(std::memory_order_relaxed) >= track.stream->frameCount) {
+        track.playing.store(false, std::memory_order_relaxed);
+        return;
+    }
+    size_t chunk = track.nextChunkIndex;
+    size_t playhead = track.frameIndex.load(std::memory_order_relaxed);
+    bool playheadLeftChunk =
+        chunk < 2 ? playhead > (chunk + 1) * MUSIC_CHUNK_FRAMES : playhead <= MUSIC_CHUNK_FRAMES;
+    if (!playheadLeftChunk) {
+        return;
+    }
+    if (fillMusicChunk(track, chunk)) {
+        track.nextChunkIndex = (chunk + 1) % 3;
+    }
+}
+
+}  // namespace
+
+void startMusic(const std::string& path) {
+    State& audio = state();
+    if (!preferenceIsTrue(audio, "play_music")) {
+        return;
+    }
+    Track& other = audio.tracks[1 - audio.currentSlot];
+    other.playing.store(false, std::memory_order_relaxed);
+    openTrack(audio.tracks[audio.currentSlot], path, true, FADE_UNITY, FADE_UNITY, 0);
     audio.musicPaused.store(false, std::memory_order_relaxed);
-    audio.musicPlaying.store(true, std::memory_order_relaxed);
+}
+
+void crossfadeMusic(const std::string& path, double fadeSeconds, bool loop, bool fromStart) {
+    State& audio = state();
+    if (!preferenceIsTrue(audio, "play_music")) {
+        return;
+    }
+    Track& current = audio.tracks[audio.currentSlot];
+    Track& other = audio.tracks[1 - audio.currentSlot];
+    if (!fromStart && current.path == path && current.playing.load(std::memory_order_relaxed)) {
+        fadeTo(current, FADE_UNITY, fadeSeconds);
+        return;
+    }
+    fadeTo(current, 0, fadeSeconds);
+    audio.currentSlot = 1 - audio.currentSlot;
+    if (!fromStart && other.path == path && other.playing.load(std::memory_order_relaxed) &&
+        other.loop == loop) {
+        // Back to the track faded out last: it goes on where it was.
+        fadeTo(other, FADE_UNITY, fadeSeconds);
+        return;
+    }
+    openTrack(other, path, loop, 0, FADE_UNITY, fadeSeconds);
+}
+
+void fadeOutMusic(double fadeSeconds) {
+    State& audio = state();
+    for (size_t slot = 0; slot < MUSIC_SLOTS; slot++) {
+        fadeTo(audio.tracks[slot], 0, fadeSeconds);
+    }
+}
+
+std::string currentMusic() {
+    const State& audio = state();
+    const Track& current = audio.tracks[audio.currentSlot];
+    return trackHeard(current) ? current.path : std::string();
+}
+
+bool musicFinished() {
+    const State& audio = state();
+    const Track& current = audio.tracks[audio.currentSlot];
+    return !current.loop && !current.path.empty() &&
+           !current.playing.load(std::memory_order_relaxed);
+}
+
+void playAmbience(const std::string& path, double fadeSeconds, bool fromStart) {
+    State& audio = state();
+    Track& track = audio.tracks[AMBIENCE_SLOT];
+    if (path.empty() || !preferenceIsTrue(audio, "play_sound")) {
+        fadeTo(track, 0, fadeSeconds);
+        return;
+    }
+    if (!fromStart && track.path == path && track.playing.load(std::memory_order_relaxed)) {
+        fadeTo(track, FADE_UNITY, fadeSeconds);
+        return;
+    }
+    openTrack(track, path, true, 0, FADE_UNITY, fadeSeconds);
+}
+
+std::string currentAmbience() {
+    const Track& track = state().tracks[AMBIENCE_SLOT];
+    return trackHeard(track) ? track.path : std::string();
 }
 
 void stopMusic() {
     State& audio = state();
-    audio.musicPlaying.store(false, std::memory_order_relaxed);
+    for (size_t slot = 0; slot < MUSIC_SLOTS; slot++) {
+        audio.tracks[slot].playing.store(false, std::memory_order_relaxed);
+    }
     audio.musicPaused.store(false, std::memory_order_relaxed);
 }
 
@@ -516,19 +745,11 @@ void resumeMusic() {
 
 void singleThreadStreamMusic() {
     State& audio = state();
-    if (!audio.musicPlaying.load(std::memory_order_relaxed) ||
-        audio.musicPaused.load(std::memory_order_relaxed)) {
+    if (audio.musicPaused.load(std::memory_order_relaxed)) {
         return;
     }
-    size_t chunk = audio.nextMusicChunkIndex;
-    size_t playhead = audio.musicFrameIndex.load(std::memory_order_relaxed);
-    bool playheadLeftChunk =
-        chunk < 2 ? playhead > (chunk + 1) * MUSIC_CHUNK_FRAMES : playhead <= MUSIC_CHUNK_FRAMES;
-    if (!playheadLeftChunk) {
-        return;
-    }
-    if (fillMusicChunk(audio, chunk)) {
-        audio.nextMusicChunkIndex = (chunk + 1) % 3;
+    for (Track& track : audio.tracks) {
+        streamTrack(track);
     }
 }
 
@@ -541,7 +762,17 @@ int activeVoiceCount() {
 }
 
 bool isMusicPlaying() {
-    return state().musicPlaying.load(std::memory_order_relaxed);
+    const State& audio = state();
+    return audio.tracks[0].playing.load(std::memory_order_relaxed) ||
+           audio.tracks[1].playing.load(std::memory_order_relaxed);
+}
+
+size_t musicRingBytes() {
+    size_t bytes = 0;
+    for (const Track& track : state().tracks) {
+        bytes += track.ring.size() * sizeof(int16_t);
+    }
+    return bytes;
 }
 
 }  // namespace AudioManager

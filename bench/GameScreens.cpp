@@ -81,7 +81,7 @@ std::filesystem::path buildFolder() {
 
 // The game's window, multisampled as the smoothing preference "on" asks, or as "auto" (the
 // default) gives on this display.
-GLXShellConfiguration gameWindow(GameSession::Smoothing smoothing = GameSession::Smoothing::AUTO) {
+GLXShellConfiguration gameWindow(Settings::Smoothing smoothing = Settings::Smoothing::AUTO) {
     GLXShellConfiguration configuration;
     configuration.windowX = 0;
     configuration.windowY = 0;
@@ -89,7 +89,7 @@ GLXShellConfiguration gameWindow(GameSession::Smoothing smoothing = GameSession:
     configuration.windowHeight = HEIGHT;
     configuration.windowTitle = "Driftmoor";
     configuration.multisample =
-        GameSession::wantsMultisampling(smoothing, Shell::rendererIsAccelerated());
+        Settings::wantsMultisampling(smoothing, Shell::rendererIsAccelerated());
     configuration.samples = 4;
     return configuration;
 }
@@ -348,20 +348,20 @@ struct Game {
     // The game with its window smoothed as `smoothing` asks (at first "on"; then as it is when
     // not said); a window smoothed otherwise is closed and made again, with a new session (the
     // old context's textures went with it).
-    static Game& shared(std::optional<GameSession::Smoothing> smoothing = std::nullopt) {
+    static Game& shared(std::optional<Settings::Smoothing> smoothing = std::nullopt) {
         static Game game;
         if (!game.opened) {
-            game.open(smoothing.value_or(GameSession::Smoothing::ON));
+            game.open(smoothing.value_or(Settings::Smoothing::ON));
         } else if (smoothing && *smoothing != game.smoothing) {
             game.open(*smoothing);
         }
         return game;
     }
 
-    GameSession::Smoothing smoothing = GameSession::Smoothing::ON;
+    Settings::Smoothing smoothing = Settings::Smoothing::ON;
     bool opened = false;
 
-    void open(GameSession::Smoothing wanted) {
+    void open(Settings::Smoothing wanted) {
         if (opened) {
             Target::screenManager = nullptr;
             gameplay.reset();
@@ -391,8 +391,8 @@ struct Game {
         }
         session = GameSession::create();
         // The frame as a player racing their best sees it: the timer, and the best run's ghost.
-        session->setBooleanPreference("show_timer", true);
-        session->setBooleanPreference("show_ghost", true);
+        session->setBooleanPreference(Settings::SHOW_TIMER, true);
+        session->setBooleanPreference(Settings::SHOW_GHOST, true);
         keepBestRunForTheGhost();
         manager = ScreenManager::create();
         gameplay = GameplayState::create(session.get());
@@ -518,7 +518,7 @@ BENCHMARK(BM_GameplayScreen_Baseline_ClearAndSwap)->MinTime(3.0)->UseRealTime();
 double smoothedPlaybackFramesPerSecond = 0.0;
 
 // The gameplay screen playing back in a window smoothed as `smoothing` asks.
-void runPlayback(benchmark::State& state, GameSession::Smoothing smoothing) {
+void runPlayback(benchmark::State& state, Settings::Smoothing smoothing) {
     Game& game = Game::shared(smoothing);
     if (!game.ready || !game.playBack()) {
         state.SkipWithError("no window or session (run under xvfb-run from the repository root)");
@@ -539,7 +539,7 @@ void runPlayback(benchmark::State& state, GameSession::Smoothing smoothing) {
     game.manager->setScreen(&game.elsewhere);
     reportFramesPerSecond(state, static_cast<double>(state.iterations()), seconds, nullptr,
                           clearAndSwapFramesPerSecond, "vs_clear_and_swap");
-    if (smoothing == GameSession::Smoothing::ON) {
+    if (smoothing == Settings::Smoothing::ON) {
         smoothedPlaybackFramesPerSecond = state.counters["fps"];
     } else if (smoothedPlaybackFramesPerSecond > 0.0) {
         state.counters["vs_smoothing_on"] = state.counters["fps"] / smoothedPlaybackFramesPerSecond;
@@ -549,14 +549,14 @@ void runPlayback(benchmark::State& state, GameSession::Smoothing smoothing) {
 // The window multisampled four times, as the smoothing preference "on" asks (and as every window
 // was before the preference).
 void BM_GameplayScreen_Playback_SmoothingOn(benchmark::State& state) {
-    runPlayback(state, GameSession::Smoothing::ON);
+    runPlayback(state, Settings::Smoothing::ON);
 }
 BENCHMARK(BM_GameplayScreen_Playback_SmoothingOn)->MinTime(5.0)->UseRealTime();
 
 // The window as the default "auto" makes it on this display: without multisampling on a software
 // renderer. Counter "vs_smoothing_on": the ratio to the figure above.
 void BM_GameplayScreen_Playback(benchmark::State& state) {
-    runPlayback(state, GameSession::Smoothing::AUTO);
+    runPlayback(state, Settings::Smoothing::AUTO);
 }
 BENCHMARK(BM_GameplayScreen_Playback)->MinTime(5.0)->UseRealTime();
 

@@ -40,6 +40,16 @@ class EventDispatcher : public BurlObject {
     void unregisterForEvent(Atom eventID, T* object) {
         unregisterForEvent(eventID, &memberThunk<Method, T>, object);
     }
+    // Registers the handler when `registered`, unregisters it otherwise: for a listener that
+    // starts and stops listening to the same events.
+    template <auto Method, class T>
+    void setRegistered(Atom eventID, T* object, bool registered) {
+        if (registered) {
+            registerForEvent<Method>(eventID, object);
+        } else {
+            unregisterForEvent<Method>(eventID, object);
+        }
+    }
 
     size_t registrationCount() const { return registrations_.size(); }
 

@@ -1,6 +1,7 @@
 #include "framework/ScreenManager.h"
 
 #include <algorithm>
+#include <utility>
 
 std::unique_ptr<ScreenManager> ScreenManager::create() {
     return std::make_unique<ScreenManager>();
@@ -30,24 +31,25 @@ void ScreenManager::addTransition(Screen* from, Screen* to, std::string_view nam
     transitions_.push_back({from, to, std::string(name)});
 }
 
-void ScreenManager::switchTo(Screen* screen) {
+void ScreenManager::switchTo(Screen* screen, std::any outcome) {
     if (currentScreen_ != nullptr) {
         currentScreen_->deactivate();
     }
     currentScreen_ = screen;
+    handedOn_ = std::move(outcome);
     currentScreen_->activate();
 }
 
-void ScreenManager::setScreen(Screen* screen) {
+void ScreenManager::setScreen(Screen* screen, std::any outcome) {
     if (contains(screen)) {
-        switchTo(screen);
+        switchTo(screen, std::move(outcome));
     }
 }
 
-void ScreenManager::transition(std::string_view name) {
+void ScreenManager::transition(std::string_view name, std::any outcome) {
     for (const Transition& transition : transitions_) {
         if (transition.from == currentScreen_ && transition.name == name) {
-            switchTo(transition.to);
+            switchTo(transition.to, std::move(outcome));
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@
 // Screens move by naming a transition ("back", "start_game", ...), never their target, so the
 // whole screen graph is assembled in one place. Requests naming a screen that was not added or
 // a transition that does not exist from the current screen are ignored.
+//
+// A screen that leaves with something the next one needs (how the game went, the game to play)
+// hands it on with the move, as an outcome of the type the two screens agree on; the screen
+// entered reads it in its activate. It lasts until the next change of screen, so no screen
+// finds what another left behind for someone else.
 class ScreenManager : public BurlObject {
   public:
     static std::unique_ptr<ScreenManager> create();
@@ -39,12 +45,21 @@ class ScreenManager : public BurlObject {
     void addTransition(Screen* from, Screen* to, std::string_view name);
 
     // Deactivates the current screen (also when it is `screen` itself), makes `screen` current
-    // and activates it.
-    void setScreen(Screen* screen);
+    // and activates it, handing on `outcome`.
+    void setScreen(Screen* screen, std::any outcome = {});
 
     // Follows the transition `name` from the current screen: deactivates it, then activates the
-    // transition's target. Nothing happens when there is no such transition.
-    void transition(std::string_view name);
+    // transition's target, handing on `outcome`. Nothing happens when there is no such
+    // transition.
+    void transition(std::string_view name, std::any outcome = {});
+
+    // What the move to the current screen handed on; empty when it handed on nothing.
+    const std::any& handedOn() const { return handedOn_; }
+    // The outcome handed on when it is a T; null otherwise.
+    template <class T>
+    const T* handedOn() const {
+        return std::any_cast<T>(&handedOn_);
+    }
 
     Screen* currentScreen() const { return currentScreen_; }
     const std::vector<Screen*>& screens() const { return screens_; }
@@ -59,9 +74,10 @@ class ScreenManager : public BurlObject {
     };
 
     bool contains(const Screen* screen) const;
-    void switchTo(Screen* screen);
+    void switchTo(Screen* screen, std::any outcome);
 
     Screen* currentScreen_ = nullptr;
     std::vector<Screen*> screens_;
     std::vector<Transition> transitions_;
+    std::any handedOn_;
 };

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(file);
 
     std::unique_ptr<GameSession> session = GameSession::create();
-    session->preferenceIsTrue("fullscreen");
+    session->preferenceIsTrue(Settings::FULLSCREEN);
     DataSerializationContext bindings;
     session->inputMap->serialize(bindings);
     if (const DataValue* result = bindings.result()) {

@@ -32,8 +32,7 @@ bool InputController::triggerAction(Atom actionID) {
         return true;
     }
     actions[index].triggered = true;
-    eventDispatcher.dispatchEvent(Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN"),
-                                  &actionID);
+    eventDispatcher.dispatchEvent(INPUT_CONTROLLER_EVENT_ACTION_DOWN, &actionID);
     return true;
 }
 
@@ -46,7 +45,7 @@ bool InputController::releaseAction(Atom actionID) {
         return true;
     }
     actions[index].triggered = false;
-    eventDispatcher.dispatchEvent(Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP"), &actionID);
+    eventDispatcher.dispatchEvent(INPUT_CONTROLLER_EVENT_ACTION_UP, &actionID);
     return true;
 }
 

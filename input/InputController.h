@@ -10,12 +10,18 @@
 #include "framework/EventDispatcher.h"
 #include "input/InputMap.h"
 
+// A known action became triggered; the data points to the action's Atom (valid during the
+// dispatch only).
+inline const Atom INPUT_CONTROLLER_EVENT_ACTION_DOWN =
+    Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
+// A triggered action was released; the same data.
+inline const Atom INPUT_CONTROLLER_EVENT_ACTION_UP =
+    Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP");
+
 // Turns raw input (keys, modifier sets, gamepad buttons and axis motion) into action events
 // through an input map. It knows a fixed list of actions and whether each is triggered; each
-// change dispatches one event through `eventDispatcher`:
-//   "INPUT_CONTROLLER_EVENT_ACTION_DOWN" when a known action becomes triggered,
-//   "INPUT_CONTROLLER_EVENT_ACTION_UP" when it is released.
-// The event data points to the action's Atom (valid during the dispatch only).
+// change dispatches one event through `eventDispatcher`: INPUT_CONTROLLER_EVENT_ACTION_DOWN when
+// a known action becomes triggered, INPUT_CONTROLLER_EVENT_ACTION_UP when it is released.
 class InputController : public BurlObject {
   public:
     struct Action {

@@ -11,8 +11,7 @@ void InputPlayback::step() {
     if (session != nullptr) {
         if (session->events.empty() && !completionDispatched_) {
             completionDispatched_ = true;
-            eventDispatcher.dispatchEvent(
-                Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE"));
+            eventDispatcher.dispatchEvent(INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE);
         }
         while (eventIndex < session->events.size() &&
                stepIndex - lastEventStep >= session->events[eventIndex].stepDelta) {
@@ -28,8 +27,7 @@ void InputPlayback::step() {
             eventIndex++;
             lastEventStep = stepIndex;
             if (eventIndex == session->events.size()) {
-                eventDispatcher.dispatchEvent(
-                    Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE"));
+                eventDispatcher.dispatchEvent(INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE);
             }
         }
     }

@@ -4,15 +4,21 @@
 #include <memory>
 #include <vector>
 
+#include "framework/Atom.h"
 #include "framework/BurlObject.h"
 #include "framework/EventDispatcher.h"
 #include "input/InputController.h"
 #include "input/InputSession.h"
 
+// The playback applied its session's last record (or, for a session without records, took its
+// first step); no data.
+inline const Atom INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE =
+    Atom::fromString("INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE");
+
 // Feeds a recorded session back into a controller step by step. The owner calls step at the start
 // of every simulation step; a record written while the recorder counted step F is applied at
-// the start of step F. "INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE" (no data) is dispatched once, in
-// the step that applies the last record (or the first step when there are none).
+// the start of step F. INPUT_PLAYBACK_EVENT_PLAYBACK_COMPLETE is dispatched once, in the step that
+// applies the last record (or the first step when there are none).
 class InputPlayback : public BurlObject {
   public:
     // Neither the controller nor the session is owned.

@@ -5,13 +5,6 @@
 
 namespace {
 
-Atom actionDownEvent() {
-    return Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
-}
-Atom actionUpEvent() {
-    return Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP");
-}
-
 void putU16(uint8_t* bytes, uint32_t value) {
     bytes[0] = static_cast<uint8_t>(value);
     bytes[1] = static_cast<uint8_t>(value >> 8);
@@ -27,18 +20,19 @@ void putU32(uint8_t* bytes, uint32_t value) {
 
 InputRecorder::InputRecorder(InputController* controller) : controller(controller) {
     if (controller != nullptr) {
-        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(actionDownEvent(),
-                                                                             this);
-        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(actionUpEvent(), this);
+        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+        controller->eventDispatcher.registerForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_UP, this);
     }
 }
 
 InputRecorder::~InputRecorder() {
     if (controller != nullptr) {
-        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(actionDownEvent(),
-                                                                               this);
-        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(actionUpEvent(),
-                                                                               this);
+        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+        controller->eventDispatcher.unregisterForEvent<&InputRecorder::record>(
+            INPUT_CONTROLLER_EVENT_ACTION_UP, this);
     }
     if (file_ != nullptr) {
         std::fclose(file_);
@@ -150,7 +144,8 @@ bool InputRecorder::record(Atom eventID, void* eventData) {
     int index = controller->actionIndex(action);
     if (index < 0) {
         std::fprintf(stderr, "Warning: Unrecognized actionID \"%s\" %s in InputRecorder\n",
-                     action.c_str(), eventID == actionDownEvent() ? "triggered" : "released");
+                     action.c_str(),
+                     eventID == INPUT_CONTROLLER_EVENT_ACTION_DOWN ? "triggered" : "released");
         return false;
     }
     uint8_t bytes[6];

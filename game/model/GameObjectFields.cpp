@@ -5,11 +5,7 @@
 #include "game/model/DungeonRoomModel.h"
 #include "game/model/EnemyCatalog.h"
 #include "game/model/HealPowerupModel.h"
-#include "game/model/PlayerBerserkerModel.h"
-#include "game/model/PlayerDuelistModel.h"
-#include "game/model/PlayerRangerModel.h"
-#include "game/model/PlayerSpeedsterModel.h"
-#include "game/model/PlayerSpyModel.h"
+#include "game/model/PlayerClasses.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
 #include "game/model/RoomExitModel.h"
@@ -23,20 +19,7 @@ std::unique_ptr<GameObjectModel> createBlank(GameObjectType type, int32_t subtyp
     const Vector2f origin{0.0f, 0.0f};
     switch (type) {
         case GAME_OBJECT_TYPE_PLAYER:
-            switch (subtype) {
-                case PLAYER_CLASS_BERSERKER:
-                    return PlayerBerserkerModel::create(room, north, origin);
-                case PLAYER_CLASS_RANGER:
-                    return PlayerRangerModel::create(room, north, origin);
-                case PLAYER_CLASS_SPY:
-                    return PlayerSpyModel::create(room, north, origin);
-                case PLAYER_CLASS_DUELIST:
-                    return PlayerDuelistModel::create(room, north, origin);
-                case PLAYER_CLASS_SPEEDSTER:
-                    return PlayerSpeedsterModel::create(room, north, origin);
-                default:
-                    return nullptr;
-            }
+            return PlayerClasses::create(subtype, room, north, origin);
         case GAME_OBJECT_TYPE_ENEMY: {
             // Every kind of enemy as a room file would place it; its fields are read after.
             EnemySpawn spawn;

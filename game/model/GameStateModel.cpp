@@ -12,11 +12,7 @@
 #include "game/model/EnemyCatalog.h"
 #include "game/model/GameStateHasher.h"
 #include "game/model/HealPowerupModel.h"
-#include "game/model/PlayerBerserkerModel.h"
-#include "game/model/PlayerDuelistModel.h"
-#include "game/model/PlayerRangerModel.h"
-#include "game/model/PlayerSpeedsterModel.h"
-#include "game/model/PlayerSpyModel.h"
+#include "game/model/PlayerClasses.h"
 #include "game/model/RankUpPowerupModel.h"
 #include "game/model/RoomExitModel.h"
 #include "game/model/StaircaseModel.h"
@@ -25,20 +21,14 @@ namespace {
 
 const char* const kRoomResourceType = "dungeonRoom";
 
+// A player of `playerClass`; a number no class has plays the berserker.
 std::unique_ptr<PlayerModel> createPlayer(int32_t playerClass, DungeonRoomStateModel* room,
                                           CompassDirection facing, Vector2f position) {
-    switch (playerClass) {
-        case PLAYER_CLASS_RANGER:
-            return PlayerRangerModel::create(room, facing, position);
-        case PLAYER_CLASS_SPY:
-            return PlayerSpyModel::create(room, facing, position);
-        case PLAYER_CLASS_DUELIST:
-            return PlayerDuelistModel::create(room, facing, position);
-        case PLAYER_CLASS_SPEEDSTER:
-            return PlayerSpeedsterModel::create(room, facing, position);
-        default:
-            return PlayerBerserkerModel::create(room, facing, position);
-    }
+    std::unique_ptr<PlayerModel> player =
+        PlayerClasses::create(playerClass, room, facing, position);
+    return player != nullptr
+               ? std::move(player)
+               : PlayerClasses::create(PLAYER_CLASS_BERSERKER, room, facing, position);
 }
 
 std::unique_ptr<GameObjectModel> createObject(const RoomObjectSpawn& spawn,

@@ -16,8 +16,6 @@
 
 namespace {
 
-const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
-const Atom ACTION_UP = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_UP");
 const Atom LEFT = Atom::fromString("left");
 const Atom RIGHT = Atom::fromString("right");
 const Atom DOWN = Atom::fromString("down");
@@ -141,17 +139,17 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
         }
     }
 
-    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionDown>(ACTION_DOWN,
-                                                                                        this);
-    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionUp>(ACTION_UP,
-                                                                                      this);
+    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionDown>(
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+    inputController_->eventDispatcher.registerForEvent<&GameplaySimulation::actionUp>(
+        INPUT_CONTROLLER_EVENT_ACTION_UP, this);
 }
 
 GameplaySimulation::~GameplaySimulation() {
     inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionDown>(
-        ACTION_DOWN, this);
-    inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionUp>(ACTION_UP,
-                                                                                        this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
+    inputController_->eventDispatcher.unregisterForEvent<&GameplaySimulation::actionUp>(
+        INPUT_CONTROLLER_EVENT_ACTION_UP, this);
     // The controller outlives the game: nothing the playback pressed may stay held in it.
     if (inputPlayback_ != nullptr) {
         inputPlayback_->releaseHeldActions();

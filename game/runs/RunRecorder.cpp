@@ -62,13 +62,13 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(const RunA
         return refuse("the recording of its run cannot be read");
     }
     // The records must end where the save says, and toggle each action from released.
-    uint64_t frame = 0;
+    uint64_t step = 0;
     std::vector<bool> held(session->actions.size(), false);
     for (const InputSession::Event& event : session->events) {
-        frame += event.stepDelta;
+        step += event.stepDelta;
         held[event.actionIndex] = !held[event.actionIndex];
     }
-    if (frame != save->lastEventStep) {
+    if (step != save->lastEventStep) {
         return refuse("the recording of its run does not end at the save");
     }
     Continuation continuation{std::move(*save), std::move(*recording), {}};

@@ -54,7 +54,7 @@ void ChooseClassState::activate() {
 void ChooseClassState::selectItem(int32_t index) {
     if (index >= 0 && index < CLASS_COUNT) {
         session->playerClass = index;
-        if (session->preferenceIsTrue("seen_instructions")) {
+        if (session->preferenceIsTrue(Settings::SEEN_INSTRUCTIONS)) {
             transition("continue");
         } else {
             AudioManager::play("menu_ok");

@@ -32,8 +32,6 @@ constexpr uint32_t KEY_LEFT_ARROW = 80;
 constexpr uint32_t KEY_DOWN_ARROW = 81;
 constexpr uint32_t KEY_UP_ARROW = 82;
 
-const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
-
 struct ActionInfo {
     const char* actionID;
     const char* displayName;
@@ -272,7 +270,8 @@ void ConfigureControlsState::activate() {
     confirmation_.disarm();
     backgrounded = false;
     session_->inputController->eventDispatcher
-        .registerForEvent<&ConfigureControlsState::actionDown>(ACTION_DOWN, this);
+        .registerForEvent<&ConfigureControlsState::actionDown>(INPUT_CONTROLLER_EVENT_ACTION_DOWN,
+                                                               this);
     font_ = session_->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json");
     statusMessage.clear();
 
@@ -316,7 +315,8 @@ void ConfigureControlsState::activate() {
 
 void ConfigureControlsState::deactivate() {
     session_->inputController->eventDispatcher
-        .unregisterForEvent<&ConfigureControlsState::actionDown>(ACTION_DOWN, this);
+        .unregisterForEvent<&ConfigureControlsState::actionDown>(INPUT_CONTROLLER_EVENT_ACTION_DOWN,
+                                                                 this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.unregisterForEvent<&ConfigureControlsState::draw>(Atom::fromString("draw"), this);
     dispatcher.unregisterForEvent<&ConfigureControlsState::mouseDown>(

@@ -65,16 +65,14 @@ GameSession::GameSession() {
     // The mixer follows the volume levels from the defaults on.
     preferences->eventDispatcher.registerForEvent<&GameSession::preferenceChanged>(
         PREFERENCES_EVENT_VALUE_CHANGED, this);
-    preferences->set("fullscreen", valueCreateBoolean(false));
-    preferences->set("play_sound", valueCreateBoolean(true));
-    preferences->set("play_music", valueCreateBoolean(true));
-    preferences->set("seen_instructions", valueCreateBoolean(false));
-    preferences->set("show_timer", valueCreateBoolean(false));
-    preferences->set("show_ghost", valueCreateBoolean(true));
-    for (const LevelPreference* preference : {&SOUND_VOLUME, &MUSIC_VOLUME, &GAME_SPEED}) {
-        preferences->set(preference->name, valueCreateInt32(preference->defaultValue));
+    for (const BooleanPreference& preference : Settings::BOOLEANS) {
+        preferences->set(preference.name, valueCreateBoolean(preference.defaultValue));
     }
-    preferences->set(SMOOTHING, valueCreateString(smoothingName(Smoothing::AUTO)));
+    for (const LevelPreference& preference : Settings::LEVELS) {
+        preferences->set(preference.name, valueCreateInt32(preference.defaultValue));
+    }
+    preferences->set(Settings::SMOOTHING,
+                     valueCreateString(Settings::smoothingName(Settings::Smoothing::AUTO)));
     settingsAreSaved_ = userConfigFolder().has_value();
     if (settingsAreSaved_) {
         readPreferencesFile();
@@ -140,7 +138,7 @@ bool sameKind(const DataValue& standard, const DataValue& stored) {
 }
 
 // The stored bindings, which have no default value to compare with.
-constexpr const char* INPUT_MAP = "input_map";
+using Settings::INPUT_MAP;
 
 bool bindingsReadable(const DataValue& stored) {
     DataDeserializationContext context(stored);
@@ -335,7 +333,7 @@ void GameSession::setBooleanPreference(const char* name, bool value) {
 
 namespace {
 
-int32_t levelOf(const GameSession::LevelPreference& preference, const DataValue* value) {
+int32_t levelOf(const LevelPreference& preference, const DataValue* value) {
     if (value == nullptr || value->type() < DATA_TYPE_INT8 || value->type() > DATA_TYPE_DOUBLE) {
         return preference.defaultValue;
     }
@@ -356,32 +354,10 @@ void GameSession::setLevel(const LevelPreference& preference, int32_t value) {
                      valueCreateInt32(std::clamp(value, preference.minimum, preference.maximum)));
 }
 
-const char* GameSession::smoothingName(Smoothing smoothing) {
-    switch (smoothing) {
-        case Smoothing::ON:
-            return "on";
-        case Smoothing::OFF:
-            return "off";
-        case Smoothing::AUTO:
-            break;
-    }
-    return "auto";
-}
-
-bool GameSession::wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated) {
-    switch (smoothing) {
-        case Smoothing::ON:
-            return true;
-        case Smoothing::OFF:
-            return false;
-        case Smoothing::AUTO:
-            break;
-    }
-    // A software renderer spends far more on a multisampled picture than the game on its frame.
-    return rendererAccelerated.value_or(true);
-}
-
-GameSession::Smoothing GameSession::smoothing() const {
+Settings::Smoothing GameSession::smoothing() const {
+    using Settings::Smoothing;
+    using Settings::SMOOTHING;
+    using Settings::smoothingName;
     const char* stored = valueGetString(preferences->get(SMOOTHING));
     for (Smoothing choice : {Smoothing::ON, Smoothing::OFF}) {
         if (stored != nullptr && std::strcmp(stored, smoothingName(choice)) == 0) {
@@ -391,12 +367,12 @@ GameSession::Smoothing GameSession::smoothing() const {
     return Smoothing::AUTO;
 }
 
-void GameSession::setSmoothing(Smoothing smoothing) {
-    preferences->set(SMOOTHING, valueCreateString(smoothingName(smoothing)));
+void GameSession::setSmoothing(Settings::Smoothing smoothing) {
+    preferences->set(Settings::SMOOTHING, valueCreateString(Settings::smoothingName(smoothing)));
 }
 
 float GameSession::liveSpeed() const {
-    return speed * static_cast<float>(level(GAME_SPEED)) / 100.0f;
+    return speed * static_cast<float>(level(Settings::GAME_SPEED)) / 100.0f;
 }
 
 std::string GameSession::runSpeedNote() const {
@@ -408,10 +384,16 @@ std::string GameSession::runSpeedNote() const {
 
 bool GameSession::preferenceChanged(Atom, void* eventData) {
     const auto* change = static_cast<const PreferencesEventData*>(eventData);
-    if (std::strcmp(change->name, SOUND_VOLUME.name) == 0) {
-        AudioManager::setSoundVolume(levelOf(SOUND_VOLUME, &change->value));
-    } else if (std::strcmp(change->name, MUSIC_VOLUME.name) == 0) {
-        AudioManager::setMusicVolume(levelOf(MUSIC_VOLUME, &change->value));
+    if (std::strcmp(change->name, Settings::SOUND_VOLUME.name) == 0) {
+        AudioManager::setSoundVolume(levelOf(Settings::SOUND_VOLUME, &change->value));
+    } else if (std::strcmp(change->name, Settings::MUSIC_VOLUME.name) == 0) {
+        AudioManager::setMusicVolume(levelOf(Settings::MUSIC_VOLUME, &change->value));
+    } else if (std::strcmp(change->name, Settings::PLAY_MUSIC.name) == 0 &&
+               !preferenceIsTrue(Settings::PLAY_MUSIC)) {
+        AudioManager::stopMusic();
+    } else if (std::strcmp(change->name, Settings::PLAY_SOUND.name) == 0 &&
+               !preferenceIsTrue(Settings::PLAY_SOUND)) {
+        AudioManager::playAmbience("");
     }
     return false;
 }

@@ -12,6 +12,8 @@
 #include "framework/BurlObject.h"
 #include "framework/EventDispatcher.h"
 #include "framework/ResourceManager.h"
+#include "game/runs/LiveRun.h"
+#include "game/settings/Settings.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputSession.h"
@@ -26,34 +28,6 @@ struct GamepadDevice;
 class GameSession : public BurlObject {
   public:
     static constexpr const char* PREFERENCES_FILE_NAME = "driftmoor_preferences.json";
-
-    // A preference held as a whole number from `minimum` to `maximum` in steps of `step` (an
-    // int32 data value). A stored value that is not a number reads as the default; one off the
-    // steps or out of range reads as the nearest step below within range.
-    struct LevelPreference {
-        const char* name;
-        int32_t minimum;
-        int32_t maximum;
-        int32_t step;
-        int32_t defaultValue;
-    };
-    // The volume of the sound effects and of the music, in %, applied by the mixer beside the
-    // on/off switches "play_sound" and "play_music".
-    static constexpr LevelPreference SOUND_VOLUME = {"sound_volume", 0, 100, 10, 100};
-    static constexpr LevelPreference MUSIC_VOLUME = {"music_volume", 0, 100, 10, 100};
-    // An assist: the game runs at this % of its speed (the run loop's speed factor; the steps and
-    // replays are unchanged).
-    static constexpr LevelPreference GAME_SPEED = {"game_speed", 50, 100, 10, 100};
-
-    // "smoothing" (a string): multisampling of the window, chosen when the window is made.
-    // "auto" (the default) has it only with a graphics card: a software renderer pays dearly
-    // for it.
-    enum class Smoothing { AUTO, ON, OFF };
-    static constexpr const char* SMOOTHING = "smoothing";
-    static const char* smoothingName(Smoothing smoothing);
-    // Whether a window made for `smoothing` is multisampled; auto asks whether the renderer is
-    // accelerated (`rendererAccelerated`, nothing when that cannot be told: then it is).
-    static bool wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated);
 
     // Reads the preferences file (missing: defaults; damaged: what can be read of it, the file
     // kept beside, a notice) and the stored bindings (unreadable: the default bindings).
@@ -71,15 +45,21 @@ class GameSession : public BurlObject {
     // Stores the input map under "input_map", then writes the file.
     bool saveControlBindings();
 
-    // Whether a boolean preference is set and true.
+    // Whether a boolean preference is set and true (the names and defaults are the Settings').
     bool preferenceIsTrue(const char* name) const;
+    bool preferenceIsTrue(const BooleanPreference& preference) const {
+        return preferenceIsTrue(preference.name);
+    }
     void setBooleanPreference(const char* name, bool value);
+    void setBooleanPreference(const BooleanPreference& preference, bool value) {
+        setBooleanPreference(preference.name, value);
+    }
     // A level preference as it reads (see LevelPreference); setting stores it within range.
     int32_t level(const LevelPreference& preference) const;
     void setLevel(const LevelPreference& preference, int32_t value);
     // "smoothing"; anything but "on" or "off" reads as auto.
-    Smoothing smoothing() const;
-    void setSmoothing(Smoothing smoothing);
+    Settings::Smoothing smoothing() const;
+    void setSmoothing(Settings::Smoothing smoothing);
 
     // The speed factor of the run loop for a game played live: the command line's speed times
     // the game-speed assist.
@@ -134,25 +114,15 @@ class GameSession : public BurlObject {
     // the same either way.
     bool exportEncoderThread = true;
     bool instructionsBeforeGame = false;
-    // inputSession is a best run chosen on the records screen, played once and then dropped.
-    bool playbackFromRecords = false;
-    // The next game continues the saved run ("Continue" on the splash menu).
-    bool continueRun = false;
-    // How the last live game went, for the win screen.
-    struct RunSummary {
-        uint32_t steps = 0;
-        bool complete = false;
-        bool newBest = false;
+    // How a live game went, and the command line's speed it ran at.
+    struct RunSummary : LiveRun::Summary {
         float speed = 1.0f;
     };
-    std::optional<RunSummary> lastRun;
     // RunRecord::digestOfDungeon of the dungeon played, once a game has asked for it.
     std::string dungeonDigest;
     // What the player is told once, in the window, at start: a settings file that could not be
     // read and where its bytes are kept. Also printed on standard error.
     std::vector<std::string> notices;
-    // How often the player died in the game last won, for the win screen.
-    uint32_t deathsInLastWin = 0;
 
   private:
     bool preferenceChanged(Atom eventID, void* eventData);

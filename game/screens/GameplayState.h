@@ -8,22 +8,28 @@
 #include <optional>
 #include "framework/Atom.h"
 #include "framework/Screen.h"
-#include "game/model/DungeonProblem.h"
 #include "game/model/GameplaySimulation.h"
-#include "game/runs/RunRecorder.h"
+#include "game/runs/LiveRun.h"
 #include "game/runs/RunTrace.h"
+#include "game/screens/GameSession.h"
+#include "game/screens/GameplayInput.h"
 
 class FixedIntervalRunLoop;
-class GameSession;
 class GameplayStateView;
+class MusicDirector;
 class GLBitmapFont;
-class PauseScreenView;
-class RunTimerView;
-class DungeonModel;
+class GameplayOverlayView;
+class CheckedDungeon;
+class EventDispatcher;
 
-// The 44-byte header of the exported "audio.wav": 16-bit stereo PCM at 44100 Hz with `dataSize`
-// bytes of samples, little-endian.
-void makeWAVHeader(uint32_t dataSize, uint8_t header[44]);
+// What a screen that starts a game hands on to the gameplay screen.
+struct GameStart {
+    // The game continues the saved run ("Continue" on the splash menu).
+    bool continueRun = false;
+    // A best run chosen on the records screen, played back once in place of the session's own
+    // playback.
+    std::shared_ptr<const InputSession> playback;
+};
 
 // The screen the game is played on. Each activation starts a new game in the dungeon with the
 // session's player class and runs it in steps of 1/120 s of game time divided by the session's
@@ -37,13 +43,6 @@ void makeWAVHeader(uint32_t dataSize, uint8_t header[44]);
 class GameplayState : public Screen {
   public:
     static constexpr const char* DUNGEON_NAME = "dungeons/dungeon0/dungeon0.json";
-    static constexpr const char* MUSIC_NAME = "music/dungeon.ogg";
-    // Exported frames are always this size.
-    static constexpr int32_t EXPORT_WIDTH = 1920;
-    static constexpr int32_t EXPORT_HEIGHT = 1080;
-    // Stereo 16-bit sample frames mixed for each exported frame (1/60 s at 44100 Hz).
-    static constexpr uint32_t EXPORT_SAMPLE_FRAMES = 735;
-
     // How the game ends after an export that failed (status 1) or was ended by a signal (its
     // number) or the window's close (status 0): Shell::quit. Tests put their own here.
     static std::function<void(int status, int signal)> endAfterExport;
@@ -64,24 +63,15 @@ class GameplayState : public Screen {
   private:
     // The window's events.
     bool draw(Atom eventID, void* eventData);
-    bool mouseDown(Atom eventID, void* eventData);
-    bool ignoreMouse(Atom eventID, void* eventData);
-    bool keyDown(Atom eventID, void* eventData);
-    bool keyUp(Atom eventID, void* eventData);
-    bool keyModifiersChanged(Atom eventID, void* eventData);
-    bool gamepadButtonDown(Atom eventID, void* eventData);
-    bool gamepadButtonUp(Atom eventID, void* eventData);
-    bool gamepadAxisMoved(Atom eventID, void* eventData);
+    bool resized(Atom eventID, void* eventData);
     // A pad pulled out mid-game pauses a live game, and the pause menu says why.
     bool gamepadDetached(Atom eventID, void* eventData);
-    bool resized(Atom eventID, void* eventData);
     bool backgrounded(Atom eventID, void* eventData);
     bool foregrounded(Atom eventID, void* eventData);
     bool fullscreened(Atom eventID, void* eventData);
     bool windowed(Atom eventID, void* eventData);
-    void registerWindowHandlers(bool registering);
-    // Presses and releases an action, as a bound key would.
-    void pressAction(const char* name);
+    // The window's events but the keys, buttons and clicks, which are the GameplayInput's.
+    void listenToWindow(bool on);
 
     // The game's events.
     bool playerDied(Atom eventID, void* eventData);
@@ -92,6 +82,11 @@ class GameplayState : public Screen {
     bool resumed(Atom eventID, void* eventData);
     bool pauseSelectionChanged(Atom eventID, void* eventData);
     bool gameEnded(Atom eventID, void* eventData);
+    void listenToGame(bool on);
+
+    void createSimulation();
+    // The run loop, the music and the export of a playback asked for.
+    void startPlaying();
 
     static void runLoopStep(void* context);
     // Sets the mixer's rate: the speed while the game runs live, 1 while the pause menu shows
@@ -102,31 +97,36 @@ class GameplayState : public Screen {
     // Leaves for the splash menu once "End game" was chosen, outside the game's own calls.
     bool leaveIfEnded();
 
+    // With --skip-frames every other frame only steps the game.
+    bool skipFrame();
+    // Game time since the last frame (the export's steps while exporting).
+    double frameInterval();
+    // After the dungeon is complete: the fade to white, then to black, then "win". Whether the
+    // screen was left.
+    bool advanceWinSequence(double interval);
     void drawFrame(double interval);
-    void drawUnplayableMessage();
-    void drawDebugOverlay();
-    // The best run's ghost, where it was at this step when that is in this room ("show_ghost").
-    void drawGhost();
 
+    // Plays the session back into PNG frames and a WAV file (the PlaybackExporter).
     void exportPlayback();
-    // A live game is kept as a run: a new one, or the saved one when the session asks for it.
-    void prepareRun(GameplaySimulation::Setup& setup);
-    void startRun();
-    void loadGhost();
-    void finishRun();
+    // Whether an export is drawing: the mixer then runs in game time into the export.
+    void setExporting(bool exporting);
+    // The ghost, the timer, the pause menu and the debug lines.
+    void createOverlayView();
+    // Ends the run kept of a live game: how it went, or nothing.
+    std::optional<GameSession::RunSummary> finishRun();
 
     GLBitmapFont* font_;
     GameSession* session_;
-    DungeonModel* dungeon_ = nullptr;
+    std::unique_ptr<CheckedDungeon> dungeon_;
+    // The playback handed on by the screen that started the game, while it is played.
+    std::shared_ptr<const InputSession> playback_;
     std::unique_ptr<GameplaySimulation> simulation_;
     std::unique_ptr<FixedIntervalRunLoop> runLoop_;
     std::unique_ptr<GameplayStateView> view_;
-    std::unique_ptr<PauseScreenView> pauseView_;
-    std::unique_ptr<RunRecorder> runRecorder_;
-    std::unique_ptr<RunRecorder::Continuation> continuation_;
-    std::unique_ptr<RunTimerView> timerView_;
-    std::optional<RunTrace> ghost_;
-    bool showTimer_ = false;
+    std::unique_ptr<GameplayOverlayView> overlayView_;
+    GameplayInput input_;
+    LiveRun run_;
+    std::unique_ptr<MusicDirector> music_;
     double lastDrawTime_ = 0.0;
     // The speed factor of the game in progress.
     float speed_ = 1.0f;
@@ -137,7 +137,5 @@ class GameplayState : public Screen {
     uint32_t stepsSinceLastDraw_ = 0;
     // The game cannot be played (no dungeon or no start room): a message until any key.
     bool unplayable_ = false;
-    // Why, when the dungeon failed its check: the first error the check found.
-    DungeonProblem unplayableProblem_;
     bool leaving_ = false;
 };

@@ -137,7 +137,7 @@ void InstructionsState::selectItem(int32_t index) {
         if (!beforeGame) {
             AudioManager::play("menu_back");
         }
-        session->setBooleanPreference("seen_instructions", true);
+        session->setBooleanPreference(Settings::SEEN_INSTRUCTIONS, true);
         session->savePreferences();
         transition(beforeGame ? "start_game" : "back");
     }

@@ -1,11 +1,15 @@
 #include "game/screens/MenuScreenState.h"
 
+#include <utility>
+
 #include <GL/glew.h>
 
 #include "audio/AudioManager.h"
 #include "framework/ScreenManager.h"
 #include "framework/math/Matrix.h"
 #include "game/screens/GameSession.h"
+#include "game/screens/GameplayState.h"
+#include "game/view/MusicDirector.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
@@ -15,8 +19,6 @@ namespace {
 
 constexpr uint32_t KEY_RETURN = 40;
 constexpr uint32_t KEY_ESCAPE = 41;
-
-const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
 
 }  // namespace
 
@@ -28,9 +30,10 @@ MenuScreenState::MenuScreenState(GameSession* session) : session(session) {}
 
 void MenuScreenState::activate() {
     backgrounded = false;
+    playMenuMusic(MusicScore::forDungeon(GameplayState::DUNGEON_NAME));
     confirmation.disarm();
     session->inputController->eventDispatcher.registerForEvent<&MenuScreenState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.registerForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
     dispatcher.registerForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"), this);
@@ -54,7 +57,7 @@ void MenuScreenState::activate() {
 
 void MenuScreenState::deactivate() {
     session->inputController->eventDispatcher.unregisterForEvent<&MenuScreenState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
     EventDispatcher& dispatcher = screenManager()->eventDispatcher;
     dispatcher.unregisterForEvent<&MenuScreenState::drawEvent>(Atom::fromString("draw"), this);
     dispatcher.unregisterForEvent<&MenuScreenState::mouseDown>(Atom::fromString("mouse_down"),
@@ -145,11 +148,14 @@ bool MenuScreenState::mouseDown(Atom, void* eventData) {
     return true;
 }
 
-void MenuScreenState::transition(const char* name) {
-    screenManager()->transition(name);
+void MenuScreenState::transition(const char* name, std::any outcome) {
+    screenManager()->transition(name, std::move(outcome));
 }
 
 bool MenuScreenState::drawEvent(Atom, void*) {
+    // After a win the victory piece plays out first; switched back on, the music starts again.
+    playMenuMusic(MusicScore::forDungeon(GameplayState::DUNGEON_NAME));
+    AudioManager::singleThreadStreamMusic();
     draw();
     return true;
 }

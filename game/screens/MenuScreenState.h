@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,8 +68,8 @@ class MenuScreenState : public Screen {
     // "mouse_down": a click of button 0 chooses the item at its height, without moving the
     // selection.
     virtual bool mouseDown(Atom eventID, void* eventData);
-    // The move to another screen, by the transition's name.
-    void transition(const char* name);
+    // The move to another screen, by the transition's name, handing on `outcome`.
+    void transition(const char* name, std::any outcome = {});
 
     GameSession* session;
     ItemConfirmation confirmation;

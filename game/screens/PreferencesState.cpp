@@ -13,7 +13,7 @@ namespace {
 using Kind = PreferencesState::OptionKind;
 
 void applyFullscreen(GameSession& session) {
-    if (session.preferenceIsTrue("fullscreen")) {
+    if (session.preferenceIsTrue(Settings::FULLSCREEN)) {
         Shell::enterFullScreen(Shell::getDisplayIndexFromWindow());
     } else {
         Shell::exitFullScreen();
@@ -21,21 +21,21 @@ void applyFullscreen(GameSession& session) {
 }
 
 const std::vector<PreferencesState::Option> OPTIONS = {
-    {Kind::SWITCH, "Fullscreen", "fullscreen", nullptr, nullptr, &applyFullscreen},
-    {Kind::SWITCH, "Sound", "play_sound"},
-    {Kind::LEVEL, "Sound volume", nullptr, &GameSession::SOUND_VOLUME},
-    {Kind::SWITCH, "Music", "play_music"},
-    {Kind::LEVEL, "Music volume", nullptr, &GameSession::MUSIC_VOLUME},
+    {Kind::SWITCH, "Fullscreen", Settings::FULLSCREEN.name, nullptr, nullptr, &applyFullscreen},
+    {Kind::SWITCH, "Sound", Settings::PLAY_SOUND.name},
+    {Kind::LEVEL, "Sound volume", nullptr, &Settings::SOUND_VOLUME},
+    {Kind::SWITCH, "Music", Settings::PLAY_MUSIC.name},
+    {Kind::LEVEL, "Music volume", nullptr, &Settings::MUSIC_VOLUME},
     {Kind::SMOOTHING, "Smoothing"},
-    {Kind::LEVEL, "Game speed", nullptr, &GameSession::GAME_SPEED},
-    {Kind::SWITCH, "Run timer", "show_timer"},
-    {Kind::SWITCH, "Best run's ghost", "show_ghost"},
+    {Kind::LEVEL, "Game speed", nullptr, &Settings::GAME_SPEED},
+    {Kind::SWITCH, "Run timer", Settings::SHOW_TIMER.name},
+    {Kind::SWITCH, "Best run's ghost", Settings::SHOW_GHOST.name},
     {Kind::SCREEN, "Configure controls", nullptr, nullptr, "configure_controls"},
     {Kind::DONE, "Done"},
 };
 
-const GameSession::Smoothing SMOOTHING_ORDER[] = {
-    GameSession::Smoothing::AUTO, GameSession::Smoothing::ON, GameSession::Smoothing::OFF};
+const Settings::Smoothing SMOOTHING_ORDER[] = {Settings::Smoothing::AUTO, Settings::Smoothing::ON,
+                                               Settings::Smoothing::OFF};
 
 // The list runs from here down to just above "Done", which sits where it does on every menu.
 constexpr float LIST_TOP = 0.5f;
@@ -44,8 +44,6 @@ constexpr float DONE_Y = -0.8125f;
 constexpr float DONE_SIZE = 0.125f;
 constexpr float NOTE_Y = -0.65625f;
 constexpr float NOTE_SIZE = 0.0625f;
-
-const Atom ACTION_DOWN = Atom::fromString("INPUT_CONTROLLER_EVENT_ACTION_DOWN");
 
 int32_t doneIndex() {
     return static_cast<int32_t>(OPTIONS.size()) - 1;
@@ -75,12 +73,12 @@ const std::vector<PreferencesState::Option>& PreferencesState::options() {
 void PreferencesState::activate() {
     MenuScreenState::activate();
     session->inputController->eventDispatcher.registerForEvent<&PreferencesState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
 }
 
 void PreferencesState::deactivate() {
     session->inputController->eventDispatcher.unregisterForEvent<&PreferencesState::actionDown>(
-        ACTION_DOWN, this);
+        INPUT_CONTROLLER_EVENT_ACTION_DOWN, this);
     MenuScreenState::deactivate();
 }
 
@@ -131,7 +129,7 @@ void PreferencesState::change(int32_t index, int32_t direction, bool wrap) {
             break;
         }
         case Kind::LEVEL: {
-            const GameSession::LevelPreference& level = *option.level;
+            const LevelPreference& level = *option.level;
             int32_t value = session->level(level) + direction * level.step;
             if (value > level.maximum || value < level.minimum) {
                 if (!wrap) {
@@ -187,12 +185,12 @@ std::string PreferencesState::itemText(int32_t index) const {
         case Kind::LEVEL:
             return label + ": " + std::to_string(session->level(*option.level)) + "%";
         case Kind::SMOOTHING: {
-            const GameSession::Smoothing smoothing = session->smoothing();
-            if (smoothing != GameSession::Smoothing::AUTO) {
-                return label + ": " + (smoothing == GameSession::Smoothing::ON ? "ON" : "OFF");
+            const Settings::Smoothing smoothing = session->smoothing();
+            if (smoothing != Settings::Smoothing::AUTO) {
+                return label + ": " + (smoothing == Settings::Smoothing::ON ? "ON" : "OFF");
             }
             // What auto chose for this machine, while it is what the window was made with.
-            if (smoothingAtStart_ == GameSession::Smoothing::AUTO) {
+            if (smoothingAtStart_ == Settings::Smoothing::AUTO) {
                 return label + ": AUTO (" + (Shell::windowIsMultisampled() ? "on" : "off") + ")";
             }
             return label + ": AUTO";

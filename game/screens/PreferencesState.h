@@ -26,7 +26,7 @@ class PreferencesState : public MenuScreenState {
         // SWITCH: the boolean preference.
         const char* preference = nullptr;
         // LEVEL: the level preference.
-        const GameSession::LevelPreference* level = nullptr;
+        const LevelPreference* level = nullptr;
         // SCREEN: the transition to take.
         const char* transition = nullptr;
         // SWITCH: what else happens once it changed (fullscreen: the window follows).
@@ -67,5 +67,5 @@ class PreferencesState : public MenuScreenState {
     void change(int32_t index, int32_t direction, bool wrap);
 
     // The smoothing the window was made with (read when the page was made, at start-up).
-    GameSession::Smoothing smoothingAtStart_;
+    Settings::Smoothing smoothingAtStart_;
 };

@@ -70,9 +70,8 @@ void RecordsState::selectItem(int32_t index) {
         return;
     }
     session->playerClass = index;
-    session->inputSession = std::move(recording);
-    session->playbackFromRecords = true;
-    transition("start_playback");
+    transition("start_playback",
+               GameStart{false, std::shared_ptr<const InputSession>(std::move(recording))});
 }
 
 void RecordsState::draw() {

@@ -12,6 +12,7 @@
 #include "game/runs/RunArchive.h"
 #include "game/runs/RunRecorder.h"
 #include "game/screens/GameSession.h"
+#include "game/screens/GameplayState.h"
 #include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
@@ -74,11 +75,6 @@ SplashScreenState::SplashScreenState(GameSession* session) : MenuScreenState(ses
 }
 
 void SplashScreenState::activate() {
-    // A best run played from the records screen is not the session's own playback.
-    if (session->playbackFromRecords) {
-        session->playbackFromRecords = false;
-        session->inputSession.reset();
-    }
     updateItems();
     MenuScreenState::activate();
 }
@@ -125,11 +121,9 @@ void SplashScreenState::selectItem(int32_t index) {
     switch (index == -1 ? Choice::QUIT : choices_[static_cast<size_t>(index)]) {
         case Choice::CONTINUE:
             AudioManager::play("menu_ok");
-            session->continueRun = true;
-            transition("continue_game");
+            transition("continue_game", GameStart{true, nullptr});
             break;
         case Choice::START_GAME:
-            session->continueRun = false;
             if (session->inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
                 // one.

@@ -1,6 +1,7 @@
 #include "game/screens/WinGameState.h"
 
 #include "audio/AudioManager.h"
+#include "framework/ScreenManager.h"
 #include "game/runs/RunRecord.h"
 #include "game/screens/GameSession.h"
 #include "game/view/MenuText.h"
@@ -43,20 +44,24 @@ std::string WinGameState::timeLine(const GameSession::RunSummary& run) {
     return line;
 }
 
+void WinGameState::activate() {
+    const GameWon* won = screenManager()->handedOn<GameWon>();
+    won_ = won != nullptr ? *won : GameWon{};
+    MenuScreenState::activate();
+}
+
 void WinGameState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "You win!", 0.25f, -0.125f, MenuText::WHITE);
-    MenuText::drawCentered(font, deathsLine(session->deathsInLastWin), 0.0625f, -0.3125f,
-                           MenuText::WHITE);
+    MenuText::drawCentered(font, deathsLine(won_.deaths), 0.0625f, -0.3125f, MenuText::WHITE);
     // A run played with the game-speed assist says so.
     const std::string speedNote = session->runSpeedNote();
     if (!speedNote.empty()) {
         MenuText::drawCentered(font, "Played " + speedNote, 0.0625f, -0.4375f, MenuText::WHITE);
     }
-    if (session->lastRun && session->lastRun->complete) {
-        MenuText::drawCentered(font, timeLine(*session->lastRun), 0.0625f, -0.5625f,
-                               MenuText::WHITE);
-        if (session->lastRun->newBest) {
+    if (won_.run && won_.run->complete) {
+        MenuText::drawCentered(font, timeLine(*won_.run), 0.0625f, -0.5625f, MenuText::WHITE);
+        if (won_.run->newBest) {
             MenuText::drawCentered(font, "New best time!", 0.0625f, -0.6875f, MenuText::ORANGE);
         }
     }

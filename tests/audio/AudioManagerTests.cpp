@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "audio/AudioManager.h"
@@ -174,8 +175,24 @@ TEST_F(AudioManagerTest, VoiceLimitSaturationAndPreferences) {
         AudioManager::play("loud");
     }
     EXPECT_EQ(AudioManager::activeVoiceCount(), 96);
-    std::vector<int16_t> out = mix(2);
-    EXPECT_EQ(out[0], 32767);
+    // The sum of 96 full-scale voices is held at the limiter's ceiling, neither wrapped nor
+    // clipped; when they end, the gain comes back to unity and a quiet sound passes unchanged.
+    std::vector<int16_t> out = mix(1000);
+    for (int16_t sample : out) {
+        EXPECT_GE(sample, AudioManager::LIMITER_CEILING - 1);
+        EXPECT_LE(sample, AudioManager::LIMITER_CEILING);
+    }
+    mix(44100);
+    sounds_["quiet.ogg"] = makeSound(1000, 1234);
+    AudioManager::globalShutdown();
+    start(R"({"loud": "loud.ogg", "quiet": "quiet.ogg"})");
+    AudioManager::play("loud");
+    AudioManager::play("quiet");
+    out = mix(1);
+    EXPECT_NEAR(out[0], AudioManager::LIMITER_CEILING, 1);
+    mix(999 + 44100);
+    AudioManager::play("quiet");
+    EXPECT_EQ(mix(1)[0], 1234);
     mix(1000);
     sounds_["loud.ogg"] = makeSound(1000, -32768);
 
@@ -245,7 +262,7 @@ TEST_F(AudioManagerTest, MusicLoopsSeamlesslyThroughTheRing) {
     AudioManager::pauseMusic();
     EXPECT_EQ(mix(1)[0], 0);
     AudioManager::resumeMusic();
-    AudioManager::startMusic("another.ogg");  // the first track starts over
+    AudioManager::startMusic("music.ogg");  // the track starts over
     EXPECT_EQ(mix(1)[0], track[0]);
     AudioManager::stopMusic();
     EXPECT_FALSE(AudioManager::isMusicPlaying());
@@ -367,4 +384,115 @@ TEST_F(AudioManagerTest, VolumeLevelsScaleEffectsAndMusicInTheMixer) {
     mix(4410);
     AudioManager::play("tone");
     EXPECT_EQ(AudioManager::activeVoiceCount(), 0);
+}
+
+// Music changes by crossfades: the new track rises as the old one falls, a track faded out holds
+// its place and goes on from there when it comes back, a track played once ends by itself, and
+// the ambient layer plays at the effects' level with the music switched off.
+TEST_F(AudioManagerTest, MusicCrossfadesAndATrackFadedOutGoesOnWhereItWas) {
+    std::map<std::string, std::unique_ptr<PCMAudio>> decoded;
+    for (auto [name, frames, hz] : {std::tuple{"a.ogg", 132300, 220}, {"b.ogg", 88200, 330}}) {
+        std::vector<uint8_t> ogg = encodeOggVorbis(sineTone(frames, 2, hz, 44100), 2, 44100);
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(ogg.data()), static_cast<long>(ogg.size()));
+        decoded[name] = VorbisAudioIO::loadOggVorbisData(ogg.data(), ogg.size());
+        ASSERT_TRUE(decoded[name]);
+    }
+    auto frameOf = [&](const char* name, size_t frame, int channel) {
+        const PCMAudio& track = *decoded[name];
+        return static_cast<double>(track.samples16()[(frame % track.frameCount) * 2 + channel]);
+    };
+    start("{}");
+    EXPECT_EQ(AudioManager::musicRingBytes(), 3u * AudioManager::MUSIC_RING_FRAMES * 4);
+    // Mixes `frames` frames in buffers of 1024, refilling the rings after each, and checks every
+    // frame against `expected(k)` for the k-th frame.
+    auto mixAndCompare = [&](size_t frames, double tolerance, auto expected) {
+        size_t mismatches = 0;
+        for (size_t done = 0; done < frames;) {
+            size_t count = std::min<size_t>(1024, frames - done);
+            std::vector<int16_t> out = mix(count);
+            for (size_t k = 0; k < count; ++k) {
+                for (int c = 0; c < 2; ++c) {
+                    if (std::abs(out[k * 2 + c] - expected(done + k, c)) > tolerance) {
+                        ++mismatches;
+                    }
+                }
+            }
+            done += count;
+            AudioManager::singleThreadStreamMusic();
+        }
+        return mismatches;
+    };
+    const size_t fade = 22050;  // half a second
+    // The fades are linear; the gain's steps round them to within a few thousandths.
+    auto ramp = [&](size_t k) { return std::min(1.0, static_cast<double>(k + 1) / fade); };
+    const double fading = 40.0;
+    AudioManager::crossfadeMusic("a.ogg", 0.5);
+    EXPECT_EQ(AudioManager::currentMusic(), "a.ogg");
+    EXPECT_EQ(mixAndCompare(fade, fading,
+                            [&](size_t k, int c) { return frameOf("a.ogg", k, c) * ramp(k); }),
+              0u);
+    EXPECT_EQ(
+        mixAndCompare(fade, 0.0, [&](size_t k, int c) { return frameOf("a.ogg", fade + k, c); }),
+        0u);
+    AudioManager::crossfadeMusic("a.ogg", 0.5);  // already playing: nothing changes
+    EXPECT_EQ(mixAndCompare(1000, 0.0,
+                            [&](size_t k, int c) { return frameOf("a.ogg", 2 * fade + k, c); }),
+              0u);
+
+    // To b: a falls while b rises; then b alone.
+    size_t aAt = 2 * fade + 1000;
+    AudioManager::crossfadeMusic("b.ogg", 0.5);
+    EXPECT_EQ(AudioManager::currentMusic(), "b.ogg");
+    EXPECT_EQ(mixAndCompare(fade, fading,
+                            [&](size_t k, int c) {
+                                return frameOf("a.ogg", aAt + k, c) * (1.0 - ramp(k)) +
+                                       frameOf("b.ogg", k, c) * ramp(k);
+                            }),
+              0u);
+    EXPECT_EQ(
+        mixAndCompare(1000, 0.0, [&](size_t k, int c) { return frameOf("b.ogg", fade + k, c); }),
+        0u);
+    // Back to a: it goes on from where it fell silent, half a second on (give or take the few
+    // frames by which its fade ended early), not from its start.
+    AudioManager::crossfadeMusic("a.ogg", 0.5);
+    mixAndCompare(fade, 1e9, [](size_t, int) { return 0.0; });
+    std::vector<int16_t> after = mix(4410);
+    bool found = false;
+    for (size_t offset = aAt + 2 * fade - 8; offset <= aAt + 2 * fade + 8 && !found; ++offset) {
+        bool all = true;
+        for (size_t k = 0; k < 4410 && all; ++k) {
+            all = after[k * 2] == frameOf("a.ogg", offset + k, 0) &&
+                  after[k * 2 + 1] == frameOf("a.ogg", offset + k, 1);
+        }
+        found = all;
+    }
+    EXPECT_TRUE(found) << "a didn't go on where it was";
+    AudioManager::singleThreadStreamMusic();
+
+    // b once, at once: it plays to its end and then the music is silent.
+    AudioManager::crossfadeMusic("b.ogg", 0.0, false);
+    EXPECT_FALSE(AudioManager::musicFinished());
+    EXPECT_EQ(mixAndCompare(88200, 0.0, [&](size_t k, int c) { return frameOf("b.ogg", k, c); }),
+              0u);
+    EXPECT_EQ(mixAndCompare(44100, 0.0, [](size_t, int) { return 0.0; }), 0u);
+    EXPECT_TRUE(AudioManager::musicFinished());
+    EXPECT_EQ(AudioManager::currentMusic(), "");
+
+    // The ambient layer, with the music off: at the effects' level.
+    AudioManager::stopMusic();
+    preferences_["play_music"] = false;
+    AudioManager::crossfadeMusic("b.ogg");
+    EXPECT_FALSE(AudioManager::isMusicPlaying());
+    AudioManager::playAmbience("a.ogg", 0.0);
+    EXPECT_EQ(AudioManager::currentAmbience(), "a.ogg");
+    EXPECT_EQ(mixAndCompare(1000, 0.0, [&](size_t k, int c) { return frameOf("a.ogg", k, c); }),
+              0u);
+    AudioManager::setSoundVolume(50);
+    EXPECT_EQ(mixAndCompare(1000, 1.0,
+                            [&](size_t k, int c) { return frameOf("a.ogg", 1000 + k, c) / 2; }),
+              0u);
+    AudioManager::playAmbience("", 0.0);
+    EXPECT_EQ(AudioManager::currentAmbience(), "");
+    EXPECT_EQ(mixAndCompare(1000, 0.0, [](size_t, int) { return 0.0; }), 0u);
 }

@@ -103,3 +103,29 @@ TEST_F(ScreenManagerTest, OnlyTheCurrentScreenReceivesEventsAndATransitionTakesE
     EXPECT_EQ(logOf([&] { manager.eventDispatcher.dispatchEvent(keyDown); }), "A:key -A +B ");
     EXPECT_EQ(logOf([&] { manager.eventDispatcher.dispatchEvent(keyDown); }), "B:key ");
 }
+
+// What a screen hands on at a move is what the screen entered finds in its activate, of the type
+// the two agreed on, and it is gone with the next move: nothing stays behind for a later screen.
+TEST_F(ScreenManagerTest, AnOutcomeIsHandedOnToTheScreenEnteredOnly) {
+    struct Won {
+        int deaths;
+    };
+    manager.addTransition(&a, &b, "win");
+    manager.addTransition(&b, &a, "done");
+    manager.addTransition(&a, &c, "other");
+    manager.setScreen(&a);
+    EXPECT_FALSE(manager.handedOn().has_value());
+
+    manager.transition("win", Won{3});
+    ASSERT_NE(manager.handedOn<Won>(), nullptr);
+    EXPECT_EQ(manager.handedOn<Won>()->deaths, 3);
+    EXPECT_EQ(manager.handedOn<int>(), nullptr) << "another type reads as nothing";
+
+    manager.transition("done");
+    EXPECT_EQ(manager.handedOn<Won>(), nullptr);
+    manager.transition("missing", Won{5});  // no move: the outcome is dropped
+    EXPECT_EQ(manager.handedOn<Won>(), nullptr);
+    manager.setScreen(&c, 7);
+    ASSERT_NE(manager.handedOn<int>(), nullptr);
+    EXPECT_EQ(*manager.handedOn<int>(), 7);
+}

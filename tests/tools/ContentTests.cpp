@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "serialization/JSONDeserializationContext.h"
 #include "serialization/JSONParser.h"
 #include "tests/game/model/DungeonFixture.h"
+#include "tools/music/MusicMeasures.h"
 #include "tools/replay/HeadlessGame.h"
 
 namespace {
@@ -154,25 +156,171 @@ TEST(Content, SoundListHoldsEverySoundTheGamePlaysAsDistinctMonoSounds) {
     }
 }
 
-TEST(Content, MusicIsAStereoLoopOfAtLeastAMinuteThatJoinsWithoutAClick) {
-    auto music = VorbisAudioIO::loadOggVorbisFile(kResources + "music/dungeon.ogg");
-    ASSERT_NE(music, nullptr);
-    EXPECT_EQ(music->channelCount, 2u);
-    EXPECT_EQ(music->sampleRate, 44100u);
-    EXPECT_GE(music->frameCount, 60u * 44100u);
-    // The step from the last frame back to the first is no larger than the steps inside the
-    // track, so looping adds no click.
-    const int16_t* s = music->samples16();
-    size_t n = music->frameCount;
-    int largestStep = 0;
-    for (size_t i = 1; i < n; ++i) {
-        for (size_t c = 0; c < 2; ++c) {
-            largestStep = std::max(largestStep, std::abs(s[2 * i + c] - s[2 * (i - 1) + c]));
+// No effect is a near-copy of another: for every pair the largest correlation of their samples,
+// at any offset, stays below 0.7 (the most alike pair today, a hit and a shield's swing, is at
+// about 0.6).
+TEST(Content, EffectsAreDistinctFromEachOther) {
+    auto list = loadJSON("sounds.json");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->type, JSON_TYPE_OBJECT);
+    std::vector<std::pair<std::string, std::unique_ptr<PCMAudio>>> sounds;
+    for (const JSONNode& item : list->subitems) {
+        auto sound = VorbisAudioIO::loadOggVorbisFile(kResources + item.string);
+        ASSERT_NE(sound, nullptr) << item.string;
+        sounds.emplace_back(*item.key, std::move(sound));
+    }
+    std::vector<std::span<const int16_t>> samples;
+    for (const auto& [name, sound] : sounds) {
+        samples.emplace_back(sound->samples16(), sound->frameCount);
+    }
+    const auto correlations = MusicMeasures::largestCorrelations(samples);
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        for (size_t j = i + 1; j < sounds.size(); ++j) {
+            EXPECT_LT(correlations[i][j], 0.7) << sounds[i].first << " and " << sounds[j].first;
         }
     }
-    for (size_t c = 0; c < 2; ++c) {
-        EXPECT_LE(std::abs(s[c] - s[2 * (n - 1) + c]), largestStep / 4);
+}
+
+// The tracks the score names, by where they play: the floors' themes, the other pieces and the
+// floors' ambient layers.
+struct ScoreTracks {
+    std::vector<std::string> themes, pieces, ambience;
+};
+
+ScoreTracks scoreTracks(const JSONNode& score) {
+    ScoreTracks tracks;
+    for (const char* key : {"menu", "victory", "death"}) {
+        tracks.pieces.push_back(text(score, key));
     }
+    const JSONNode* floors = member(score, "floors");
+    EXPECT_TRUE(floors && floors->type == JSON_TYPE_ARRAY);
+    for (size_t i = 0; floors && i < floors->count(); ++i) {
+        tracks.themes.push_back(text(floors->subitems[i], "theme"));
+        tracks.pieces.push_back(text(floors->subitems[i], "boss"));
+        tracks.ambience.push_back(text(floors->subitems[i], "ambience"));
+    }
+    return tracks;
+}
+
+// Every track is stereo at 44100 Hz, at one loudness with no sample at full scale, and those that
+// loop join without a click. Each floor's theme runs at least two and a half minutes with no
+// stretch of more than a few seconds heard twice.
+TEST(Content, ScoreHasAThemeForEveryFloorAtOneLoudnessWithoutClippingOrRepeats) {
+    auto score = loadJSON("music/dungeon0.json");
+    ASSERT_NE(score, nullptr);
+    ASSERT_EQ(score->type, JSON_TYPE_OBJECT);
+    ScoreTracks tracks = scoreTracks(*score);
+    EXPECT_EQ(tracks.themes.size(), 5u);
+    std::set<std::string> distinct(tracks.themes.begin(), tracks.themes.end());
+    distinct.insert(tracks.pieces.begin(), tracks.pieces.end());
+    EXPECT_GE(distinct.size(), 9u) << "tracks in the score";
+
+    struct Expectation {
+        const std::vector<std::string>* names;
+        double loudness;
+        bool loops;
+        double shortest;  // seconds
+    };
+    std::vector<std::string> stings = {text(*score, "victory"), text(*score, "death")};
+    std::vector<std::string> loops;
+    for (const std::string& name : distinct) {
+        if (std::find(stings.begin(), stings.end(), name) == stings.end()) {
+            loops.push_back(name);
+        }
+    }
+    const Expectation expectations[] = {
+        {&loops, -16.0, true, 60.0},
+        {&stings, -16.0, false, 2.0},
+        {&tracks.ambience, -30.0, true, 20.0},
+    };
+    for (const Expectation& expected : expectations) {
+        for (const std::string& name : *expected.names) {
+            SCOPED_TRACE(name);
+            auto track = VorbisAudioIO::loadOggVorbisFile(kResources + name);
+            ASSERT_NE(track, nullptr);
+            EXPECT_EQ(track->channelCount, 2u);
+            EXPECT_EQ(track->sampleRate, 44100u);
+            EXPECT_GE(track->frameCount, static_cast<size_t>(expected.shortest * 44100));
+            std::span<const int16_t> samples(track->samples16(), track->frameCount * 2);
+            EXPECT_NEAR(MusicMeasures::integratedLoudness(samples, 2), expected.loudness, 1.0);
+            int peak = 0;
+            for (int16_t s : samples) {
+                peak = std::max(peak, std::abs(static_cast<int>(s)));
+            }
+            EXPECT_LT(peak, 32767) << "a sample at full scale";
+            if (expected.loops) {
+                // The step from the last frame back to the first is no larger than the steps
+                // inside the track, so looping adds no click.
+                const int16_t* s = track->samples16();
+                size_t n = track->frameCount;
+                int largestStep = 0;
+                for (size_t i = 1; i < n; ++i) {
+                    for (size_t c = 0; c < 2; ++c) {
+                        largestStep =
+                            std::max(largestStep, std::abs(s[2 * i + c] - s[2 * (i - 1) + c]));
+                    }
+                }
+                for (size_t c = 0; c < 2; ++c) {
+                    EXPECT_LE(std::abs(s[c] - s[2 * (n - 1) + c]), largestStep / 4);
+                }
+            }
+        }
+    }
+    for (const std::string& name : tracks.themes) {
+        SCOPED_TRACE(name);
+        auto track = VorbisAudioIO::loadOggVorbisFile(kResources + name);
+        ASSERT_NE(track, nullptr);
+        EXPECT_GE(track->frameCount, 150u * 44100u);
+        std::span<const int16_t> samples(track->samples16(), track->frameCount * 2);
+        EXPECT_LT(MusicMeasures::longestRepeat(samples, 2), 2u * 44100u)
+            << "a stretch of two seconds or more is heard twice";
+    }
+}
+
+// The content, score and all, stays under 20 MiB.
+TEST(Content, ResourcesStayUnderTwentyMebibytes) {
+    uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kResources)) {
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+        }
+    }
+    EXPECT_LT(bytes, 20u << 20);
+}
+
+// The score names every room of the dungeon on exactly one floor, and only rooms that exist.
+TEST(Content, ScorePutsEveryRoomOnOneFloor) {
+    auto score = loadJSON("music/dungeon0.json");
+    ASSERT_NE(score, nullptr);
+    auto dungeon = loadJSON(kDungeon);
+    ASSERT_NE(dungeon, nullptr);
+    std::set<std::string> rooms;
+    const JSONNode* files = member(*dungeon, "rooms");
+    ASSERT_NE(files, nullptr);
+    for (const JSONNode& file : files->subitems) {
+        std::string name = std::filesystem::path(file.string).stem().string();
+        rooms.insert(name);
+    }
+    std::map<std::string, int> floorOf;
+    const JSONNode* floors = member(*score, "floors");
+    ASSERT_NE(floors, nullptr);
+    for (size_t i = 0; i < floors->count(); ++i) {
+        for (const char* list : {"rooms", "boss_rooms"}) {
+            const JSONNode* names = member(floors->subitems[i], list);
+            ASSERT_NE(names, nullptr) << list;
+            for (const JSONNode& name : names->subitems) {
+                EXPECT_TRUE(rooms.count(name.string)) << name.string;
+                if (std::string(list) == "rooms") {
+                    EXPECT_TRUE(floorOf.emplace(name.string, static_cast<int>(i)).second)
+                        << name.string << " is on two floors";
+                } else {
+                    EXPECT_EQ(floorOf[name.string], static_cast<int>(i))
+                        << name.string << " is a boss room of another floor";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(floorOf.size(), rooms.size());
 }
 
 TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {

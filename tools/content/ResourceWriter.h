@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class ResourceWriter {
                     const std::vector<AtlasRegion>& regions);
     void writePng(const std::string& name, const RgbaCanvas& picture, int channels);
     void writeText(const std::string& name, const std::string& text);
+    // Safe to call from several threads at once (the music is written that way).
     void writeOgg(const std::string& name, int channels, const std::vector<float>& samples,
                   float quality);
 
@@ -49,5 +51,5 @@ class ResourceWriter {
     void check(bool success, const std::string& name);
 
     std::string root_;
-    bool ok_ = true;
+    std::atomic<bool> ok_{true};
 };

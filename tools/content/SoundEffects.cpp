@@ -275,6 +275,10 @@ const std::vector<std::string>& soundEffectNames() {
     return names;
 }
 
+// The effects' peaks are set by each recipe, then all brought down by this much (about 3 dB), so
+// an effect over the music (whose peaks stay under -3 dBFS) seldom reaches the mixer's limiter.
+constexpr float kHeadroom = 0.7f;
+
 void writeSoundEffects(ResourceWriter& writer) {
     JsonWriter list;
     list.beginObject();
@@ -283,7 +287,7 @@ void writeSoundEffects(ResourceWriter& writer) {
         SoundSynth synth(recipe.seconds, seed++);
         recipe.play(synth);
         std::string file = std::string("sounds/") + recipe.name + ".ogg";
-        writer.writeOgg(file, 1, synth.finish(recipe.peak), 0.4f);
+        writer.writeOgg(file, 1, synth.finish(recipe.peak * kHeadroom), 0.4f);
         list.string(recipe.name, file);
     }
     list.endObject();

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         writeTileAtlas(writer, TileStyle::Sanctum, "tiles/sanctum");
         ok = writeBitmapFont(writer, kFontFile) && ok;
         writeSoundEffects(writer);
-        writeDungeonMusic(writer);
+        ok = writeMusic(writer, rooms != nullptr ? rooms : DRIFTMOOR_ROOMS_DIR) && ok;
     }
 
     if (!ok || !writer.ok()) {

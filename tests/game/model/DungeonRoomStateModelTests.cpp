@@ -136,6 +136,28 @@ TEST(DungeonRoomStateModelTest, CopiesCarryObjectsAndTilesButNoListeners) {
     EXPECT_EQ(disposals, 1);
 }
 
+// A room's step ends with every marked object gone, also one that a removal marked after the
+// walk had passed it: a sword swing after its owner in the list goes in the same step. The step
+// tells whether the watched object was among them.
+TEST(DungeonRoomStateModelTest, StepRemovesWhatRemovalMarksAndTellsOfTheWatchedObject) {
+    auto room = makeWalledRoom(10, 10);
+    Glider* watched =
+        addTo<Glider>(*room, GAME_OBJECT_TYPE_PLAYER, Vector2f{2.0f, 2.0f}, Vector2f{});
+    Glider* owner = addTo<Glider>(*room, GAME_OBJECT_TYPE_ENEMY, Vector2f{6.0f, 6.0f}, Vector2f{});
+    addTo<SwordSwingModel>(*room, owner, true, 2, 24, 0.1f, 0.25f, 1.0f, 0.5f);
+    EXPECT_FALSE(room->step(watched));
+    EXPECT_EQ(room->objectCount(), 3u);
+
+    owner->markedForRemoval = true;
+    EXPECT_FALSE(room->step(watched));
+    ASSERT_EQ(room->objectCount(), 1u);
+    EXPECT_EQ(room->objectAtIndex(0), watched);
+
+    watched->markedForRemoval = true;
+    EXPECT_TRUE(room->step(watched));
+    EXPECT_EQ(room->objectCount(), 0u);
+}
+
 TEST(DungeonRoomStateModelTest, SoftResetDropsSwingsAndShotsAndResetsTheRest) {
     auto room = makeWalledRoom(6, 6);
     ListEvents events;

@@ -562,21 +562,21 @@ TEST_F(GameSessionTest, LevelsReadWithinTheirRangeAndTheMixerFollowsTheVolumes) 
             AudioManager::setSoundVolume(100);
         }
         auto session = GameSession::create();
-        EXPECT_EQ(session->level(GameSession::SOUND_VOLUME), c.level);
+        EXPECT_EQ(session->level(Settings::SOUND_VOLUME), c.level);
         EXPECT_EQ(AudioManager::soundGain(), AudioManager::FULL_VOLUME * c.level / 100);
-        EXPECT_EQ(session->level(GameSession::MUSIC_VOLUME), 100);
-        EXPECT_EQ(session->level(GameSession::GAME_SPEED), 50);
+        EXPECT_EQ(session->level(Settings::MUSIC_VOLUME), 100);
+        EXPECT_EQ(session->level(Settings::GAME_SPEED), 50);
     }
     auto session = GameSession::create();
-    session->setLevel(GameSession::MUSIC_VOLUME, 30);
+    session->setLevel(Settings::MUSIC_VOLUME, 30);
     EXPECT_EQ(AudioManager::musicGain(), AudioManager::FULL_VOLUME * 30 / 100);
-    session->setLevel(GameSession::SOUND_VOLUME, 100);
+    session->setLevel(Settings::SOUND_VOLUME, 100);
     ASSERT_TRUE(session->savePreferences());
-    EXPECT_EQ(GameSession::create()->level(GameSession::MUSIC_VOLUME), 30);
+    EXPECT_EQ(GameSession::create()->level(Settings::MUSIC_VOLUME), 30);
     EXPECT_NE(readPreferencesFile().find("\"music_volume\",\n\t\t\"DATA_TYPE_INT32\",\n\t\t30,"),
               std::string::npos)
         << readPreferencesFile();
-    session->setLevel(GameSession::MUSIC_VOLUME, 100);
+    session->setLevel(Settings::MUSIC_VOLUME, 100);
     EXPECT_EQ(AudioManager::musicGain(), AudioManager::FULL_VOLUME);
 }
 

@@ -556,20 +556,6 @@ TEST_F(GameplayStateTest, ExportIsTheSameAtAnySpeed) {
     }
 }
 
-TEST(WAVHeaderTest, DescribesSixteenBitStereoAt44100) {
-    uint8_t header[44];
-    makeWAVHeader(2940 * 3, header);
-    const uint8_t expected[44] = {
-        'R',  'I',  'F',  'F',  0x98, 0x22, 0x00, 0x00,  // 8820 + 36
-        'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',  16,   0,    0,    0,
-        1,    0,    2,    0,    0x44, 0xAC, 0x00, 0x00,                          // 44100
-        0x10, 0xB1, 0x02, 0x00,                                                  // 176400
-        4,    0,    16,   0,    'd',  'a',  't',  'a',  0x74, 0x22, 0x00, 0x00,  // 8820
-    };
-    EXPECT_EQ(std::vector<uint8_t>(header, header + 44),
-              std::vector<uint8_t>(expected, expected + 44));
-}
-
 }  // namespace
 
 namespace {
@@ -692,7 +678,7 @@ TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.assist) + (c.playback ? " playback" : " live"));
-        session_->setLevel(GameSession::GAME_SPEED, c.assist);
+        session_->setLevel(Settings::GAME_SPEED, c.assist);
         session_->speed = c.speed;
         session_->inputSession.reset();
         if (c.playback) {

@@ -365,10 +365,10 @@ TEST_F(MenuTest, PreferencesChangeWithReturnLeftAndRightAndSaveAtOnce) {
     auto reread = GameSession::create();
     EXPECT_FALSE(reread->preferenceIsTrue("fullscreen"));
     EXPECT_TRUE(reread->preferenceIsTrue("play_music"));
-    EXPECT_EQ(reread->level(GameSession::SOUND_VOLUME), 0);
-    EXPECT_EQ(reread->level(GameSession::MUSIC_VOLUME), 90);
-    EXPECT_EQ(reread->level(GameSession::GAME_SPEED), 50);
-    EXPECT_EQ(reread->smoothing(), GameSession::Smoothing::AUTO);
+    EXPECT_EQ(reread->level(Settings::SOUND_VOLUME), 0);
+    EXPECT_EQ(reread->level(Settings::MUSIC_VOLUME), 90);
+    EXPECT_EQ(reread->level(Settings::GAME_SPEED), 50);
+    EXPECT_EQ(reread->smoothing(), Settings::Smoothing::AUTO);
     // The other switches and levels kept their meaning and defaults.
     EXPECT_TRUE(reread->preferenceIsTrue("play_sound"));
 
@@ -421,8 +421,7 @@ TEST_F(MenuTest, WinScreenCountsTheDeathsOfTheGameWon) {
     EXPECT_EQ(WinGameState::deathsLine(0), "Won without a single death");
     EXPECT_EQ(WinGameState::deathsLine(1), "1 death on the way");
     EXPECT_EQ(WinGameState::deathsLine(12), "12 deaths on the way");
-    session->deathsInLastWin = 3;
-    show(WinGameState::create(session.get()), {"done"});
+    show(WinGameState::create(session.get()), {"done"}, GameWon{3, std::nullopt});
     draw();
     // The line under "You win!".
     EXPECT_GT(countInLine(-0.3125f, 0.0625f, WHITE_PIXEL), 20);

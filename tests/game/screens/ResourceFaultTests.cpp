@@ -78,7 +78,7 @@ TEST_F(ResourceFaultTest, EachMissingOrCorruptFileFailsItsResourceWithAMessage) 
         {"dungeonRoom", "dungeons/dungeon0/armory.json", "dungeons/dungeon0/armory.png", true},
         {"dungeonRoom", "dungeons/dungeon0/armory.json", "dungeons/dungeon0/tiles.json", true},
         {"vorbis", "sounds/plunk.ogg", "sounds/plunk.ogg", true},
-        {"music", "music/dungeon.ogg", "music/dungeon.ogg", true},
+        {"music", "music/keep.ogg", "music/keep.ogg", true},
     };
     for (const auto& fault : cases) {
         std::string original = readWhole(fault.file);

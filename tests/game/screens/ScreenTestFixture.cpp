@@ -73,7 +73,8 @@ void ScreenTest::leaveCurrentScreen() {
     }
 }
 
-void ScreenTest::showScreen(Screen* screen, std::initializer_list<const char*> transitions) {
+void ScreenTest::showScreen(Screen* screen, std::initializer_list<const char*> transitions,
+                            std::any handedOn) {
     manager->addScreen(screen);
     for (const char* name : transitions) {
         auto placeholder = std::make_unique<Placeholder>();
@@ -82,7 +83,7 @@ void ScreenTest::showScreen(Screen* screen, std::initializer_list<const char*> t
         manager->addTransition(screen, placeholder.get(), name);
         placeholders_.push_back(std::move(placeholder));
     }
-    manager->setScreen(screen);
+    manager->setScreen(screen, std::move(handedOn));
 }
 
 std::string ScreenTest::transitionTaken() const {

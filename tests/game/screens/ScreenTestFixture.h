@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <any>
 
 #include <cstdint>
 #include <filesystem>
@@ -41,10 +42,11 @@ class ScreenTest : public testing::Test {
     // Takes `screen`, adds it with a transition of each name to a placeholder, and makes it
     // current.
     template <class S>
-    S* show(std::unique_ptr<S> screen, std::initializer_list<const char*> transitions) {
+    S* show(std::unique_ptr<S> screen, std::initializer_list<const char*> transitions,
+            std::any handedOn = {}) {
         S* shown = screen.get();
         screens_.push_back(std::move(screen));
-        showScreen(shown, transitions);
+        showScreen(shown, transitions, std::move(handedOn));
         return shown;
     }
     // The name of the transition taken since show, or "" while the screen is still current.
@@ -79,7 +81,8 @@ class ScreenTest : public testing::Test {
     std::unique_ptr<ScreenManager> manager;
 
   private:
-    void showScreen(Screen* screen, std::initializer_list<const char*> transitions);
+    void showScreen(Screen* screen, std::initializer_list<const char*> transitions,
+                    std::any handedOn);
 
     struct Placeholder : Screen {
         std::string name;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "game/model/DungeonProblem.h"
+
+class GLBitmapFont;
+
+// The whole window when the dungeon cannot be played: "This dungeon cannot be played", the file
+// at fault, the field and the reason (a line too long for the window drawn smaller to fit), and
+// "Press any key to return to the menu".
+class UnplayableDungeonView {
+  public:
+    // `problem`: the first error the dungeon's check found; without one (empty reason) the
+    // dungeon's file could not be loaded (`loaded` false) or its start room is missing.
+    static void draw(const GLBitmapFont* font, const DungeonProblem& problem, bool loaded);
+};
