@@ -190,7 +190,7 @@ void GameSession::readPreferencesFile() {
     }
     preferences->importValues(*usable);
     // A level outside its range is used as the nearest end of it, and said.
-    for (const LevelPreference& range : {SOUND_VOLUME, MUSIC_VOLUME, GAME_SPEED}) {
+    for (const LevelPreference& range : Settings::LEVELS) {
         const DataValue* value = hashGet(usable.get(), range.name);
         if (value == nullptr || value->type() < DATA_TYPE_INT8 ||
             value->type() > DATA_TYPE_DOUBLE) {

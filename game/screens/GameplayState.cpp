@@ -301,8 +301,8 @@ bool GameplayState::paused(Atom, void*) {
 }
 
 bool GameplayState::resumed(Atom, void*) {
-    if (pauseView_ != nullptr) {
-        pauseView_->note.clear();
+    if (overlayView_ != nullptr) {
+        overlayView_->setPauseNote("");
     }
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
@@ -342,8 +342,8 @@ bool GameplayState::gamepadDetached(Atom, void* eventData) {
     const std::string note = name + " was unplugged: the game is paused";
     std::fprintf(stderr, "Warning: %s\n", note.c_str());
     simulation_->pause();
-    if (pauseView_ != nullptr) {
-        pauseView_->note = note;
+    if (overlayView_ != nullptr) {
+        overlayView_->setPauseNote(note);
     }
     return false;
 }

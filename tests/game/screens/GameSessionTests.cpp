@@ -604,10 +604,10 @@ TEST_F(GameSessionTest, ALevelOutsideItsRangeIsUsedAtItsEndAndSaid) {
         testing::internal::CaptureStderr();
         auto session = GameSession::create();
         const std::string errors = testing::internal::GetCapturedStderr();
-        const GameSession::LevelPreference& preference =
-            std::string(c.name) == "game_speed"     ? GameSession::GAME_SPEED
-            : std::string(c.name) == "sound_volume" ? GameSession::SOUND_VOLUME
-                                                    : GameSession::MUSIC_VOLUME;
+        const LevelPreference& preference =
+            std::string(c.name) == "game_speed"     ? Settings::GAME_SPEED
+            : std::string(c.name) == "sound_volume" ? Settings::SOUND_VOLUME
+                                                    : Settings::MUSIC_VOLUME;
         EXPECT_EQ(session->level(preference), c.level);
         if (c.notice.empty()) {
             EXPECT_TRUE(session->notices.empty());
