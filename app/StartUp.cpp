@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/StartUp.h"
+#include "app/WindowIcon.h"
 #include "audio/AudioManager.h"
 #include "framework/Ranrot.h"
 #include "framework/ResourceFolder.h"
@@ -24,7 +25,6 @@
 #include "game/screens/RecordsState.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
-#include "game/screens/WindowIcon.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
 #include "shell/Gamepad.h"
@@ -183,15 +183,15 @@ void StartUp::init(int, char**) {
         game.session = GameSession::create();
     }
     GameSession& session = *game.session;
-    session.speed = Target::speed;
-    session.debugMode = Target::debugMode;
-    session.skipFrames = Target::skipFrames;
-    session.recordInputToFile = recordPath;
+    session.launch.speed = Target::speed;
+    session.launch.debugMode = Target::debugMode;
+    session.launch.skipFrames = Target::skipFrames;
+    session.launch.recordInputToFile = recordPath;
     if (!playbackPath.empty() && session.loadInputSession(playbackPath)) {
         std::printf("Input will be played back from \"%s\"\n", Target::playInputFromFile);
         std::fflush(stdout);
     }
-    session.exportPlaybackToDirectory = exportPath;
+    session.launch.exportPlaybackToDirectory = exportPath;
 
     // The decoded picture is lent to the font's texture while it loads, then given back.
     const bool fontImageLent = fontImage.valid() && [&] {

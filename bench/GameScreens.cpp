@@ -440,7 +440,7 @@ struct Game {
             playback->events.push_back({lastStep - at, up});
             playback->events.push_back({0, up});
         }
-        session->inputSession = std::move(playback);
+        session->launch.inputSession = std::move(playback);
         session->playerClass = 4;
         return true;
     }
@@ -524,7 +524,7 @@ void runPlayback(benchmark::State& state, Settings::Smoothing smoothing) {
         state.SkipWithError("no window or session (run under xvfb-run from the repository root)");
         return;
     }
-    game.session->exportPlaybackToDirectory.clear();
+    game.session->launch.exportPlaybackToDirectory.clear();
     game.manager->setScreen(game.gameplay.get());
     // Into the dungeon's first rooms before measuring.
     for (int frame = 0; frame < 30; frame++) {
@@ -571,8 +571,8 @@ void runExport(benchmark::State& state, bool encoderThread, double* remember) {
         return;
     }
     const std::filesystem::path folder = game.home / "export";
-    game.session->exportPlaybackToDirectory = folder.string();
-    game.session->exportEncoderThread = encoderThread;
+    game.session->launch.exportPlaybackToDirectory = folder.string();
+    game.session->launch.exportEncoderThread = encoderThread;
     double seconds = 0.0;
     for (auto _ : state) {
         // The progress lines are not wanted here.
@@ -589,7 +589,7 @@ void runExport(benchmark::State& state, bool encoderThread, double* remember) {
         close(quiet);
         game.manager->setScreen(&game.elsewhere);
     }
-    game.session->exportPlaybackToDirectory.clear();
+    game.session->launch.exportPlaybackToDirectory.clear();
     if (!std::filesystem::exists(folder / ("frame" + std::to_string(EXPORTED_FRAMES) + ".png"))) {
         state.SkipWithError("the export wrote fewer frames than expected");
         return;

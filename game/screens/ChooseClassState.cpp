@@ -58,7 +58,7 @@ void ChooseClassState::selectItem(int32_t index) {
             transition("continue");
         } else {
             AudioManager::play("menu_ok");
-            session->instructionsBeforeGame = true;
+            session->launch.instructionsBeforeGame = true;
             transition("instructions");
         }
     } else if (index == ITEM_BACK || index == -1) {

@@ -372,7 +372,7 @@ void GameSession::setSmoothing(Settings::Smoothing smoothing) {
 }
 
 float GameSession::liveSpeed() const {
-    return speed * static_cast<float>(level(Settings::GAME_SPEED)) / 100.0f;
+    return launch.speed * static_cast<float>(level(Settings::GAME_SPEED)) / 100.0f;
 }
 
 std::string GameSession::runSpeedNote() const {
@@ -400,8 +400,8 @@ bool GameSession::preferenceChanged(Atom, void* eventData) {
 
 bool GameSession::loadInputSession(const std::string& path) {
     int32_t error = INPUT_SESSION_ERROR_FILE_NOT_FOUND;
-    inputSession = InputSession::loadFile(path, &error);
-    if (inputSession == nullptr) {
+    launch.inputSession = InputSession::loadFile(path, &error);
+    if (launch.inputSession == nullptr) {
         const char* reason = error == INPUT_SESSION_ERROR_FILE_NOT_FOUND
                                  ? std::strerror(errno)
                                  : InputSession::errorString(error);
@@ -410,12 +410,13 @@ bool GameSession::loadInputSession(const std::string& path) {
                      path.c_str(), reason);
         return false;
     }
-    const GameplaySimulation::SessionCheck check = GameplaySimulation::checkSession(*inputSession);
+    const GameplaySimulation::SessionCheck check =
+        GameplaySimulation::checkSession(*launch.inputSession);
     if (!check.refusal.empty()) {
         std::fprintf(stderr,
                      "Warning: Couldn't read the input session %s: %s; starting without playback\n",
                      path.c_str(), check.refusal.c_str());
-        inputSession.reset();
+        launch.inputSession.reset();
         return false;
     }
     for (const std::string& warning : check.warnings) {

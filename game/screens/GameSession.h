@@ -13,6 +13,7 @@
 #include "framework/EventDispatcher.h"
 #include "framework/ResourceManager.h"
 #include "game/runs/LiveRun.h"
+#include "game/screens/LaunchOptions.h"
 #include "game/settings/Settings.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
@@ -76,8 +77,8 @@ class GameSession : public BurlObject {
     // Where a failed save is said in the window (the first failure only); set by start-up.
     std::function<void(const std::string& text)> showNotice;
 
-    // Reads the input session to play back into inputSession. When it cannot be read, prints one
-    // warning naming the file and why, and leaves playback off: the game is played live.
+    // Reads the input session to play back into launch.inputSession. When it cannot be read, prints
+    // one warning naming the file and why, and leaves playback off: the game is played live.
     bool loadInputSession(const std::string& path);
 
     // From now on, every gamepad that attaches ("gamepad_attach" on `dispatcher`, whatever screen
@@ -104,16 +105,7 @@ class GameSession : public BurlObject {
     std::unique_ptr<InputMap> inputMap;
     std::unique_ptr<InputController> inputController;
     int32_t playerClass = 0;
-    bool debugMode = false;
-    bool skipFrames = false;
-    float speed = 1.0f;
-    std::string recordInputToFile;  // empty: no recording
-    std::unique_ptr<InputSession> inputSession;
-    std::string exportPlaybackToDirectory;  // empty: no export
-    // Exported frames are encoded on a second thread while the next one is drawn; the files are
-    // the same either way.
-    bool exportEncoderThread = true;
-    bool instructionsBeforeGame = false;
+    LaunchOptions launch;
     // How a live game went, and the command line's speed it ran at.
     struct RunSummary : LiveRun::Summary {
         float speed = 1.0f;

@@ -29,20 +29,10 @@
 #include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
 
-namespace {
-
-// Flipped on every draw while frames are skipped; kept across games.
-bool skipThisFrame = false;
-
-}  // namespace
-
-std::unique_ptr<GameplayState> GameplayState::create(GameSession* session) {
-    return std::make_unique<GameplayState>(session);
-}
-
 GameplayState::GameplayState(GameSession* session)
     : font_(session->resourceManager->referenceResource<GLBitmapFont>("bitmapfont", "font.json")),
       session_(session),
+      launch_(session->launch),
       input_(
           *session->inputController, [this] { return leaveIfEnded(); },
           [this] {
@@ -129,10 +119,10 @@ void GameplayState::createSimulation() {
     setup.resourceManager = session_->resourceManager.get();
     setup.playerClass = session_->playerClass;
     setup.inputController = session_->inputController.get();
-    setup.recordPath = session_->recordInputToFile;
+    setup.recordPath = launch_.recordInputToFile;
     const GameStart* start = screenManager()->handedOn<GameStart>();
     playback_ = start != nullptr ? start->playback : nullptr;
-    setup.playbackSession = playback_ != nullptr ? playback_.get() : session_->inputSession.get();
+    setup.playbackSession = playback_ != nullptr ? playback_.get() : launch_.inputSession.get();
     if (session_->dungeonDigest.empty()) {
         session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
     }
@@ -150,7 +140,7 @@ void GameplayState::startPlaying() {
     // A game played live runs at the game-speed assist too; a playback at the command line's
     // speed alone.
     const bool live = simulation_->playback() == nullptr;
-    speed_ = live ? session_->liveSpeed() : session_->speed;
+    speed_ = live ? session_->liveSpeed() : launch_.speed;
     session_->runGameSpeed = live ? session_->level(Settings::GAME_SPEED) : 100;
     const float interval = (1.0f / 120.0f) / speed_;
     runLoop_ = FixedIntervalRunLoop::create(&Shell::getCurrentTime, &GameplayState::runLoopStep,
@@ -162,7 +152,7 @@ void GameplayState::startPlaying() {
     // the same whatever played before.
     music_ = std::make_unique<MusicDirector>(MusicScore::forDungeon(DUNGEON_NAME));
     const bool exporting =
-        simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty();
+        simulation_->playback() != nullptr && !launch_.exportPlaybackToDirectory.empty();
     music_->start(*simulation_->gameStateModel(), simulation_->dungeonComplete(),
                   exporting ? 0.0 : AudioManager::MUSIC_CROSSFADE_SECONDS);
 
@@ -170,7 +160,7 @@ void GameplayState::startPlaying() {
     if (Shell::isFullScreen()) {
         Shell::setCursorVisible(false);
     }
-    if (simulation_->playback() != nullptr && !session_->exportPlaybackToDirectory.empty()) {
+    if (simulation_->playback() != nullptr && !launch_.exportPlaybackToDirectory.empty()) {
         exportPlayback();
     }
 }
@@ -182,7 +172,7 @@ void GameplayState::deactivate() {
     view_.reset();
     if (simulation_ != nullptr) {
         listenToGame(false);
-        if (session_->debugMode) {
+        if (launch_.debugMode) {
             std::printf(
                 "Game ended after %u steps in state %016llX\n", simulation_->stepCount(),
                 static_cast<unsigned long long>(simulation_->gameStateModel()->stateHash()));
@@ -214,13 +204,13 @@ void GameplayState::createOverlayView() {
     if (session_->preferenceIsTrue(Settings::SHOW_GHOST)) {
         overlay.ghost = LiveRun::bestRunTrace(session_->playerClass, session_->dungeonDigest);
     }
-    overlay.debug = session_->debugMode;
+    overlay.debug = launch_.debugMode;
     overlayView_ = std::make_unique<GameplayOverlayView>(*simulation_, std::move(overlay));
 }
 
 std::optional<GameSession::RunSummary> GameplayState::finishRun() {
     if (std::optional<LiveRun::Summary> finished = run_.finish()) {
-        return GameSession::RunSummary{*finished, session_->speed};
+        return GameSession::RunSummary{*finished, launch_.speed};
     }
     return std::nullopt;
 }
@@ -241,7 +231,7 @@ void GameplayState::applyAudioRate() {
     const bool gameTime = exporting_ || (simulation_ != nullptr && simulation_->paused());
     // The game-speed assist leaves the sound at its own pitch: only the command line's speed
     // changes it.
-    AudioManager::setPlaybackRate(gameTime ? 1.0f : session_->speed);
+    AudioManager::setPlaybackRate(gameTime ? 1.0f : launch_.speed);
 }
 
 bool GameplayState::leaveIfEnded() {
@@ -442,11 +432,11 @@ bool GameplayState::draw(Atom, void*) {
 
 bool GameplayState::skipFrame() {
     const bool offscreen = exporting_ || OffscreenFrame::active();
-    if (!session_->skipFrames || offscreen) {
+    if (!launch_.skipFrames || offscreen) {
         return false;
     }
-    skipThisFrame = !skipThisFrame;
-    if (!skipThisFrame) {
+    skipThisFrame_ = !skipThisFrame_;
+    if (!skipThisFrame_) {
         return false;
     }
     if (!simulation_->dungeonComplete()) {
@@ -494,7 +484,7 @@ void GameplayState::drawFrame(double interval) {
     static const std::optional<RunRecorder::Split> noSplit;
     const RunRecorder* recorder = run_.recorder();
     overlayView_->draw(view_->camera->getMatrix(),
-                       recorder != nullptr ? session_->liveSpeed() : session_->speed,
+                       recorder != nullptr ? session_->liveSpeed() : launch_.speed,
                        recorder != nullptr ? recorder->lastSplit() : noSplit, speed_);
 }
 
@@ -506,7 +496,7 @@ std::function<void(int status, int signal)> GameplayState::endAfterExport =
 void GameplayState::exportPlayback() {
     setExporting(true);
     const PlaybackExporter::Outcome outcome =
-        PlaybackExporter(session_->exportPlaybackToDirectory, session_->exportEncoderThread)
+        PlaybackExporter(launch_.exportPlaybackToDirectory, launch_.exportEncoderThread)
             .run(*simulation_, [this](uint32_t steps) {
                 stepsSinceLastDraw_ = steps;
                 draw(Atom::fromString("draw"), nullptr);

@@ -47,7 +47,9 @@ class GameplayState : public Screen {
     // number) or the window's close (status 0): Shell::quit. Tests put their own here.
     static std::function<void(int status, int signal)> endAfterExport;
 
-    static std::unique_ptr<GameplayState> create(GameSession* session);
+    static std::unique_ptr<GameplayState> create(GameSession* session) {
+        return std::make_unique<GameplayState>(session);
+    }
     explicit GameplayState(GameSession* session);
     ~GameplayState() override;
     GameplayState(const GameplayState&) = delete;
@@ -117,6 +119,7 @@ class GameplayState : public Screen {
 
     GLBitmapFont* font_;
     GameSession* session_;
+    const LaunchOptions& launch_;
     std::unique_ptr<CheckedDungeon> dungeon_;
     // The playback handed on by the screen that started the game, while it is played.
     std::shared_ptr<const InputSession> playback_;
@@ -138,4 +141,6 @@ class GameplayState : public Screen {
     // The game cannot be played (no dungeon or no start room): a message until any key.
     bool unplayable_ = false;
     bool leaving_ = false;
+    // Flipped on every draw while frames are skipped; kept across games.
+    static inline bool skipThisFrame_ = false;
 };

@@ -132,7 +132,7 @@ std::vector<InstructionsState::Line> InstructionsState::lines() const {
 }
 
 void InstructionsState::selectItem(int32_t index) {
-    bool beforeGame = session->instructionsBeforeGame;
+    bool beforeGame = session->launch.instructionsBeforeGame;
     if (index == 0 || (index == -1 && !beforeGame)) {
         if (!beforeGame) {
             AudioManager::play("menu_back");
@@ -157,7 +157,7 @@ void InstructionsState::draw() {
         MenuText::drawCentered(font, line.text, size, y, line.color);
         y -= LINE_STEP;
     }
-    MenuText::drawCentered(font, session->instructionsBeforeGame ? "Play" : "Back", 0.125f,
+    MenuText::drawCentered(font, session->launch.instructionsBeforeGame ? "Play" : "Back", 0.125f,
                            -0.8125f, MenuText::ORANGE);
 }
 

@@ -80,8 +80,8 @@ void SplashScreenState::activate() {
 }
 
 void SplashScreenState::updateItems() {
-    const bool canContinue =
-        session->inputSession == nullptr && RunRecorder::canContinue(RunArchive::forThisUser());
+    const bool canContinue = session->launch.inputSession == nullptr &&
+                             RunRecorder::canContinue(RunArchive::forThisUser());
     const bool hadContinue = !choices_.empty() && choices_[0] == Choice::CONTINUE;
     choices_.clear();
     if (canContinue) {
@@ -124,10 +124,11 @@ void SplashScreenState::selectItem(int32_t index) {
             transition("continue_game", GameStart{true, nullptr});
             break;
         case Choice::START_GAME:
-            if (session->inputSession != nullptr) {
+            if (session->launch.inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
                 // one.
-                const std::vector<uint8_t>& startData = session->inputSession->replayStartData;
+                const std::vector<uint8_t>& startData =
+                    session->launch.inputSession->replayStartData;
                 if (startData.size() >= 4) {
                     int32_t recordedClass =
                         static_cast<int32_t>(startData[0] | startData[1] << 8 | startData[2] << 16 |
@@ -145,7 +146,7 @@ void SplashScreenState::selectItem(int32_t index) {
             break;
         case Choice::INSTRUCTIONS:
             AudioManager::play("menu_ok");
-            session->instructionsBeforeGame = false;
+            session->launch.instructionsBeforeGame = false;
             transition("instructions");
             break;
         case Choice::PREFERENCES:

@@ -249,7 +249,7 @@ TEST_F(GameSessionTest, AnInputSessionThatCannotBeReadIsNamedWithTheReasonInOneL
         const bool loaded = session->loadInputSession(path.string());
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded, file.reason == nullptr) << file.name;
-        EXPECT_EQ(session->inputSession != nullptr, loaded) << file.name;
+        EXPECT_EQ(session->launch.inputSession != nullptr, loaded) << file.name;
         EXPECT_EQ(errors, file.reason == nullptr
                               ? ""
                               : "Warning: Couldn't read the input session " + path.string() + ": " +
@@ -263,8 +263,9 @@ TEST_F(GameSessionTest, AnInputSessionThatCannotBeReadIsNamedWithTheReasonInOneL
         {
             dropRootPrivileges();
             auto session = GameSession::create();
-            std::exit(!session->loadInputSession(locked.string()) && !session->inputSession ? 0
-                                                                                            : 1);
+            std::exit(!session->loadInputSession(locked.string()) && !session->launch.inputSession
+                          ? 0
+                          : 1);
         },
         testing::ExitedWithCode(0),
         "Warning: Couldn't read the input session " + locked.string() + ": Permission denied");

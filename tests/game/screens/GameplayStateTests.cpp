@@ -258,10 +258,10 @@ std::string fileBytes(const std::filesystem::path& path) {
 }
 
 TEST_F(GameplayStateTest, ExportWithoutRoomForTheAudioWritesTheFramesAndSaysSoOnce) {
-    session_->inputSession = walkingSession(4);
+    session_->launch.inputSession = walkingSession(4);
     const std::filesystem::path folder = home_ / "export";
     std::filesystem::create_directories(folder / "audio.wav");  // taken by a folder
-    session_->exportPlaybackToDirectory = folder.string();
+    session_->launch.exportPlaybackToDirectory = folder.string();
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -309,8 +309,8 @@ TEST_F(GameplayStateTest, TheFirstWriteThatFailsEndsTheExportWithStatusOne) {
         SCOPED_TRACE(c.name);
         ends.clear();
         const std::filesystem::path folder = home_ / c.name;
-        session_->inputSession = walkingSession(120);
-        session_->exportPlaybackToDirectory = folder.string();
+        session_->launch.inputSession = walkingSession(120);
+        session_->launch.exportPlaybackToDirectory = folder.string();
         struct rlimit old {};
         getrlimit(RLIMIT_FSIZE, &old);
         struct rlimit limited = old;
@@ -363,9 +363,9 @@ TEST_F(GameplayStateTest, EncoderThreadWritesTheSameFilesAndLinesAsOneThread) {
     std::map<std::string, std::string> files[2];
     for (int threaded = 0; threaded < 2; threaded++) {
         const std::filesystem::path folder = home_ / (threaded ? "threaded" : "single");
-        session_->inputSession = walkingSession(16);
-        session_->exportPlaybackToDirectory = folder.string();
-        session_->exportEncoderThread = threaded == 1;
+        session_->launch.inputSession = walkingSession(16);
+        session_->launch.exportPlaybackToDirectory = folder.string();
+        session_->launch.exportEncoderThread = threaded == 1;
         // The effects draw random numbers: both exports start from the same ones.
         sdrand(7);
         testing::internal::CaptureStdout();
@@ -407,9 +407,9 @@ TEST_F(GameplayStateTest, ExportOfAGameEndedFromThePauseMenuEndsCleanlyAtAnyStep
         SCOPED_TRACE("ended at step " + std::to_string(ending.end));
         auto session = walkingSession(0);
         session->events = {{ending.end, 6}, {0, 6}, {0, 2}, {0, 2}, {0, 4}, {0, 4}, {0, 4}, {3, 4}};
-        session_->inputSession = std::move(session);
+        session_->launch.inputSession = std::move(session);
         const std::filesystem::path folder = home_ / ("ended" + std::to_string(ending.end));
-        session_->exportPlaybackToDirectory = folder.string();
+        session_->launch.exportPlaybackToDirectory = folder.string();
 
         testing::internal::CaptureStdout();
         if (gameplay_ == nullptr) {
@@ -486,9 +486,9 @@ TEST_F(GameplayStateTest, ExportedFramesShowTheStatusBar) {
     session_->playerClass = 4;  // speedster
     auto session = walkingSession(0);
     session->events = {{0, 1}, {70, 4}, {1, 4}, {32, 1}};  // right; attack; ...; right released
-    session_->inputSession = std::move(session);
+    session_->launch.inputSession = std::move(session);
     const std::filesystem::path folder = home_ / "export";
-    session_->exportPlaybackToDirectory = folder.string();
+    session_->launch.exportPlaybackToDirectory = folder.string();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     startGame();
@@ -526,10 +526,10 @@ TEST_F(GameplayStateTest, ExportIsTheSameAtAnySpeed) {
     AudioManager::globalInit(session_->audioHost(), false);
     std::map<float, std::map<std::string, std::string>> exports;
     for (float speed : {1.0f, 0.5f, 3.0f}) {
-        session_->speed = speed;
-        session_->inputSession = walkingSession(6);
+        session_->launch.speed = speed;
+        session_->launch.inputSession = walkingSession(6);
         const std::filesystem::path folder = home_ / ("speed" + std::to_string(speed));
-        session_->exportPlaybackToDirectory = folder.string();
+        session_->launch.exportPlaybackToDirectory = folder.string();
         sdrand(7);
         testing::internal::CaptureStdout();
         if (gameplay_ == nullptr) {
@@ -679,13 +679,13 @@ TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.assist) + (c.playback ? " playback" : " live"));
         session_->setLevel(Settings::GAME_SPEED, c.assist);
-        session_->speed = c.speed;
-        session_->inputSession.reset();
+        session_->launch.speed = c.speed;
+        session_->launch.inputSession.reset();
         if (c.playback) {
-            session_->inputSession = InputSession::loadFile(
+            session_->launch.inputSession = InputSession::loadFile(
                 std::string(DRIFTMOOR_SOURCE_DIR) + "/tests/fixtures/sessions/spy.session",
                 nullptr);
-            ASSERT_NE(session_->inputSession, nullptr);
+            ASSERT_NE(session_->launch.inputSession, nullptr);
         }
         startGame();
         ASSERT_NE(gameplay_->runLoop(), nullptr);
@@ -695,5 +695,5 @@ TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
         manager_.reset();
         manager_ = ScreenManager::create();
     }
-    session_->inputSession.reset();
+    session_->launch.inputSession.reset();
 }

@@ -64,12 +64,12 @@ TEST_F(MenuTest, SplashItemsLeadOnWithTheirSounds) {
         auto* splash =
             show(SplashScreenState::create(session.get()),
                  {"start_game", "instructions", "preferences", "records", "start_playback"});
-        session->instructionsBeforeGame = true;
+        session->launch.instructionsBeforeGame = true;
         splash->selectedIndex = c.item;
         EXPECT_EQ(soundsDuring([&] { pressKey(KEY_RETURN); }), Sounds{"menu_ok"});
         EXPECT_EQ(transitionTaken(), c.transition);
         // Reached from the splash menu, the instructions lead back to it.
-        EXPECT_EQ(session->instructionsBeforeGame, c.item != 1);
+        EXPECT_EQ(session->launch.instructionsBeforeGame, c.item != 1);
     }
     // "attack" chooses too.
     auto* splash = show(SplashScreenState::create(session.get()), {"preferences"});
@@ -175,8 +175,8 @@ TEST_F(MenuTest, StartGamePlaysBackARecordingWithItsClass) {
     for (const Case& c : {Case{{3, 0, 0, 0, 99}, 3}, Case{{4, 0, 0}, 1}, Case{{7, 0, 0, 0}, 1},
                           Case{{0xff, 0xff, 0xff, 0xff}, 1}}) {
         session->playerClass = 1;
-        session->inputSession = std::make_unique<InputSession>();
-        session->inputSession->replayStartData = c.startData;
+        session->launch.inputSession = std::make_unique<InputSession>();
+        session->launch.inputSession->replayStartData = c.startData;
         show(SplashScreenState::create(session.get()), {"start_game", "start_playback"});
         EXPECT_EQ(soundsDuring([&] { pressKey(KEY_RETURN); }), Sounds{});
         EXPECT_EQ(transitionTaken(), "start_playback");
@@ -194,7 +194,7 @@ TEST_F(MenuTest, ClassChoiceGoesThroughTheInstructionsOnlyTheFirstTime) {
     EXPECT_EQ(soundsDuring([&] { pressKey(KEY_RETURN); }), Sounds{"menu_ok"});
     EXPECT_EQ(transitionTaken(), "instructions");
     EXPECT_EQ(session->playerClass, 3);
-    EXPECT_TRUE(session->instructionsBeforeGame);
+    EXPECT_TRUE(session->launch.instructionsBeforeGame);
 
     session->setBooleanPreference("seen_instructions", true);
     show(ChooseClassState::create(session.get()), {"continue", "back", "instructions"});
@@ -229,7 +229,7 @@ TEST_F(MenuTest, ClassChoiceClickBands) {
 }
 
 TEST_F(MenuTest, InstructionsBeforeTheFirstGame) {
-    session->instructionsBeforeGame = true;
+    session->launch.instructionsBeforeGame = true;
     show(InstructionsState::create(session.get()), {"start_game", "back"});
     // On the way into a game there is no going back.
     pressKey(KEY_ESCAPE);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/screens/WindowIcon.h"
+#include "app/WindowIcon.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/WindowIcon.h"
+#include "app/WindowIcon.h"
 
 #include <string>
 
