@@ -261,6 +261,8 @@ void StartUp::init(int, char**) {
         manager.addTransition(transition.from, transition.to, transition.name);
     }
 
+    // A window closed or a signal ends the game in progress as "End game" does.
+    Shell::setBeforeQuit([gameplay = game.gameplay.get()] { gameplay->endRunBeforeQuit(); });
     game.screenshots = std::make_unique<ScreenshotTaker>(&manager, session.resourceManager.get());
     screenshots = game.screenshots.get();
     session.showNotice = [](const std::string& text) { screenshots->showNotice(text); };

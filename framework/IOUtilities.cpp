@@ -1,14 +1,18 @@
 #include "framework/IOUtilities.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 memreadContext memreadContextInit(const void* data, size_t length) {
     memreadContext context;
@@ -243,8 +247,15 @@ std::optional<std::string> userConfigFolder() {
     return std::string(home) + "/.config";
 }
 
-std::string userDataFolder() {
-    return absoluteFolderOf("XDG_DATA_HOME").value_or(homeFolder("/.local/share"));
+std::optional<std::string> userDataFolder() {
+    if (std::optional<std::string> folder = absoluteFolderOf("XDG_DATA_HOME")) {
+        return *folder;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        return std::nullopt;
+    }
+    return homeFolder("/.local/share");
 }
 
 int replaceFileContents(const std::string& path, std::string_view bytes) {
@@ -315,4 +326,48 @@ std::optional<std::string> temporaryFilePath(const char* fileNameTemplate, int* 
         close(fd);
     }
     return path;
+}
+
+FolderLock::FolderLock(const std::string& folder)
+    : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ >= 0) {
+        while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);  // releases the lock
+    }
+}
+
+std::string keepBadCopy(const std::string& file, const std::string& bytes) {
+    for (int number = 1; number < 1000; number++) {
+        const std::string backup =
+            file + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
+        std::optional<std::vector<uint8_t>> kept = readFileSimple(backup);
+        if (kept &&
+            std::string_view(reinterpret_cast<const char*>(kept->data()), kept->size()) == bytes) {
+            return backup;
+        }
+        std::error_code error;
+        if (!kept && !std::filesystem::exists(backup, error)) {
+            return replaceFileContents(backup, bytes) == 0 ? backup : "";
+        }
+    }
+    return "";
+}
+
+bool isTemporaryOf(const std::string& name, const std::string& base) {
+    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 ||
+        name[base.size()] != '.') {
+        return false;
+    }
+    for (size_t index = base.size() + 1; index < name.size(); index++) {
+        if (!std::isalnum(static_cast<unsigned char>(name[index]))) {
+            return false;
+        }
+    }
+    return true;
 }

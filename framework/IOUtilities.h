@@ -94,8 +94,9 @@ std::optional<std::string> xdgConfigHome();
 // unset or empty too (there is then no such folder: never "/.config"). Nothing is created.
 std::optional<std::string> userConfigFolder();
 // The folder of the user's data (games kept, records): $XDG_DATA_HOME when it is an absolute
-// path, else $HOME/.local/share. Nothing is created.
-std::string userDataFolder();
+// path, else $HOME/.local/share; nothing when HOME is unset or empty too (never
+// "/.local/share"). Nothing is created.
+std::optional<std::string> userDataFolder();
 // Writes `bytes` to `path` through a temporary file in the same folder, flushed to the disk and
 // renamed over it, so that the file holds either its old or its new contents at any moment,
 // whatever happens meanwhile. 0, or the errno of the failure (the temporary file is removed).
@@ -104,6 +105,27 @@ int replaceFileContents(const std::string& path, std::string_view bytes);
 // missing folder above it, as a first start finds no configuration folder. Folders that exist are
 // left as they are. 0, or the errno of the first failure.
 int createPrivateFolder(const std::string& folder);
+
+// Holds an exclusive lock (flock) on a folder while it lives, for the copies of the game that share
+// the folder's files; none when the folder cannot be opened.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int descriptor_;
+};
+
+// Keeps `bytes`, the contents of a damaged `file`, beside it as "FILE.bad" (then "FILE.bad.2",
+// "FILE.bad.3", ... when those hold something else), unless a copy holds those bytes already.
+// The copy's path, or "" when none could be written.
+std::string keepBadCopy(const std::string& file, const std::string& bytes);
+// Whether `name` is `base` followed by a dot and the six letters or digits that
+// replaceFileContents's temporary file adds.
+bool isTemporaryOf(const std::string& name, const std::string& base);
 
 // Creates a new, unique file in the temporary folder (TMPDIR, TEMPDIR, TEMP, TMP, else /tmp)
 // from `fileNameTemplate`, whose last six characters must be "XXXXXX". Returns its path and

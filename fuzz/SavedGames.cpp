@@ -55,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GameStateSnapshot::read(*snapshot, *simulation->gameStateModel());
     }
     if (std::optional<RunRecord> record = RunRecord::fromJSON(text)) {
-        record->toJSON();
+        // A record read back is written the same, and its time counts its continues.
+        if (RunRecord::fromJSON(record->toJSON())->totalSteps() != record->totalSteps() ||
+            !RunRecord::isPlainFileName(record->recording)) {
+            std::abort();
+        }
         record->splits();
     }
     if (std::optional<RunRecords> records = RunRecords::fromJSON(text)) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -750,6 +751,11 @@ void mainLoop() {
     }
 }
 
+static std::function<void()>& beforeQuit() {
+    static std::function<void()> finish;
+    return finish;
+}
+
 void catchTerminationSignals() {
     std::atexit(endBySignal);
     struct sigaction action {};
@@ -787,7 +793,16 @@ std::optional<int> quitRequested() {
     return std::nullopt;
 }
 
+void setBeforeQuit(std::function<void()> finish) {
+    beforeQuit() = std::move(finish);
+}
+
 void quit(int status, int signal) {
+    // Once: what it finishes may itself end by quitting.
+    if (std::function<void()> finish = std::move(beforeQuit())) {
+        beforeQuit() = nullptr;
+        finish();
+    }
     closeWindow();
     std::fflush(nullptr);
     if (signal != 0) {

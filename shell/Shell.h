@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ std::optional<int> quitRequested();
 // Ends the process as a close request does: closes the window and exits with `status`, or, for a
 // caught signal, by that signal after the exit handlers ran.
 [[noreturn]] void quit(int status, int signal = 0);
+// Called by quit first, while the window and its GL context still exist: what the program must
+// finish before it ends (the game in progress). Replaces the one set before.
+void setBeforeQuit(std::function<void()> finish);
 
 // Handles all pending X events, then fires due timers and draws; never returns. Closing the
 // window ends the process with status 0, a caught signal ends it by that signal.

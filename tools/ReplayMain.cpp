@@ -15,10 +15,11 @@
 // SessionReplay::expectationPath) and exits with status 1 when they differ or it is missing.
 //
 // --verify RECORD replays the recording a run record names (see RunRecord) and checks that the
-// run goes as the record claims: the same rooms entered at the same steps, the same steps,
-// outcome and state hash. It prints the class, outcome, time, room splits and state hash, and
-// exits 0 when everything agrees, 1 at the first difference (named on standard error) and 2
-// when the record or its recording cannot be read.
+// run goes as the record claims: the same dungeon (its digest), class and speed, the same rooms
+// entered at the same steps, the same steps, outcome and state hash, and continues only where a
+// room was entered. It prints the class, outcome, time (with the steps its continues gave up),
+// the continues, room splits and state hash, and exits 0 when everything agrees, 1 at the first
+// difference (named on standard error) and 2 when the record or its recording cannot be read.
 
 #include <algorithm>
 #include <cerrno>
@@ -72,8 +73,9 @@ const char* const HELP_TEXT =
     "                     it) to FILE, naming SESSION as its recording; FILE must be in\n"
     "                     SESSION's folder\n"
     "  --verify RECORD    replay the run a run record names and check that it goes as the\n"
-    "                     record claims; exit with status 1 at the first difference, 2 when\n"
-    "                     the record or its recording cannot be read\n"
+    "                     record claims (dungeon, class, speed, rooms, steps, outcome, state);\n"
+    "                     exit with status 1 at the first difference, 2 when the record or\n"
+    "                     its recording cannot be read\n"
     "  -h, --help         print this help and exit\n"
     "      --version      print the version and exit\n";
 
@@ -136,7 +138,8 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     if (!record) {
         std::fprintf(stderr, "Error: Couldn't read the run record %s: %s\n", recordPath,
                      text ? reason.c_str() : readFailure(RunRecord::MAX_SIZE).c_str());
-        return 2;
+        // A record that names its recording by a path claims something it cannot show.
+        return text && reason == RunRecord::RECORDING_NOT_A_FILE_NAME ? 1 : 2;
     }
     const std::string recordingPath =
         (std::filesystem::path(recordPath).parent_path() / record->recording).string();
@@ -153,11 +156,24 @@ int verifyRun(const char* recordPath, const std::string& resources) {
         return 2;
     }
     if (record->dungeonDigest != RunRecord::digestOfDungeon(HeadlessGame::DUNGEON_PATH)) {
-        std::fprintf(stderr, "Warning: the run was played in another dungeon than this one\n");
+        std::fprintf(stderr,
+                     "Error: the run was played in another dungeon than this one (its digest is "
+                     "%s, this dungeon's %s)\n",
+                     record->dungeonDigest.c_str(),
+                     RunRecord::digestOfDungeon(HeadlessGame::DUNGEON_PATH).c_str());
+        return 1;
     }
     if (SessionReplay::recordedClass(*session) != record->playerClass) {
         std::fprintf(stderr,
                      "Error: the recording was made with another class than the record's\n");
+        return 1;
+    }
+    // The speed it was played at is the recording's, not only the record's word.
+    const std::optional<float> speed = GameplaySimulation::recordedSpeed(*session);
+    if (!speed || static_cast<double>(*speed) != record->speed) {
+        std::fprintf(stderr, "Error: the record claims speed %g, the recording was made at %s\n",
+                     record->speed,
+                     speed ? std::to_string(static_cast<double>(*speed)).c_str() : "no speed");
         return 1;
     }
 
@@ -186,6 +202,11 @@ int verifyRun(const char* recordPath, const std::string& resources) {
            !simulation->ended()) {
         simulation->step();
     }
+    // What the game took in after its last step (a key pressed as the window closed) is in its
+    // final state too.
+    if (simulation->stepCount() == record->steps) {
+        simulation->takeInputDueNow();
+    }
     simulation->eventDispatcher.unregisterForEvent(GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, entered,
                                                    &context);
     replayed.steps = simulation->stepCount();
@@ -195,8 +216,20 @@ int verifyRun(const char* recordPath, const std::string& resources) {
     std::printf("class %d (%s)\n", static_cast<int>(replayed.playerClass),
                 CLASS_NAMES[replayed.playerClass]);
     std::printf("outcome %s\n", replayed.outcome.c_str());
-    std::printf("time %s (%u steps)\n", RunRecord::formatTime(replayed.steps).c_str(),
-                replayed.steps);
+    // Steps given up by a continue are played but not in the recording: the game counted them.
+    const uint64_t total = replayed.totalSteps();
+    if (total == replayed.steps) {
+        std::printf("time %s (%u steps)\n", RunRecord::formatTime(replayed.steps).c_str(),
+                    replayed.steps);
+    } else {
+        std::printf("time %s (%" PRIu64 " steps: %u replayed, %" PRIu64 " given up by continues)\n",
+                    RunRecord::formatTime(total).c_str(), total, replayed.steps,
+                    total - replayed.steps);
+    }
+    std::printf("continues %zu\n", replayed.continues.size());
+    for (const RunRecord::Continue& cut : replayed.continues) {
+        std::printf("continue at step %u, %u steps given up\n", cut.step, cut.abandoned);
+    }
     for (const RunRecord::RoomEntry& split : replayed.splits()) {
         std::printf("split %s %s\n", split.room.c_str(), RunRecord::formatTime(split.step).c_str());
     }
@@ -243,6 +276,19 @@ int verifyRun(const char* recordPath, const std::string& resources) {
                      ", the replay has %016" PRIx64 "\n",
                      replayed.steps, record->stateHash, replayed.stateHash);
         return 1;
+    }
+    // A run is saved, and so continued, only where it entered a room (or at its start).
+    for (const RunRecord::Continue& cut : record->continues) {
+        const bool atRoom = std::any_of(
+            record->rooms.begin(), record->rooms.end(),
+            [&cut](const RunRecord::RoomEntry& entry) { return entry.step == cut.step; });
+        if (!atRoom) {
+            std::fprintf(stderr,
+                         "Error: the record continues the run at step %u, where it entered no "
+                         "room\n",
+                         cut.step);
+            return 1;
+        }
     }
     std::printf("verified\n");
     return 0;

@@ -32,12 +32,17 @@ std::string indexed(const char* name, size_t index) {
 // The room's tiles as the check sees them.
 class RoomMap {
   public:
-    explicit RoomMap(const DungeonRoomModel& room) : room_(room) {}
+    explicit RoomMap(const DungeonRoomModel& room) : room_{room.width, room.height, room.tiles} {}
+    explicit RoomMap(const DungeonCheck::Map& map) : room_(map) {}
 
-    // Why `position` is no place to stand, or empty when it is one.
-    std::string placeProblem(Vector2f position) const {
+    // Why `position` is no place to stand, or empty when it is one; without `standing`, only
+    // when it lies outside the map.
+    std::string placeProblem(Vector2f position, bool standing = true) const {
         if (!inside(position)) {
             return point(position) + " lies outside the " + size() + " map";
+        }
+        if (!standing) {
+            return "";
         }
         const uint32_t column = static_cast<uint32_t>(std::floor(position.x));
         const uint32_t row = static_cast<uint32_t>(std::floor(position.y));
@@ -67,16 +72,22 @@ class RoomMap {
     // Whether `to` can be reached from `from` over floor tiles, stepping to any of the eight
     // neighbours. Both must be places to stand.
     bool reachable(Vector2f from, Vector2f to) const {
+        const size_t goal = index(to);
+        return reachableTile(from, [goal](size_t tile) { return tile == goal; });
+    }
+
+    // Whether a tile for which `isGoal` holds can be reached from `from` so.
+    template <class Goal>
+    bool reachableTile(Vector2f from, Goal isGoal) const {
         const uint32_t width = room_.width;
         const size_t start = index(from);
-        const size_t goal = index(to);
         std::vector<bool> seen(room_.tiles.size(), false);
         std::vector<size_t> open = {start};
         seen[start] = true;
         while (!open.empty()) {
             const size_t current = open.back();
             open.pop_back();
-            if (current == goal) {
+            if (isGoal(current)) {
                 return true;
             }
             const int64_t column = static_cast<int64_t>(current % width);
@@ -118,7 +129,7 @@ class RoomMap {
         return "(" + std::to_string(column) + ", " + std::to_string(row) + ")";
     }
 
-    const DungeonRoomModel& room_;
+    DungeonCheck::Map room_;
 };
 
 class Checker {
@@ -428,4 +439,23 @@ std::vector<std::string> DungeonCheck::checkDungeon(const std::filesystem::path&
     std::vector<std::string> lines = checkDungeon(tileMaps, dungeonName);
     std::filesystem::current_path(previous, error);
     return lines;
+}
+
+std::string DungeonCheck::placeProblem(const Map& map, Vector2f position, bool standing) {
+    if (map.tiles.size() != static_cast<size_t>(map.width) * map.height) {
+        return "the room has no map";
+    }
+    return RoomMap(map).placeProblem(position, standing);
+}
+
+bool DungeonCheck::reachesArea(const Map& map, Vector2f from, const Rect4f& area) {
+    if (!placeProblem(map, from).empty()) {
+        return false;
+    }
+    const uint32_t width = map.width;
+    return RoomMap(map).reachableTile(from, [&area, width](size_t tile) {
+        const float x = static_cast<float>(tile % width);
+        const float y = static_cast<float>(tile / width);
+        return x < area.right && x + 1.0f > area.left && y < area.top && y + 1.0f > area.bottom;
+    });
 }

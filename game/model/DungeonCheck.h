@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "framework/math/Vector2f.h"
 #include "game/model/DungeonProblem.h"
+#include "game/model/DungeonTile.h"
+#include "game/model/Rect4f.h"
 
 class TileMapDecoder;
 
@@ -52,4 +56,18 @@ class DungeonCheck {
 
     // The lines of the errors among `problems`.
     static std::vector<std::string> errorLines(const std::vector<DungeonProblem>& problems);
+
+    // The rules of a room's places, for a room whose objects come from elsewhere (a save): its
+    // map is `width` × `height` `tiles`, row-major from the bottom row.
+    struct Map {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::span<const DungeonTile> tiles;
+    };
+    // Why `position` is no place to stand (outside the map or inside a wall), or empty when it
+    // is one; with `standing` false only outside the map is a problem.
+    static std::string placeProblem(const Map& map, Vector2f position, bool standing = true);
+    // Whether a tile overlapping `area` can be reached over floor tiles from `from`, a place to
+    // stand.
+    static bool reachesArea(const Map& map, Vector2f from, const Rect4f& area);
 };

@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/model/DungeonCheck.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameObjectFields.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/InventoryModel.h"
 #include "game/model/PlayerModel.h"
+#include "game/model/RoomExitModel.h"
 #include "game/model/StateFieldVisitor.h"
 #include "serialization/JSONMembers.h"
 
@@ -425,6 +427,83 @@ std::optional<JSONNode> write(const GameStateModel& model, std::string* error) {
     return snapshot;
 }
 
+namespace {
+
+// Whether an object of this kind stands on the floor (a creature or a pickup), rather than
+// flying over it or filling a doorway.
+bool stands(GameObjectType type) {
+    return type == GAME_OBJECT_TYPE_PLAYER || type == GAME_OBJECT_TYPE_ENEMY ||
+           type == GAME_OBJECT_TYPE_HEAL_POWERUP || type == GAME_OBJECT_TYPE_DUNGEON_KEY ||
+           type == GAME_OBJECT_TYPE_RANK_UP_POWERUP;
+}
+
+DungeonCheck::Map mapOf(const DungeonRoomStateModel& room) {
+    return {room.width, room.height, room.tiles};
+}
+
+// A restored room holds what the dungeon check lets a loaded one hold: no more enemies and
+// objects than its limits, every object inside the map and every creature and pickup out of its
+// walls, and the very exits the dungeon gave the room.
+bool checkRestoredRoom(const JSONNode& list,
+                       const std::vector<std::unique_ptr<GameObjectModel>>& objects,
+                       const DungeonRoomStateModel& built, std::string* error) {
+    const std::string where = "room \"" + std::string(built.name.view()) + "\"";
+    size_t enemies = 0;
+    for (const std::unique_ptr<GameObjectModel>& object : objects) {
+        enemies += object->type == GAME_OBJECT_TYPE_ENEMY ? 1 : 0;
+    }
+    constexpr size_t OBJECT_LIMIT = DungeonCheck::MAX_ENEMIES_PER_ROOM +
+                                    DungeonCheck::MAX_OBJECTS_PER_ROOM +
+                                    DungeonCheck::MAX_EXITS_PER_ROOM + 1;
+    if (enemies > DungeonCheck::MAX_ENEMIES_PER_ROOM || objects.size() > OBJECT_LIMIT) {
+        return fail(error, where + " holds " + std::to_string(enemies) + " enemies and " +
+                               std::to_string(objects.size()) +
+                               " objects, more than a room may hold");
+    }
+    const DungeonCheck::Map map = mapOf(built);
+    // The objects were read from the list's items, in order.
+    for (size_t index = 0; index < objects.size() && index < list.count(); index++) {
+        const JSONNode* position =
+            JSONMembers::find(list.subitems[index], "position", JSON_TYPE_ARRAY);
+        if (position == nullptr || position->count() != 2) {
+            continue;
+        }
+        const Vector2f place{static_cast<float>(position->subitems[0].number),
+                             static_cast<float>(position->subitems[1].number)};
+        const std::string problem =
+            DungeonCheck::placeProblem(map, place, stands(objects[index]->type));
+        if (!problem.empty()) {
+            return fail(error, where + ": an object at " + problem);
+        }
+    }
+    auto exitsOf = [](const std::vector<const GameObjectModel*>& all) {
+        std::vector<std::pair<std::string, std::vector<float>>> exits;
+        for (const GameObjectModel* object : all) {
+            if (object->type == GAME_OBJECT_TYPE_ROOM_EXIT) {
+                const auto* exit = static_cast<const RoomExitModel*>(object);
+                exits.push_back({std::string(exit->name.view()),
+                                 {exit->bounds.left, exit->bounds.right, exit->bounds.bottom,
+                                  exit->bounds.top}});
+            }
+        }
+        return exits;
+    };
+    std::vector<const GameObjectModel*> restored;
+    for (const std::unique_ptr<GameObjectModel>& object : objects) {
+        restored.push_back(object.get());
+    }
+    std::vector<const GameObjectModel*> original;
+    for (size_t index = 0; index < built.objectCount(); index++) {
+        original.push_back(built.objectAtIndex(index));
+    }
+    if (exitsOf(restored) != exitsOf(original)) {
+        return fail(error, where + " has other exits than the dungeon gives it");
+    }
+    return true;
+}
+
+}  // namespace
+
 bool read(const JSONNode& snapshot, GameStateModel& model, std::string* error) {
     const JSONNode* rooms = JSONMembers::find(snapshot, "rooms", JSON_TYPE_ARRAY);
     const JSONNode* current = JSONMembers::find(snapshot, "current_room", JSON_TYPE_STRING);
@@ -468,8 +547,9 @@ bool read(const JSONNode& snapshot, GameStateModel& model, std::string* error) {
         }
         named[index] = true;
         ReadRoom read{index, {}};
-        if (!readObjects(JSONMembers::find(entry, "objects", JSON_TYPE_ARRAY),
-                         *model.roomStates[index], read.objects, error)) {
+        const JSONNode* objects = JSONMembers::find(entry, "objects", JSON_TYPE_ARRAY);
+        if (!readObjects(objects, *model.roomStates[index], read.objects, error) ||
+            !checkRestoredRoom(*objects, read.objects, *model.roomStates[index], error)) {
             return false;
         }
         readRooms.push_back(std::move(read));
@@ -499,15 +579,41 @@ bool read(const JSONNode& snapshot, GameStateModel& model, std::string* error) {
     if (player == nullptr) {
         return fail(error, "it has no player in its room");
     }
+    // The player can walk out of its room, and leaves only through one of its exits.
+    bool hasExit = false;
+    bool reachesExit = false;
+    bool pendingExitHere = !pendingExit;
+    for (const std::unique_ptr<GameObjectModel>& object : *currentObjects) {
+        if (object->type == GAME_OBJECT_TYPE_ROOM_EXIT) {
+            const auto* exit = static_cast<const RoomExitModel*>(object.get());
+            hasExit = true;
+            reachesExit = reachesExit || DungeonCheck::reachesArea(mapOf(currentRoom),
+                                                                   player->position, exit->bounds);
+            pendingExitHere = pendingExitHere || exit->name == pendingExit;
+        }
+    }
+    if (hasExit && !reachesExit) {
+        return fail(error, "its player cannot reach any exit of room \"" + current->string + "\"");
+    }
+    if (!pendingExitHere) {
+        return fail(error, "it leaves by exit \"" + std::string(pendingExit.view()) +
+                               "\", which room \"" + current->string + "\" does not have");
+    }
     std::unique_ptr<DungeonRoomStateModel> restoredSavedRoom = currentRoom.copy();
     std::vector<std::unique_ptr<GameObjectModel>> savedObjects;
-    if (!readObjects(savedRoom, *restoredSavedRoom, savedObjects, error)) {
+    if (!readObjects(savedRoom, *restoredSavedRoom, savedObjects, error) ||
+        !checkRestoredRoom(*savedRoom, savedObjects, currentRoom, error)) {
         return false;
     }
     std::unique_ptr<GameObjectModel> savedPlayerObject =
         readObject(*savedPlayer, currentRoom, error);
     if (savedPlayerObject == nullptr || savedPlayerObject->type != GAME_OBJECT_TYPE_PLAYER) {
         return savedPlayerObject == nullptr ? false : fail(error, "its saved player is not one");
+    }
+    if (const std::string problem = DungeonCheck::placeProblem(
+            mapOf(currentRoom), static_cast<const PlayerModel&>(*savedPlayerObject).position);
+        !problem.empty()) {
+        return fail(error, "its player restarts the room at " + problem);
     }
 
     // Accepted: the game takes it over. The player of the fresh game leaves first, also from a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "input/InputSession.h"
@@ -30,7 +31,11 @@ GameplaySimulation::SessionCheck GameplaySimulation::checkSession(const InputSes
                                                                   bool needsClass) {
     SessionCheck check;
     const std::vector<uint8_t>& start = session.replayStartData;
-    if (start.size() == sizeof(int32_t)) {
+    if (start.size() == 2 * sizeof(int32_t) && !recordedSpeed(session)) {
+        check.refusal = "its start data name no speed from above 0 to 100";
+        return check;
+    }
+    if (start.size() == sizeof(int32_t) || start.size() == 2 * sizeof(int32_t)) {
         const int32_t recorded = static_cast<int32_t>(
             static_cast<uint32_t>(start[0]) | static_cast<uint32_t>(start[1]) << 8 |
             static_cast<uint32_t>(start[2]) << 16 | static_cast<uint32_t>(start[3]) << 24);
@@ -73,6 +78,38 @@ GameplaySimulation::SessionCheck GameplaySimulation::checkSession(const InputSes
     return check;
 }
 
+std::vector<uint8_t> GameplaySimulation::startData(int32_t playerClass, float speed) {
+    uint32_t speedBits = 0;
+    static_assert(sizeof speedBits == sizeof speed);
+    std::memcpy(&speedBits, &speed, sizeof speed);
+    std::vector<uint8_t> bytes;
+    for (uint32_t value : {static_cast<uint32_t>(playerClass), speedBits}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    }
+    return bytes;
+}
+
+std::optional<float> GameplaySimulation::recordedSpeed(const InputSession& session) {
+    const std::vector<uint8_t>& start = session.replayStartData;
+    if (start.size() == sizeof(int32_t)) {
+        return 1.0f;
+    }
+    if (start.size() != 2 * sizeof(int32_t)) {
+        return std::nullopt;
+    }
+    const uint32_t bits = static_cast<uint32_t>(start[4]) | static_cast<uint32_t>(start[5]) << 8 |
+                          static_cast<uint32_t>(start[6]) << 16 |
+                          static_cast<uint32_t>(start[7]) << 24;
+    float speed = 0.0f;
+    std::memcpy(&speed, &bits, sizeof speed);
+    if (!(speed > 0.0f && speed <= 100.0f)) {
+        return std::nullopt;
+    }
+    return speed;
+}
+
 std::unique_ptr<GameplaySimulation> GameplaySimulation::create(const Setup& setup) {
     if (setup.dungeon == nullptr || setup.resourceManager == nullptr ||
         setup.inputController == nullptr) {
@@ -109,22 +146,20 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
     inputController_->reset();
 
     // The recorder listens before the player does, so every action is on file before it acts.
-    // The start data is the player class, little-endian.
-    const uint32_t playerClass = static_cast<uint32_t>(setup.playerClass);
-    const uint8_t startData[4] = {
-        static_cast<uint8_t>(playerClass), static_cast<uint8_t>(playerClass >> 8),
-        static_cast<uint8_t>(playerClass >> 16), static_cast<uint8_t>(playerClass >> 24)};
+    const std::vector<uint8_t> start = startData(setup.playerClass, setup.speed);
+    const uint8_t* startBytes = start.data();
+    const uint32_t startLength = static_cast<uint32_t>(start.size());
     if (!setup.recordPath.empty() && setup.runRecording != nullptr) {
         // A continued game's own recording, too, is the whole run from its first step.
         inputRecorder_ =
             InputRecorder::continueInFile(inputController_, *setup.runRecording, stepCount_,
                                           setup.runRecordingLastEventStep, setup.recordPath);
     } else if (!setup.recordPath.empty()) {
-        inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startData,
-                                                             sizeof startData, setup.recordPath);
+        inputRecorder_ = InputRecorder::createWithFileOutput(inputController_, startBytes,
+                                                             startLength, setup.recordPath);
     } else if (setup.recordToMemory) {
         inputRecorder_ =
-            InputRecorder::createWithMemwriteOutput(inputController_, startData, sizeof startData);
+            InputRecorder::createWithMemwriteOutput(inputController_, startBytes, startLength);
     } else if (setup.playbackSession != nullptr) {
         inputPlayback_ = std::make_unique<InputPlayback>(inputController_, setup.playbackSession);
         inputPlayback_->skipSteps(stepCount_);
@@ -134,8 +169,8 @@ GameplaySimulation::GameplaySimulation(const Setup& setup)
             runRecorder_ = InputRecorder::continueInMemory(
                 inputController_, *setup.runRecording, stepCount_, setup.runRecordingLastEventStep);
         } else {
-            runRecorder_ = InputRecorder::createWithMemwriteOutput(inputController_, startData,
-                                                                   sizeof startData);
+            runRecorder_ =
+                InputRecorder::createWithMemwriteOutput(inputController_, startBytes, startLength);
         }
     }
 
@@ -225,6 +260,12 @@ void GameplaySimulation::step() {
     }
 }
 
+void GameplaySimulation::takeInputDueNow() {
+    if (inputPlayback_ != nullptr && playable() && !ended_ && !dungeonComplete_) {
+        inputPlayback_->step();
+    }
+}
+
 void GameplaySimulation::releaseHeldAction(Atom action) {
     const int index = inputController_->actionIndex(action);
     if (index < 0) {
@@ -302,6 +343,11 @@ bool GameplaySimulation::dungeonCompleted(Atom, void*) {
 
 bool GameplaySimulation::actionDown(Atom, void* eventData) {
     const Atom action = *static_cast<const Atom*>(eventData);
+    // A game that is over takes in no more input: its state stays that of its last step, which
+    // its recording replays to.
+    if (dungeonComplete_ || ended_) {
+        return false;
+    }
     if (paused_) {
         if (action == UP || action == DOWN) {
             pauseSelection_ = (pauseSelection_ + 1) % 2;
@@ -343,6 +389,9 @@ bool GameplaySimulation::actionDown(Atom, void* eventData) {
 
 bool GameplaySimulation::actionUp(Atom, void* eventData) {
     const Atom action = *static_cast<const Atom*>(eventData);
+    if (dungeonComplete_ || ended_) {
+        return false;
+    }
     PlayerModel* player = gameStateModel_->player;
     if (deathPending_ || player == nullptr) {
         return false;

@@ -67,6 +67,9 @@ class GameplaySimulation : public BurlObject {
         ResourceManager* resourceManager = nullptr;
         // A PlayerClass number.
         int32_t playerClass = 0;
+        // The speed factor the game is played at (the run loop's), written into every recording
+        // made here beside the class (see startData).
+        float speed = 1.0f;
         // The actions arrive here; not owned.
         InputController* inputController = nullptr;
         // Records into this file when set; a file that cannot be created leaves recording off.
@@ -109,6 +112,14 @@ class GameplaySimulation : public BurlObject {
     // With `needsClass`, a session whose start data name no class from 0 to 4 is refused.
     static SessionCheck checkSession(const InputSession& session, bool needsClass = true);
 
+    // The start data of a recording made here: the player class as a little-endian int32, then
+    // the speed factor as the bits of a little-endian 32-bit float. A session of 4 bytes (older
+    // recordings, the autopilot's) names the class alone and was played at speed 1.
+    static std::vector<uint8_t> startData(int32_t playerClass, float speed);
+    // The speed a session's start data name: 1 for a start of 4 bytes; nothing when it names
+    // none or one that is not a number from above 0 to 100.
+    static std::optional<float> recordedSpeed(const InputSession& session);
+
     // Null when the dungeon, the resource manager or the input controller is missing, or a
     // restored snapshot is refused.
     static std::unique_ptr<GameplaySimulation> create(const Setup& setup);
@@ -120,6 +131,10 @@ class GameplaySimulation : public BurlObject {
     // step, one update of the current room, the recorder's step count. Does nothing when the game
     // cannot be played, was ended from the pause menu or the dungeon is complete.
     void step();
+    // Applies the records of the played-back session that are due before the next step, without
+    // taking it: the input a game took in after its last step (a key pressed before the window
+    // closed). A run's state at its end is the state after this.
+    void takeInputDueNow();
 
     // False when the dungeon's start room is missing: there is no room and no player to step.
     bool playable() const;

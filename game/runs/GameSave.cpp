@@ -66,8 +66,18 @@ std::optional<GameSave> GameSave::fromJSON(const std::string& text, std::string*
     if (!runRecord) {
         return std::nullopt;
     }
-    if (runRecord->steps > saveStep->number || runRecord->rooms.empty()) {
+    if (runRecord->steps > saveStep->number || runRecord->rooms.empty() ||
+        runRecord->rooms.back().step != saveStep->number) {
         return refuse("its record does not fit its step");
+    }
+    // A game is saved as the player enters a room: it is on its way nowhere yet, in the room its
+    // record entered last.
+    const JSONNode* current = JSONMembers::find(*game, "current_room", JSON_TYPE_STRING);
+    if (current == nullptr || current->string != runRecord->rooms.back().room) {
+        return refuse("its game is not in the room its record entered last");
+    }
+    if (JSONMembers::find(*game, "pending_exit", JSON_TYPE_STRING) != nullptr) {
+        return refuse("its game is on its way out of a room");
     }
     GameSave save;
     save.gameVersion = gameVersion->string;

@@ -11,7 +11,8 @@
 LiveRun::LiveRun() = default;
 LiveRun::~LiveRun() = default;
 
-void LiveRun::prepare(GameplaySimulation::Setup& setup, bool continuing) {
+void LiveRun::prepare(GameplaySimulation::Setup& setup, bool continuing,
+                      const std::string& dungeonDigest, std::string* refusal) {
     continuation_.reset();
     // Playbacks replay a run; only games played live are kept.
     if (setup.playbackSession != nullptr) {
@@ -22,12 +23,16 @@ void LiveRun::prepare(GameplaySimulation::Setup& setup, bool continuing) {
         return;
     }
     std::string error;
-    std::optional<RunRecorder::Continuation> continuation =
-        RunRecorder::prepareContinue(RunArchive::forThisUser(), &error);
+    // A save of another dungeon or version is refused, and kept aside.
+    std::optional<RunRecorder::Continuation> continuation = RunRecorder::prepareContinue(
+        RunArchive::forThisUser(), &error, dungeonDigest, DRIFTMOOR_VERSION, false);
     if (!continuation) {
         std::fprintf(stderr,
                      "Warning: Couldn't continue the saved game (%s); starting a new game\n",
                      error.c_str());
+        if (refusal != nullptr) {
+            *refusal = error;
+        }
         return;
     }
     continuation_ = std::make_unique<RunRecorder::Continuation>(std::move(*continuation));
@@ -39,15 +44,16 @@ void LiveRun::prepare(GameplaySimulation::Setup& setup, bool continuing) {
     setup.restoredDeaths = continuation_->save.deaths;
 }
 
-void LiveRun::abandonContinue(GameplaySimulation::Setup& setup, const std::string& error) {
-    std::fprintf(stderr,
-                 "Warning: Couldn't continue the saved game (%s); starting a new game and keeping "
-                 "the save\n",
-                 error.c_str());
+std::string LiveRun::refuseContinue(const std::string& error) {
+    const std::string kept =
+        continuation_ != nullptr
+            ? RunRecorder::keepAside(RunArchive::forThisUser(), continuation_->path)
+            : "";
+    std::fprintf(stderr, "Error: Couldn't continue the saved game: %s%s\n", error.c_str(),
+                 kept.empty() ? "" : ("; it is kept in " + kept).c_str());
+    const std::string where = kept.empty() && continuation_ != nullptr ? continuation_->path : kept;
     continuation_.reset();
-    setup.restoredSnapshot = nullptr;
-    setup.restoredStep = 0;
-    setup.runRecording = nullptr;
+    return where;
 }
 
 void LiveRun::start(GameplaySimulation& simulation, int32_t playerClass,
@@ -79,11 +85,14 @@ void LiveRun::afterStep() {
     }
 }
 
-std::optional<LiveRun::Summary> LiveRun::finish() {
+std::optional<LiveRun::Summary> LiveRun::finish(std::vector<std::string>* notices) {
     if (recorder_ == nullptr) {
         return std::nullopt;
     }
     recorder_->finish();
+    if (notices != nullptr) {
+        notices->insert(notices->end(), recorder_->notices().begin(), recorder_->notices().end());
+    }
     Summary summary;
     summary.steps = recorder_->record().steps;
     summary.complete = recorder_->record().outcome == "complete";

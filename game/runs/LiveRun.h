@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/model/GameplaySimulation.h"
 #include "game/runs/RunRecorder.h"
@@ -26,14 +27,16 @@ class LiveRun {
     LiveRun& operator=(const LiveRun&) = delete;
 
     // Readies `setup` to keep the run of a game played live. When `continuing`, the saved game is
-    // restored into it, its player class too; a save that cannot be read is said on standard
-    // error and a new game starts.
-    void prepare(GameplaySimulation::Setup& setup, bool continuing);
+    // restored into it, its player class too; a save that cannot be read, or one of another
+    // dungeon (`dungeonDigest`) or version, is said on standard error and in *refusal, kept
+    // aside, and a new game starts.
+    void prepare(GameplaySimulation::Setup& setup, bool continuing,
+                 const std::string& dungeonDigest = "", std::string* refusal = nullptr);
     // Whether prepare() restored the save into the setup.
     bool continuing() const { return continuation_ != nullptr; }
-    // The simulation could not be made from the restored save (`error`): the setup is put back
-    // to a new game of the same class, and the save is kept.
-    void abandonContinue(GameplaySimulation::Setup& setup, const std::string& error);
+    // The simulation could not be made from the restored save (`error`): said on standard error,
+    // and the save is kept aside (RunRecorder::keepAside); where it is kept.
+    std::string refuseContinue(const std::string& error);
 
     // Starts keeping the run of `simulation` when it keeps its recording. A new run's record
     // names the class, this game's version, the dungeon and the speed it is played at.
@@ -41,11 +44,12 @@ class LiveRun {
                const std::string& dungeonDigest, float speed);
     // After every step of the simulation.
     void afterStep();
-    // Ends the run kept: how it went, or nothing when no run was kept.
-    std::optional<Summary> finish();
+    // Ends the run kept: how it went, or nothing when no run was kept. What the player should
+    // read about it (damaged best times, a run that is no best) is added to *notices.
+    std::optional<Summary> finish(std::vector<std::string>* notices = nullptr);
 
     // The recorder of the run being kept; null when none is.
-    const RunRecorder* recorder() const { return recorder_.get(); }
+    RunRecorder* recorder() const { return recorder_.get(); }
 
     // The trace of the best run of `playerClass` in the dungeon of `dungeonDigest` kept in the
     // user's run archive, if there is one and it can be read.

@@ -51,6 +51,17 @@ std::string RunRecord::toJSON() const {
         entries.subitems.push_back(std::move(item));
     }
     JSONMembers::add(root, "rooms", std::move(entries));
+    // Only a continued run lists its continues; older programs read the record all the same.
+    if (!continues.empty()) {
+        JSONNode list(JSON_TYPE_ARRAY);
+        for (const Continue& cut : continues) {
+            JSONNode item(JSON_TYPE_OBJECT);
+            JSONMembers::add(item, "step", JSONNode::makeNumber(cut.step));
+            JSONMembers::add(item, "abandoned", JSONNode::makeNumber(cut.abandoned));
+            list.subitems.push_back(std::move(item));
+        }
+        JSONMembers::add(root, "continues", std::move(list));
+    }
     JSONMembers::add(root, "steps", JSONNode::makeNumber(steps));
     JSONMembers::add(root, "outcome", JSONNode::makeString(outcome));
     JSONMembers::add(root, "state_hash", JSONNode::makeString(hex64(stateHash)));
@@ -98,9 +109,8 @@ std::optional<RunRecord> RunRecord::fromJSON(const std::string& text, std::strin
         return std::nullopt;
     }
     // A recording is named by a plain file name beside the record, never by a path elsewhere.
-    if (recording->string.empty() || recording->string.find('/') != std::string::npos ||
-        recording->string == "." || recording->string == "..") {
-        refuse(error, "its recording is not a file name");
+    if (!isPlainFileName(recording->string)) {
+        refuse(error, RECORDING_NOT_A_FILE_NAME);
         return std::nullopt;
     }
     uint32_t previous = 0;
@@ -118,6 +128,28 @@ std::optional<RunRecord> RunRecord::fromJSON(const std::string& text, std::strin
         }
         previous = static_cast<uint32_t>(step->number);
         record.rooms.push_back({room->string, previous});
+    }
+    // Absent from a record of a run played in one go.
+    if (const size_t at = root->subitemIndexForKey("continues"); at != JSON_SUBITEM_NOT_FOUND) {
+        const JSONNode& continues = root->subitems[at];
+        const char* const unordered = "its continues are not a list of steps in order in the run";
+        if (continues.type != JSON_TYPE_ARRAY || continues.count() > ROOM_ENTRY_LIMIT) {
+            refuse(error, unordered);
+            return std::nullopt;
+        }
+        double last = 0.0;
+        for (const JSONNode& item : continues.subitems) {
+            const JSONNode* step = JSONMembers::find(item, "step", JSON_TYPE_NUMBER);
+            const JSONNode* abandoned = JSONMembers::find(item, "abandoned", JSON_TYPE_NUMBER);
+            if (!JSONMembers::isWhole(step, last, steps->number) ||
+                !JSONMembers::isWhole(abandoned, 0.0, UINT32_MAX)) {
+                refuse(error, unordered);
+                return std::nullopt;
+            }
+            last = step->number;
+            record.continues.push_back(
+                {static_cast<uint32_t>(step->number), static_cast<uint32_t>(abandoned->number)});
+        }
     }
     record.playerClass = static_cast<int32_t>(playerClass->number);
     record.gameVersion = gameVersion->string;
@@ -147,11 +179,45 @@ std::vector<RunRecord::RoomEntry> RunRecord::splits() const {
         }
         total->step += spent;
     }
+    // Steps a continue gave up were spent after its save, in the room it went back to.
+    for (const Continue& cut : continues) {
+        std::string room;
+        for (const RoomEntry& entry : rooms) {
+            if (entry.step <= cut.step) {
+                room = entry.room;
+            }
+        }
+        for (RoomEntry& total : totals) {
+            if (total.room == room) {
+                total.step = static_cast<uint32_t>(
+                    std::min<uint64_t>(UINT32_MAX, uint64_t{total.step} + cut.abandoned));
+            }
+        }
+    }
     return totals;
 }
 
-std::string RunRecord::formatTime(uint32_t steps) {
-    const uint64_t hundredths = static_cast<uint64_t>(steps) * 100 / STEPS_PER_SECOND;
+uint64_t RunRecord::totalSteps() const {
+    uint64_t total = steps;
+    for (const Continue& cut : continues) {
+        total += cut.abandoned;
+    }
+    return total;
+}
+
+bool RunRecord::isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f || c == '/' || c == '\\';
+    });
+}
+
+std::string RunRecord::formatTime(uint64_t steps) {
+    const uint64_t hundredths =
+        steps / STEPS_PER_SECOND * 100 + steps % STEPS_PER_SECOND * 100 / STEPS_PER_SECOND;
     char text[32];
     std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ".%02" PRIu64, hundredths / 6000,
                   hundredths / 100 % 60, hundredths % 100);
@@ -160,7 +226,7 @@ std::string RunRecord::formatTime(uint32_t steps) {
 
 std::string RunRecord::formatDifference(int64_t steps) {
     const uint64_t magnitude = static_cast<uint64_t>(steps < 0 ? -steps : steps);
-    return (steps < 0 ? "-" : "+") + formatTime(static_cast<uint32_t>(magnitude));
+    return (steps < 0 ? "-" : "+") + formatTime(magnitude);
 }
 
 std::string RunRecord::digestOfDungeon(const std::string& dungeonPath) {

@@ -21,6 +21,15 @@ struct RunRecord {
         std::string room;
         uint32_t step = 0;
     };
+    // The run was continued from its save at `step` (where it entered a room), giving up the
+    // `abandoned` steps it had played after that save. They are not in the recording, which
+    // goes on from the save; the run's time counts them all the same.
+    struct Continue {
+        uint32_t step = 0;
+        uint32_t abandoned = 0;
+    };
+    // Why fromJSON refuses a record whose recording is named by anything but a plain file name.
+    static constexpr const char* RECORDING_NOT_A_FILE_NAME = "its recording is not a file name";
 
     int32_t playerClass = 0;
     std::string gameVersion;
@@ -34,6 +43,9 @@ struct RunRecord {
     double speed = 1.0;
     // The start room at step 0, then every room the player went into, in order.
     std::vector<RoomEntry> rooms;
+    // Every continue, in order (none for a run played in one go).
+    std::vector<Continue> continues;
+    // Steps in the recording.
     uint32_t steps = 0;
     // "complete", "died" or "ended".
     std::string outcome = "ended";
@@ -44,11 +56,18 @@ struct RunRecord {
     static std::optional<RunRecord> fromJSON(const std::string& text, std::string* error = nullptr);
 
     // Steps spent in each room (the steps from entering it to leaving it, summed over the run's
-    // visits), in the order the rooms were first entered.
+    // visits, with the steps a continue gave up in the room it went back to), in the order the
+    // rooms were first entered.
     std::vector<RoomEntry> splits() const;
+    // Every step played: the recording's and those its continues gave up. The run's time.
+    uint64_t totalSteps() const;
+
+    // Whether `name` names a file by itself: not empty, not "." or "..", without a slash, a
+    // backslash or any control character (a NUL among them).
+    static bool isPlainFileName(const std::string& name);
 
     // A run's time shown as m:ss.cc (minutes without limit, hundredths rounded down).
-    static std::string formatTime(uint32_t steps);
+    static std::string formatTime(uint64_t steps);
     // A split against a best as +m:ss.cc or -m:ss.cc.
     static std::string formatDifference(int64_t steps);
 

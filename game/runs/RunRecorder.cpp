@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "game/model/GameStateSnapshot.h"
 #include "game/model/GameplaySimulation.h"
 #include "game/model/PlayerModel.h"
+#include "game/runs/RunArchive.h"
 #include "input/InputRecorder.h"
 #include "input/InputSession.h"
 
@@ -28,26 +30,45 @@ void warn(const std::string& path, int error) {
 
 }  // namespace
 
-std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(const RunArchive& archive,
-                                                                      std::string* error) {
-    auto refuse = [error](std::string reason) {
+std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(
+    const RunArchive& archive, std::string* error, const std::string& dungeonDigest,
+    const std::string& gameVersion, bool keep) {
+    const std::vector<std::string> saves = archive.savesToContinue();
+    if (saves.empty()) {
+        if (error != nullptr) {
+            *error = "there is no saved game";
+        }
+        return std::nullopt;
+    }
+    const std::string& path = saves.front();
+    std::optional<std::vector<uint8_t>> text = readFileLimited(path, GameSave::MAX_SIZE);
+    // A save that is refused is kept, under another name: never offered again, never lost.
+    auto refuse = [&](std::string reason) {
+        if (!keep) {
+            if (const std::string kept = keepAside(archive, path); !kept.empty()) {
+                reason += "; it is kept in " + kept;
+            }
+        }
         if (error != nullptr) {
             *error = std::move(reason);
         }
         return std::nullopt;
     };
-    std::optional<std::vector<uint8_t>> text =
-        readFileLimited(archive.savePath(), GameSave::MAX_SIZE);
     if (!text) {
-        return refuse(errno == ENOENT
-                          ? "there is no saved game"
-                          : "the save cannot be read: " + readFailure(GameSave::MAX_SIZE));
+        return refuse("the save cannot be read: " + readFailure(GameSave::MAX_SIZE));
     }
     std::string reason;
     std::optional<GameSave> save =
         GameSave::fromJSON(std::string(text->begin(), text->end()), &reason);
     if (!save) {
         return refuse("the save cannot be read: " + reason);
+    }
+    if (!gameVersion.empty() && save->gameVersion != gameVersion) {
+        return refuse("the save was made by version " + save->gameVersion +
+                      " of the game, which plays differently from this one (" + gameVersion + ")");
+    }
+    if (!dungeonDigest.empty() && save->dungeonDigest != dungeonDigest) {
+        return refuse("the save was made in another dungeon than this one");
     }
     std::optional<std::vector<uint8_t>> recording =
         readFileSimple(archive.recordingPath(save->runID));
@@ -58,7 +79,8 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(const RunA
     int32_t sessionError = 0;
     std::unique_ptr<InputSession> session =
         InputSession::loadData(recording->data(), recording->size(), &sessionError);
-    if (session == nullptr) {
+    if (session == nullptr ||
+        GameplaySimulation::checkSession(*session).playerClass != save->record.playerClass) {
         return refuse("the recording of its run cannot be read");
     }
     // The records must end where the save says, and toggle each action from released.
@@ -71,7 +93,7 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(const RunA
     if (step != save->lastEventStep) {
         return refuse("the recording of its run does not end at the save");
     }
-    Continuation continuation{std::move(*save), std::move(*recording), {}};
+    Continuation continuation{path, std::move(*save), std::move(*recording), {}};
     for (size_t index = 0; index < held.size(); index++) {
         if (held[index]) {
             continuation.heldActions.push_back(session->actions[index]);
@@ -80,9 +102,38 @@ std::optional<RunRecorder::Continuation> RunRecorder::prepareContinue(const RunA
     return continuation;
 }
 
+std::string RunRecorder::keepAside(const RunArchive& archive, const std::string& path) {
+    // Moved, not copied: a save of any size is kept whole, under the first free name.
+    FolderLock lock(archive.folder());
+    for (int number = 1; number < 1000; number++) {
+        const std::string kept = path + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
+        std::error_code error;
+        if (!std::filesystem::exists(kept, error) && !error) {
+            return std::rename(path.c_str(), kept.c_str()) == 0 ? kept : "";
+        }
+    }
+    return "";
+}
+
 bool RunRecorder::canContinue(const RunArchive& archive) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(archive.savePath(), error);
+    return !archive.savesToContinue().empty();
+}
+
+std::optional<RunRecorder::SaveSummary> RunRecorder::summarizeSave(const RunArchive& archive) {
+    const std::vector<std::string> saves = archive.savesToContinue();
+    if (saves.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> text = readFileLimited(saves.front(), GameSave::MAX_SIZE);
+    std::optional<GameSave> save =
+        text ? GameSave::fromJSON(std::string(text->begin(), text->end())) : std::nullopt;
+    if (!save) {
+        return std::nullopt;
+    }
+    // Its time: the steps to the save and those its earlier continues gave up.
+    RunRecord record = save->record;
+    record.steps = save->step;
+    return SaveSummary{record.playerClass, record.rooms.back().room, record.totalSteps()};
 }
 
 RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, RunRecord start,
@@ -90,14 +141,38 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
     : simulation_(simulation),
       archive_(std::move(archive)),
       record_(std::move(start)),
-      records_(RunRecords::load(archive_.recordsPath())) {
-    if (int failure = archive_.prepare(); failure != 0) {
-        warn(archive_.runsFolder(), failure);
+      records_(archive_.onDisk() ? RunRecords::load(archive_.recordsPath()) : RunRecords{}) {
+    if (!archive_.onDisk()) {
+        // Said once, where the archive was looked for.
         writable_ = false;
+    } else if (int failure = archive_.prepare(); failure != 0) {
+        failed(archive_.runsFolder(), failure);
+        writable_ = false;
+    } else {
+        archive_.removeStaleTemporaries();
     }
     if (continued != nullptr) {
         runID_ = continued->save.runID;
         record_ = continued->save.record;
+        // The steps played after the save are given up, and counted: as far as the run's own
+        // record on the disk says it went (its continues since the save included).
+        RunRecord::Continue cut{continued->save.step, 0};
+        if (std::optional<std::vector<uint8_t>> text =
+                readFileLimited(archive_.recordPath(runID_), RunRecord::MAX_SIZE)) {
+            std::optional<RunRecord> last =
+                RunRecord::fromJSON(std::string(text->begin(), text->end()));
+            if (last && last->playerClass == record_.playerClass && last->steps >= cut.step &&
+                last->continues.size() >= record_.continues.size() &&
+                std::equal(record_.continues.begin(), record_.continues.end(),
+                           last->continues.begin(),
+                           [](const RunRecord::Continue& a, const RunRecord::Continue& b) {
+                               return a.step == b.step && a.abandoned == b.abandoned;
+                           })) {
+                record_.continues = last->continues;
+                cut.abandoned = last->steps - cut.step;
+            }
+        }
+        record_.continues.push_back(cut);
     } else {
         runID_ = archive_.newRunID();
         const DungeonRoomStateModel* room = simulation_.gameStateModel()->currentRoomState;
@@ -105,6 +180,7 @@ RunRecorder::RunRecorder(GameplaySimulation& simulation, RunArchive archive, Run
             {room != nullptr ? std::string(room->name.view()) : "", simulation_.stepCount()});
     }
     record_.recording = runID_ + ".session";
+    lock_ = std::make_unique<RunLock>(archive_, runID_);
 
     simulation_.eventDispatcher.registerForEvent<&RunRecorder::roomEntered>(
         GAMEPLAY_SIMULATION_EVENT_ROOM_ENTERED, this);
@@ -145,61 +221,116 @@ bool RunRecorder::roomEntered(Atom, void*) {
 
 namespace {
 
-// Appends `bytes` to the file (or makes it of them when `replace`), flushed to the disk.
-bool writeRecording(const std::string& path, const std::vector<uint8_t>& bytes, bool replace) {
-    if (replace) {
-        if (int failure = replaceFileContents(
-                path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            failure != 0) {
-            warn(path, failure);
-            return false;
-        }
-        return true;
-    }
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+// Appends `bytes` to the recording at `path`, which holds `whole` bytes written whole (a failed
+// append before may have left part of its bytes after them: they are cut off first), flushed
+// to the disk. 0 or the errno of the failure.
+int appendRecording(const std::string& path, size_t whole, const std::vector<uint8_t>& bytes) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        warn(path, errno);
-        return false;
+        return errno;
+    }
+    int failure = 0;
+    if (ftruncate(descriptor, static_cast<off_t>(whole)) != 0 ||
+        lseek(descriptor, static_cast<off_t>(whole), SEEK_SET) < 0) {
+        failure = errno;
     }
     size_t written = 0;
-    bool complete = true;
-    while (written < bytes.size()) {
+    while (failure == 0 && written < bytes.size()) {
         ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
-            warn(path, errno);
-            complete = false;
+            failure = count < 0 ? errno : ENOSPC;
             break;
         }
         written += static_cast<size_t>(count);
     }
-    if (complete && fdatasync(descriptor) != 0) {
-        warn(path, errno);
-        complete = false;
+    if (failure == 0 && fdatasync(descriptor) != 0) {
+        failure = errno;
+    }
+    if (failure != 0 && ftruncate(descriptor, static_cast<off_t>(whole)) != 0) {
+        // Left longer than whole: the next append cuts it back.
     }
     ::close(descriptor);
-    return complete;
+    return failure;
 }
 
 }  // namespace
 
+void RunRecorder::failed(const std::string& path, int error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (diskProblem_.empty()) {
+        diskProblem_ = "Couldn't keep the game in " + path + ": " + std::strerror(error);
+        std::fprintf(stderr, "Warning: %s\n", diskProblem_.c_str());
+    }
+}
+
+std::string RunRecorder::diskProblem() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return diskProblem_;
+}
+
+bool RunRecorder::recordingWhole() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return recordingWhole_;
+}
+
 void RunRecorder::writeJob(const Job& job) {
     // The recording reaches the disk before the save that counts on it, and the record last:
-    // whoever reads the record finds the save it tells of in place. Once a part of the recording
-    // is lost, no later save may count on it.
-    if (!writeRecording(archive_.recordingPath(runID_), job.recording, job.replaceRecording)) {
-        recordingFailed_ = true;
+    // whoever reads the record finds the save it tells of in place. What the recording could not
+    // take waits for the next write-out; until it is on the disk no save counts on it.
+    const std::string recordingPath = archive_.recordingPath(runID_);
+    if (job.replaceRecording) {
+        unwritten_ = job.recording;
+        recordingOnDisk_ = 0;
+        recordingCreated_ = false;
+    } else {
+        unwritten_.insert(unwritten_.end(), job.recording.begin(), job.recording.end());
     }
-    if (!job.save.empty() && !recordingFailed_) {
-        if (int failure = replaceFileContents(archive_.savePath(), job.save); failure != 0) {
-            warn(archive_.savePath(), failure);
+    if (!recordingCreated_) {
+        if (int failure = replaceFileContents(
+                recordingPath, std::string_view(reinterpret_cast<const char*>(unwritten_.data()),
+                                                unwritten_.size()));
+            failure != 0) {
+            failed(recordingPath, failure);
+        } else {
+            recordingCreated_ = true;
+            recordingOnDisk_ = unwritten_.size();
+            unwritten_.clear();
+        }
+    } else if (!unwritten_.empty()) {
+        if (int failure = appendRecording(recordingPath, recordingOnDisk_, unwritten_);
+            failure != 0) {
+            failed(recordingPath, failure);
+        } else {
+            recordingOnDisk_ += unwritten_.size();
+            unwritten_.clear();
+        }
+    }
+    const bool whole = recordingCreated_ && unwritten_.empty();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        recordingWhole_ = whole;
+    }
+    if (!job.save.empty() && whole) {
+        int failure = 0;
+        {
+            FolderLock lock(archive_.folder());
+            failure = replaceFileContents(archive_.savePath(runID_), job.save);
+        }
+        if (failure != 0) {
+            failed(archive_.savePath(runID_), failure);
+        } else if (!saveWritten_) {
+            // A new game replaces the saved one (the menu asked first); a game another copy
+            // plays keeps its own.
+            saveWritten_ = true;
+            archive_.removeOtherSaves(runID_);
         }
     }
     const std::string recordPath = archive_.recordPath(runID_);
     if (int failure = replaceFileContents(recordPath, job.record); failure != 0) {
-        warn(recordPath, failure);
+        failed(recordPath, failure);
     }
 }
 
@@ -273,6 +404,10 @@ void RunRecorder::writeOut(bool withSave) {
 }
 
 void RunRecorder::afterStep() {
+    // A game killed in a room it stays long in still tells how far it went.
+    if (simulation_.stepCount() % RECORD_INTERVAL_STEPS == 0 && simulation_.stepCount() != 0) {
+        writeOut(false);
+    }
     const GameStateModel& model = *simulation_.gameStateModel();
     if (model.player != nullptr && model.currentRoomState != nullptr &&
         simulation_.stepCount() % RunTrace::STEPS_PER_SAMPLE == 0) {
@@ -293,22 +428,35 @@ void RunRecorder::finish() {
         return;
     }
     if (record_.outcome == "complete") {
-        // Nothing is left to continue.
-        std::error_code ignored;
-        std::filesystem::remove(archive_.savePath(), ignored);
-        bestsOutcome_ = records_.add(runID_, record_);
-        if (bestsOutcome_.newBestRun) {
-            const std::vector<uint8_t> bytes = trace_.toBytes();
-            if (int failure = replaceFileContents(
-                    archive_.tracePath(runID_),
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-                failure != 0) {
-                warn(archive_.tracePath(runID_), failure);
-            }
+        // Nothing is left to continue; another copy's save stays.
+        {
+            FolderLock lock(archive_.folder());
+            std::error_code ignored;
+            std::filesystem::remove(archive_.savePath(runID_), ignored);
         }
-        if (bestsOutcome_.newBestRun || bestsOutcome_.newBestSplit) {
-            if (int failure = records_.save(archive_.recordsPath()); failure != 0) {
+        if (!recordingWhole()) {
+            // Its recording has a gap: nobody could check it.
+            notices_.push_back("This run is no best time: its recording could not be kept whole");
+            std::fprintf(stderr, "Warning: %s\n", notices_.back().c_str());
+        } else {
+            std::string problem;
+            const int failure = RunRecords::addToFile(archive_.recordsPath(), runID_, record_,
+                                                      &bestsOutcome_, &records_, &problem);
+            if (!problem.empty()) {
+                notices_.push_back(problem);
+            }
+            if (failure != 0) {
                 warn(archive_.recordsPath(), failure);
+            }
+            if (bestsOutcome_.newBestRun) {
+                const std::vector<uint8_t> bytes = trace_.toBytes();
+                if (int traceFailure = replaceFileContents(
+                        archive_.tracePath(runID_),
+                        std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                         bytes.size()));
+                    traceFailure != 0) {
+                    warn(archive_.tracePath(runID_), traceFailure);
+                }
             }
         }
     }

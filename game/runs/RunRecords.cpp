@@ -1,8 +1,11 @@
 #include "game/runs/RunRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "framework/IOUtilities.h"
 #include "serialization/JSONEmitter.h"
@@ -23,23 +26,55 @@ uint32_t RunRecords::ClassBests::bestPossible() const {
     return sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
 }
 
-RunRecords RunRecords::load(const std::string& path) {
+RunRecords RunRecords::load(const std::string& path, std::string* problem, bool* unreadable) {
     std::optional<std::vector<uint8_t>> bytes = readFileLimited(path, MAX_SIZE);
     if (!bytes) {
         if (errno != ENOENT) {
-            std::fprintf(
-                stderr, "Warning: Couldn't read the best times in %s (%s); starting without them\n",
-                path.c_str(), readFailure(MAX_SIZE).c_str());
+            if (unreadable != nullptr) {
+                *unreadable = true;
+            }
+            // Too large to keep a copy of, or not readable at all: it is left as it is.
+            const std::string line =
+                "Couldn't read the best times in " + path + " (" + readFailure(MAX_SIZE) + ")";
+            std::fprintf(stderr, "Warning: %s; starting without them\n", line.c_str());
+            if (problem != nullptr) {
+                *problem = line;
+            }
         }
         return {};
     }
-    std::optional<RunRecords> records = fromJSON(std::string(bytes->begin(), bytes->end()));
+    const std::string text(bytes->begin(), bytes->end());
+    std::optional<RunRecords> records = fromJSON(text);
     if (!records) {
-        std::fprintf(stderr, "Warning: Couldn't read the best times in %s; starting without them\n",
-                     path.c_str());
+        const std::string kept = keepBadCopy(path, text);
+        const std::string line =
+            "The best times in " + path + " are damaged; " +
+            (kept.empty() ? "they could not be kept" : "they are kept in " + kept);
+        std::fprintf(stderr, "Warning: %s\n", line.c_str());
+        if (problem != nullptr) {
+            *problem = line;
+        }
         return {};
     }
     return *records;
+}
+
+int RunRecords::addToFile(const std::string& path, const std::string& runID,
+                          const RunRecord& record, Outcome* outcome, RunRecords* merged,
+                          std::string* problem) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    FolderLock lock(folder.empty() ? "." : folder);
+    // What the file holds now: another copy may have written its bests since this one started.
+    bool unreadable = false;
+    RunRecords current = load(path, problem, &unreadable);
+    *outcome = current.add(runID, record);
+    // A file that could not even be kept aside is never replaced.
+    int failure = unreadable ? EIO : 0;
+    if (!unreadable && (outcome->newBestRun || outcome->newBestSplit)) {
+        failure = current.save(path);
+    }
+    *merged = std::move(current);
+    return failure;
 }
 
 std::optional<RunRecords> RunRecords::fromJSON(const std::string& text) {
@@ -160,8 +195,11 @@ RunRecords::Outcome RunRecords::add(const std::string& runID, const RunRecord& r
     }
     outcome.counted = true;
     ClassBests& bests = entry(record.playerClass, record.dungeonDigest);
-    if (!bests.bestRun || record.steps < bests.bestRun->steps) {
-        bests.bestRun = BestRun{runID, record.steps, record.date};
+    // The run's time counts the steps its continues gave up.
+    const uint32_t steps =
+        static_cast<uint32_t>(std::min<uint64_t>(UINT32_MAX, record.totalSteps()));
+    if (!bests.bestRun || steps < bests.bestRun->steps) {
+        bests.bestRun = BestRun{runID, steps, record.date};
         outcome.newBestRun = true;
     }
     for (const RunRecord::RoomEntry& split : record.splits()) {

@@ -123,16 +123,25 @@ void GameplayState::createSimulation() {
     const GameStart* start = screenManager()->handedOn<GameStart>();
     playback_ = start != nullptr ? start->playback : nullptr;
     setup.playbackSession = playback_ != nullptr ? playback_.get() : launch_.inputSession.get();
+    // What a recording made of this game says it was played at.
+    setup.speed = setup.playbackSession != nullptr ? launch_.speed : session_->liveSpeed();
     if (session_->dungeonDigest.empty()) {
         session_->dungeonDigest = RunRecord::digestOfDungeon(DUNGEON_NAME);
     }
-    // A live game is kept as a run: a new one, or the saved one when the game continues it.
-    run_.prepare(setup, start != nullptr && start->continueRun);
+    // A live game is kept as a run: a new one, or the saved one when the game continues it. A
+    // save of another dungeon or version is refused in words on the menu, and kept aside.
+    std::string refusal;
+    run_.prepare(setup, start != nullptr && start->continueRun, session_->dungeonDigest, &refusal);
+    if (!refusal.empty()) {
+        session_->notices.push_back("Couldn't continue the saved game: " + refusal);
+    }
     session_->playerClass = setup.playerClass;
+    saveRefusal_ = {};
     simulation_ = GameplaySimulation::create(setup);
     if (simulation_ == nullptr && run_.continuing()) {
-        run_.abandonContinue(setup, restoreError);
-        simulation_ = GameplaySimulation::create(setup);
+        // The save does not fit the dungeon: said on screen and kept aside, and no game is
+        // started in its place.
+        saveRefusal_ = {run_.refuseContinue(restoreError), "", restoreError, false};
     }
 }
 
@@ -191,6 +200,7 @@ void GameplayState::deactivate() {
     AudioManager::playAmbience("");
     AudioManager::setPlaybackRate(1.0f);
     Shell::setCursorVisible(true);
+    diskProblem_.clear();
 }
 
 void GameplayState::createOverlayView() {
@@ -209,10 +219,18 @@ void GameplayState::createOverlayView() {
 }
 
 std::optional<GameSession::RunSummary> GameplayState::finishRun() {
-    if (std::optional<LiveRun::Summary> finished = run_.finish()) {
+    std::vector<std::string> notices;
+    std::optional<LiveRun::Summary> finished = run_.finish(&notices);
+    session_->notices.insert(session_->notices.end(), notices.begin(), notices.end());
+    if (finished) {
         return GameSession::RunSummary{*finished, launch_.speed};
     }
     return std::nullopt;
+}
+
+void GameplayState::endRunBeforeQuit() {
+    // As "End game" ends it: the record written, old runs pruned.
+    finishRun();
 }
 
 void GameplayState::createView() {
@@ -381,7 +399,13 @@ bool GameplayState::windowed(Atom, void*) {
 
 bool GameplayState::draw(Atom, void*) {
     if (unplayable_) {
-        UnplayableDungeonView::draw(font_, dungeon_->firstError(), dungeon_->model() != nullptr);
+        if (!saveRefusal_.reason.empty()) {
+            UnplayableDungeonView::draw(font_, "The saved game cannot be continued", saveRefusal_,
+                                        true);
+        } else {
+            UnplayableDungeonView::draw(font_, dungeon_->firstError(),
+                                        dungeon_->model() != nullptr);
+        }
         return true;
     }
     if (leaveIfEnded()) {
@@ -486,6 +510,27 @@ void GameplayState::drawFrame(double interval) {
     overlayView_->draw(view_->camera->getMatrix(),
                        recorder != nullptr ? session_->liveSpeed() : launch_.speed,
                        recorder != nullptr ? recorder->lastSplit() : noSplit, speed_);
+    drawDiskProblem();
+}
+
+void GameplayState::drawDiskProblem() {
+    RunRecorder* recorder = run_.recorder();
+    if (recorder == nullptr || font_ == nullptr) {
+        return;
+    }
+    // Said once a game, for a while from the first failure on.
+    constexpr double SHOWN_SECONDS = 10.0;
+    if (diskProblem_.empty()) {
+        diskProblem_ = recorder->diskProblem();
+        diskProblemSince_ = Shell::getCurrentTime();
+    }
+    if (diskProblem_.empty() || Shell::getCurrentTime() - diskProblemSince_ > SHOWN_SECONDS) {
+        return;
+    }
+    UnplayableDungeonView::beginWindowText();
+    glColor4f(1.0f, 0.5f, 0.0f, 1.0f);
+    UnplayableDungeonView::drawFittedLine(font_, diskProblem_, 0.05f, -0.95f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 // Exporting a playback

@@ -8,6 +8,7 @@
 #include <optional>
 #include "framework/Atom.h"
 #include "framework/Screen.h"
+#include "game/model/DungeonProblem.h"
 #include "game/model/GameplaySimulation.h"
 #include "game/runs/LiveRun.h"
 #include "game/runs/RunTrace.h"
@@ -57,6 +58,9 @@ class GameplayState : public Screen {
 
     void activate() override;
     void deactivate() override;
+    // Ends the run being played as "End game" does, for a window closed or a signal that ends
+    // the program (Shell::setBeforeQuit).
+    void endRunBeforeQuit();
 
     // The game in progress while active (null otherwise), for inspection.
     GameplaySimulation* simulation() const { return simulation_.get(); }
@@ -107,6 +111,8 @@ class GameplayState : public Screen {
     // screen was left.
     bool advanceWinSequence(double interval);
     void drawFrame(double interval);
+    // The first failure to keep the game on the disk, for a while.
+    void drawDiskProblem();
 
     // Plays the session back into PNG frames and a WAV file (the PlaybackExporter).
     void exportPlayback();
@@ -140,6 +146,10 @@ class GameplayState : public Screen {
     uint32_t stepsSinceLastDraw_ = 0;
     // The game cannot be played (no dungeon or no start room): a message until any key.
     bool unplayable_ = false;
+    // Why the saved game could not be continued, when that is why.
+    DungeonProblem saveRefusal_;
+    std::string diskProblem_;
+    double diskProblemSince_ = 0.0;
     bool leaving_ = false;
     // Flipped on every draw while frames are skipped; kept across games.
     static inline bool skipThisFrame_ = false;

@@ -1,6 +1,7 @@
 #include "game/screens/SplashScreenState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -10,10 +11,13 @@
 #include "audio/AudioManager.h"
 #include "game/model/PlayerModel.h"
 #include "game/runs/RunArchive.h"
+#include "game/runs/RunRecord.h"
 #include "game/runs/RunRecorder.h"
+#include "game/runs/RunRecords.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/GameplayState.h"
 #include "game/view/MenuText.h"
+#include "game/view/StatusBar.h"
 #include "graphics/GLBitmapFont.h"
 #include "shell/Shell.h"
 
@@ -52,6 +56,8 @@ constexpr float NOTICE_SIZE = 0.05f;
 constexpr float NOTICE_SPACING = 0.0625f;
 constexpr float NOTICE_ITEM_GAP = 0.03125f;
 
+const char* const CLASS_NAMES[] = {"Berserker", "Ranger", "Spy", "Duelist", "Speedster"};
+
 const Item& itemFor(Choice choice) {
     if (choice == Choice::CONTINUE) {
         return CONTINUE_ITEM;
@@ -75,11 +81,27 @@ SplashScreenState::SplashScreenState(GameSession* session) : MenuScreenState(ses
 }
 
 void SplashScreenState::activate() {
+    // Best times that cannot be read are said once, here, and kept beside.
+    if (!recordsChecked_) {
+        recordsChecked_ = true;
+        const RunArchive archive = RunArchive::forThisUser();
+        std::string problem;
+        if (archive.onDisk()) {
+            RunRecords::load(archive.recordsPath(), &problem);
+        }
+        if (!problem.empty()) {
+            session->notices.push_back(problem);
+        }
+    }
     updateItems();
     MenuScreenState::activate();
 }
 
 void SplashScreenState::updateItems() {
+    saved_.reset();
+    if (session->launch.inputSession == nullptr) {
+        saved_ = RunRecorder::summarizeSave(RunArchive::forThisUser());
+    }
     const bool canContinue = session->launch.inputSession == nullptr &&
                              RunRecorder::canContinue(RunArchive::forThisUser());
     const bool hadContinue = !choices_.empty() && choices_[0] == Choice::CONTINUE;
@@ -119,10 +141,26 @@ void SplashScreenState::selectItem(int32_t index) {
     // The start-up's notices are shown until the menu is first left.
     session->notices.clear();
     switch (index == -1 ? Choice::QUIT : choices_[static_cast<size_t>(index)]) {
-        case Choice::CONTINUE:
+        case Choice::CONTINUE: {
+            // A save that cannot be continued is said here, and kept aside.
+            if (session->dungeonDigest.empty()) {
+                session->dungeonDigest = RunRecord::digestOfDungeon(GameplayState::DUNGEON_NAME);
+            }
+            std::string error;
+            if (!RunRecorder::prepareContinue(RunArchive::forThisUser(), &error,
+                                              session->dungeonDigest, DRIFTMOOR_VERSION, false)) {
+                AudioManager::play("menu_back");
+                std::fprintf(stderr, "Warning: Couldn't continue the saved game: %s\n",
+                             error.c_str());
+                session->notices.push_back("Couldn't continue the saved game: " + error);
+                updateItems();
+                Shell::redisplay();
+                break;
+            }
             AudioManager::play("menu_ok");
             transition("continue_game", GameStart{true, nullptr});
             break;
+        }
         case Choice::START_GAME:
             if (session->launch.inputSession != nullptr) {
                 // The recording starts with the class it was made with, when it names a valid
@@ -163,8 +201,27 @@ void SplashScreenState::selectItem(int32_t index) {
 }
 
 bool SplashScreenState::itemNeedsConfirmation(int32_t index) const {
-    return index >= 0 && index < itemCount &&
-           itemFor(choices_[static_cast<size_t>(index)]).needsConfirmation;
+    if (index < 0 || index >= itemCount) {
+        return false;
+    }
+    const Choice choice = choices_[static_cast<size_t>(index)];
+    // A new game replaces the saved one: it asks first.
+    return itemFor(choice).needsConfirmation ||
+           (choice == Choice::START_GAME && saved_ && session->launch.inputSession == nullptr);
+}
+
+std::string SplashScreenState::labelOf(int32_t index) const {
+    const Choice choice = choices_[static_cast<size_t>(index)];
+    if (saved_ && choice == Choice::CONTINUE) {
+        return std::string("Continue ") + CLASS_NAMES[saved_->playerClass] + " in " +
+               StatusBar::roomTitle(Atom::fromString(saved_->room)) + ", " +
+               RunRecord::formatTime(saved_->steps);
+    }
+    if (saved_ && choice == Choice::START_GAME && confirmation.isArmed(index)) {
+        return std::string("Replace the saved ") + CLASS_NAMES[saved_->playerClass] + " game in " +
+               StatusBar::roomTitle(Atom::fromString(saved_->room)) + "? Press again";
+    }
+    return itemLabel(index, itemFor(choice).text);
 }
 
 int32_t SplashScreenState::backItem() const {
@@ -176,9 +233,17 @@ void SplashScreenState::draw() {
     beginDrawing();
     MenuText::drawCentered(font, "DRIFTMOOR", 0.25f, 0.625f, MenuText::WHITE);
     for (int32_t index = 0; index < itemCount; index++) {
-        MenuText::drawCentered(
-            font, itemLabel(index, itemFor(choices_[static_cast<size_t>(index)]).text), ITEM_SIZE,
-            itemHeight(index), index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
+        // A long label is drawn smaller to fit the window.
+        const std::string label = labelOf(index);
+        float size = ITEM_SIZE;
+        const float available =
+            2.0f * static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight) * 0.95f;
+        const float measured = font != nullptr ? font->measureString(label) : 0.0f;
+        if (measured * size > available && measured > 0.0f) {
+            size = available / measured;
+        }
+        MenuText::drawCentered(font, label, size, itemHeight(index),
+                               index == selectedIndex ? MenuText::ORANGE : MenuText::WHITE);
     }
     // What the start-up has to tell (settings that could not be read), small at the bottom, one
     // line per part of each notice (they are joined by "; "), made smaller still to fit the

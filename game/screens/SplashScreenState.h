@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "game/runs/RunRecorder.h"
+
 #include <vector>
 
 #include <memory>
@@ -25,6 +29,10 @@ class SplashScreenState : public MenuScreenState {
 
     const std::vector<Choice>& choices() const { return choices_; }
 
+    // What item `index` says: "Continue" names the saved game's class, room and time, and an
+    // armed "Start game" asks whether to replace it.
+    std::string labelOf(int32_t index) const;
+
   protected:
     bool itemNeedsConfirmation(int32_t index) const override;
     int32_t backItem() const override;
@@ -37,4 +45,6 @@ class SplashScreenState : public MenuScreenState {
     int32_t indexOf(Choice choice) const;
 
     std::vector<Choice> choices_;
+    std::optional<RunRecorder::SaveSummary> saved_;
+    bool recordsChecked_ = false;
 };

@@ -9,13 +9,33 @@
 
 void UnplayableDungeonView::draw(const GLBitmapFont* font, const DungeonProblem& problem,
                                  bool loaded) {
+    draw(font, "This dungeon cannot be played", problem, loaded);
+}
+
+void UnplayableDungeonView::beginWindowText() {
     const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
-    glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-aspect, aspect, -1.0, 1.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void UnplayableDungeonView::drawFittedLine(const GLBitmapFont* font, const std::string& text,
+                                           float size, float y) {
+    const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    const float available = 2.0f * aspect * 0.95f;
+    const float measured = font->measureString(text);
+    if (measured * size > available && measured > 0.0f) {
+        size = available / measured;
+    }
+    font->drawString_legacy(text, size, -measured * size / 2.0f, y);
+}
+
+void UnplayableDungeonView::draw(const GLBitmapFont* font, const std::string& title,
+                                 const DungeonProblem& problem, bool loaded) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    beginWindowText();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (font == nullptr) {
         return;
@@ -33,19 +53,12 @@ void UnplayableDungeonView::draw(const GLBitmapFont* font, const DungeonProblem&
         float size;
         float y;
     } lines[] = {
-        {"This dungeon cannot be played", 0.09375f, 0.25f},
+        {title, 0.09375f, 0.25f},
         {file, 0.0625f, 0.0625f},
         {reason, 0.0625f, -0.0625f},
         {"Press any key to return to the menu", 0.0625f, -0.3125f},
     };
     for (const auto& line : lines) {
-        float size = line.size;
-        const float available = 2.0f * aspect * 0.95f;
-        const float measured = font->measureString(line.text);
-        if (measured * size > available && measured > 0.0f) {
-            size = available / measured;
-        }
-        const float width = measured * size;
-        font->drawString_legacy(line.text, size, -width / 2.0f, line.y);
+        drawFittedLine(font, line.text, line.size, line.y);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "game/model/DungeonProblem.h"
 
 class GLBitmapFont;
@@ -12,4 +14,13 @@ class UnplayableDungeonView {
     // `problem`: the first error the dungeon's check found; without one (empty reason) the
     // dungeon's file could not be loaded (`loaded` false) or its start room is missing.
     static void draw(const GLBitmapFont* font, const DungeonProblem& problem, bool loaded);
+    // The same with another first line (a saved game that cannot be continued).
+    static void draw(const GLBitmapFont* font, const std::string& title,
+                     const DungeonProblem& problem, bool loaded);
+
+    // Window coordinates for text: -aspect to aspect across, -1 to 1 up.
+    static void beginWindowText();
+    // `text` centred at height `y`, `size` high or smaller to fit the window.
+    static void drawFittedLine(const GLBitmapFont* font, const std::string& text, float size,
+                               float y);
 };

@@ -22,28 +22,6 @@
 
 namespace {
 
-// Holds an exclusive lock on a folder while it lives (none when the folder cannot be opened).
-class FolderLock {
-  public:
-    explicit FolderLock(const std::string& folder)
-        : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (descriptor_ >= 0) {
-            while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FolderLock() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);  // releases the lock
-        }
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-  private:
-    int descriptor_;
-};
-
 std::string folderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
@@ -145,20 +123,6 @@ std::optional<std::string> fileText(const std::string& path) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-// Whether `name` is `base` followed by a dot and the six letters or digits mkstemp adds.
-bool isTemporaryOf(const std::string& name, const std::string& base) {
-    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 ||
-        name[base.size()] != '.') {
-        return false;
-    }
-    for (size_t index = base.size() + 1; index < name.size(); index++) {
-        if (!std::isalnum(static_cast<unsigned char>(name[index]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 PreferencesFile::PreferencesFile(std::string path) : path_(std::move(path)) {}
@@ -223,20 +187,7 @@ PreferencesFile::Contents PreferencesFile::readUnlocked(bool keepBackup) {
 
 std::string PreferencesFile::keepCopy(const std::string& bytes) const {
     // Beside the file, unless the same bytes are kept there already.
-    const std::string file = target();
-    for (int number = 1; number < 1000; number++) {
-        const std::string backup =
-            file + ".bad" + (number == 1 ? "" : "." + std::to_string(number));
-        std::optional<std::string> kept = fileText(backup);
-        if (kept && *kept == bytes) {
-            return backup;
-        }
-        std::error_code error;
-        if (!kept && !std::filesystem::exists(backup, error)) {
-            return replaceFileContents(backup, bytes) == 0 ? backup : "";
-        }
-    }
-    return "";
+    return keepBadCopy(target(), bytes);
 }
 
 std::string PreferencesFile::keepCopy() {

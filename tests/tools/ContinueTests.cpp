@@ -15,6 +15,7 @@
 #include "game/model/GameplaySimulation.h"
 #include "input/InputSession.h"
 #include "serialization/JSONEmitter.h"
+#include "serialization/JSONMembers.h"
 #include "serialization/JSONParser.h"
 #include "tools/replay/HeadlessGame.h"
 #include "tools/replay/SessionReplay.h"
@@ -42,6 +43,44 @@ std::string snapshotText(const GameStateModel& model) {
         return {};
     }
     return JSONEmitter::writeString(*snapshot, JSON_EMITTER_FORMAT_COMPACT).value_or("");
+}
+
+// The member `name` of `object`, to change.
+JSONNode& member(JSONNode& object, const char* name) {
+    return object.subitems[object.subitemIndexForKey(name)];
+}
+
+// The snapshot `text` with the player of its current room changed by `change`.
+template <class Change>
+std::string edited(const std::string& text, Change change) {
+    std::unique_ptr<JSONNode> root = JSONParser::loadString(text);
+    const std::string current = member(*root, "current_room").string;
+    const size_t player = static_cast<size_t>(member(*root, "player_index").number);
+    for (JSONNode& room : member(*root, "rooms").subitems) {
+        if (member(room, "name").string == current) {
+            change(member(room, "objects").subitems[player]);
+        }
+    }
+    return JSONEmitter::writeString(*root, JSON_EMITTER_FORMAT_COMPACT).value_or("");
+}
+
+// The snapshot `text` with the first enemy of its rooms copied until that room holds `count`.
+std::string withEnemies(const std::string& text, size_t count) {
+    std::unique_ptr<JSONNode> root = JSONParser::loadString(text);
+    for (JSONNode& room : member(*root, "rooms").subitems) {
+        std::vector<JSONNode>& objects = member(room, "objects").subitems;
+        for (size_t index = 0; index < objects.size(); index++) {
+            const JSONNode* type = JSONMembers::find(objects[index], "type", JSON_TYPE_NUMBER);
+            if (type != nullptr && type->number == 2) {
+                const JSONNode enemy = objects[index];
+                while (objects.size() < count) {
+                    objects.push_back(enemy);
+                }
+                return JSONEmitter::writeString(*root, JSON_EMITTER_FORMAT_COMPACT).value_or("");
+            }
+        }
+    }
+    return text;
 }
 
 class ContinueTest : public ::testing::TestWithParam<const char*> {
@@ -168,6 +207,25 @@ TEST(GameStateSnapshotTest, RefusesWhatItCannotRestoreAndLeavesTheGameAlone) {
         {"a path tile outside the room", replaced("\"path\":[", "\"path\":[123456789,")},
         {"no player", replaced("\"player_index\":", "\"player_index\":0,\"x\":")},
         {"not a save", "{\"rooms\":3}"},
+        // What steers the game must fit the dungeon it is read into, as the dungeon check has
+        // a loaded room fit it.
+        {"a pending exit that finishes the dungeon",
+         replaced("\"pending_exit\":null", "\"pending_exit\":\"altar_exit\"")},
+        {"a pending exit the room lacks",
+         replaced("\"pending_exit\":null", "\"pending_exit\":\"nowhere\"")},
+        {"a player far outside the map",
+         edited(good,
+                [](JSONNode& player) { member(player, "position").subitems[0].number = 1.0e5; })},
+        {"a player at 1e9",
+         edited(good,
+                [](JSONNode& player) { member(player, "position").subitems[1].number = 1.0e9; })},
+        {"a player inside a wall", edited(good,
+                                          [](JSONNode& player) {
+                                              JSONNode& position = member(player, "position");
+                                              position.subitems[0].number = 0.5;
+                                              position.subitems[1].number = 0.5;
+                                          })},
+        {"5,000 enemies in a room", withEnemies(good, 5000)},
     };
     for (const auto& badCase : cases) {
         SCOPED_TRACE(badCase.what);

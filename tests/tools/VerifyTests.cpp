@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,6 @@ TEST_F(VerifyTest, AnUnreadableRecordOrRecordingIsStatusTwo) {
     RunRecord record = copy("berserker");
     record.recording = "elsewhere.session";
     EXPECT_EQ(verify(write(record, "berserker")).status, 2);
-    record.recording = "../berserker.session";
-    EXPECT_EQ(verify(write(record, "berserker")).status, 2);
     // Said in words, not as a number.
     record.recording = "berserker.session";
     std::ofstream(folder_ / "berserker.session", std::ios::binary | std::ios::trunc)
@@ -168,6 +167,79 @@ TEST_F(VerifyTest, ARecordLargerThanItsLimitIsRefusedUnread) {
     EXPECT_NE(outcome.errors.find("the file is larger than 1 MiB, the most it may hold"),
               std::string::npos)
         << outcome.errors;
+}
+
+// A session's bytes with its start data replaced by `start`.
+std::vector<uint8_t> withStartData(const std::vector<uint8_t>& session,
+                                   const std::vector<uint8_t>& start) {
+    const uint32_t length =
+        session[2] | session[3] << 8 | session[4] << 16 | static_cast<uint32_t>(session[5]) << 24;
+    std::vector<uint8_t> bytes(session.begin(), session.begin() + 2);
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<uint8_t>(start.size() >> shift));
+    }
+    bytes.insert(bytes.end(), start.begin(), start.end());
+    bytes.insert(bytes.end(), session.begin() + 6 + length, session.end());
+    return bytes;
+}
+
+// What a record claims beside the recording is checked too: an edit of any of it fails with
+// status 1, named on standard error. The output says how many continues the run has.
+TEST_F(VerifyTest, ARecordWhoseClaimsWereEditedFails) {
+    const Outcome good = verify(SESSIONS / "speedster.record.json");
+    EXPECT_EQ(good.status, 0) << good.errors;
+    EXPECT_NE(good.output.find("\ncontinues 0\n"), std::string::npos) << good.output;
+
+    const RunRecord shipped = copy("speedster");
+    const std::filesystem::path session = folder_ / "speedster.session";
+    const std::optional<std::vector<uint8_t>> bytes = readFileSimple(session.string());
+    ASSERT_TRUE(bytes);
+    // The class and the speed 0.5 (a float's bits) as a game at half speed records them.
+    const std::vector<uint8_t> halfSpeed = {4, 0, 0, 0, 0x00, 0x00, 0x00, 0x3f};
+    const struct {
+        const char* what;
+        std::function<void(RunRecord&)> edit;
+        std::vector<uint8_t> start;
+    } cases[] = {
+        {"a speed raised", [](RunRecord& r) { r.speed = 2.0; }, {}},
+        {"a slowed run claimed at full speed", [](RunRecord&) {}, halfSpeed},
+        {"a dungeon digest changed",
+         [](RunRecord& r) { r.dungeonDigest = "0123456789abcdef"; },
+         {}},
+        {"a recording named by a path",
+         [](RunRecord& r) { r.recording = "../speedster.session"; },
+         {}},
+        {"a recording name cut by a NUL",
+         [](RunRecord& r) { r.recording = std::string("speedster.session\0.txt", 21); },
+         {}},
+        {"a continue where no room was entered",
+         [](RunRecord& r) {
+             r.continues.push_back({r.rooms[1].step + 1, 100});
+         },
+         {}},
+    };
+    for (const auto& edit : cases) {
+        SCOPED_TRACE(edit.what);
+        RunRecord record = shipped;
+        edit.edit(record);
+        const std::vector<uint8_t> recording =
+            edit.start.empty() ? *bytes : withStartData(*bytes, edit.start);
+        ASSERT_TRUE(writeFileSimple(session.string(), recording.data(), recording.size()));
+        const Outcome outcome = verify(write(record, "speedster"));
+        EXPECT_EQ(outcome.status, 1) << outcome.output << outcome.errors;
+        EXPECT_NE(outcome.errors.find("Error: "), std::string::npos) << outcome.errors;
+    }
+
+    // A continue at a room entry is shown with the steps it gave up, which the time counts.
+    RunRecord continued = shipped;
+    continued.continues.push_back({continued.rooms[2].step, 600});
+    ASSERT_TRUE(writeFileSimple(session.string(), bytes->data(), bytes->size()));
+    const Outcome outcome = verify(write(continued, "speedster"));
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.output.find("\ncontinues 1\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("time " + RunRecord::formatTime(shipped.steps + 600)),
+              std::string::npos)
+        << outcome.output;
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "tools/replay/HeadlessGame.h"
 
 std::optional<int32_t> SessionReplay::recordedClass(const InputSession& session) {
-    if (session.replayStartData.size() != sizeof(int32_t)) {
+    // The class, perhaps followed by the speed (GameplaySimulation::startData).
+    if (session.replayStartData.size() != sizeof(int32_t) &&
+        session.replayStartData.size() != 2 * sizeof(int32_t)) {
         return std::nullopt;
     }
     const uint8_t* bytes = session.replayStartData.data();

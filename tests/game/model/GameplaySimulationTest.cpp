@@ -110,8 +110,10 @@ TEST_F(GameplaySimulationTest, RecordedSessionPlaysBackToTheSameStates) {
 
         auto session = InputSession::loadData(recording.data(), recording.size());
         ASSERT_NE(session, nullptr);
-        ASSERT_EQ(session->replayStartData.size(), 4u);
+        // The class, then the speed the game was played at.
+        ASSERT_EQ(session->replayStartData.size(), 8u);
         EXPECT_EQ(session->replayStartData[0], static_cast<uint8_t>(playerClass));
+        EXPECT_EQ(GameplaySimulation::recordedSpeed(*session), 1.0f);
         EXPECT_EQ(session->events.size(), script.size());
 
         GameplaySimulation::Setup replay = setup(playerClass);

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "GameProcess.h"
+#include "RequireGL.h"
+#include "game/runs/RunArchive.h"
+#include "game/runs/RunRecord.h"
+#include "game/runs/RunRecorder.h"
 
 namespace {
 
@@ -57,7 +64,7 @@ TEST(ContinueEndToEndTest, AGameKilledInItsSecondRoomContinuesThere) {
     }
     ASSERT_TRUE(entered) << "the guard corridor was never entered\n" << game.errors();
     game.killGame();
-    ASSERT_TRUE(std::filesystem::exists(game.home() / ".local/share/driftmoor/continue.json"));
+    ASSERT_TRUE(RunRecorder::canContinue(RunArchive(game.home() / ".local/share/driftmoor")));
 
     // Started again, the menu's first item continues the game in the corridor.
     ASSERT_TRUE(game.start({"-debug"}));
@@ -109,6 +116,55 @@ TEST(ContinueEndToEndTest, AGameKilledInItsSecondRoomContinuesThere) {
         c = static_cast<char>(std::tolower(c));
     }
     EXPECT_NE(text.str().find("state_hash " + hash), std::string::npos) << text.str();
+}
+
+// Closing the window, SIGTERM and SIGHUP end a game as "End game" does: its record tells how far
+// it went, and the old runs are pruned.
+TEST(ContinueEndToEndTest, AGameEndedByTheWindowOrASignalIsKeptAsEndGameKeepsIt) {
+    REQUIRE_OR_SKIP(GameProcess::unavailableReason());
+    for (const int ending : {SIGTERM, SIGHUP, 0}) {
+        SCOPED_TRACE(ending);
+        GameProcess game;
+        const std::filesystem::path runs = game.home() / ".local/share/driftmoor/runs";
+        std::filesystem::create_directories(runs);
+        // Older runs than the archive keeps.
+        for (int run = 0; run < 25; run++) {
+            char id[32];
+            std::snprintf(id, sizeof id, "20200101-0000%02d", run);
+            std::ofstream(runs / (std::string(id) + ".json")) << "{}";
+        }
+        ASSERT_TRUE(game.start({}));
+        ASSERT_TRUE(game.waitForWindow(30.0)) << game.errors();
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeMenu));
+        ASSERT_TRUE(game.pressKeys({"Return", "Return", "Return"}));
+        ASSERT_TRUE(game.waitForPicture(60.0, looksLikeGame)) << game.errors();
+        sleep(2);
+        if (ending == 0) {
+            ASSERT_TRUE(game.requestClose());
+        } else {
+            ASSERT_TRUE(game.sendSignal(ending));
+        }
+        game.waitForExit(60.0);
+        size_t files = 0;
+        std::optional<RunRecord> record;
+        for (const auto& entry : std::filesystem::directory_iterator(runs)) {
+            files++;
+            if (entry.path().extension() == ".json" && entry.path().stem().string() >= "2027") {
+                std::ifstream file(entry.path());
+                std::stringstream text;
+                text << file.rdbuf();
+                record = RunRecord::fromJSON(text.str());
+            }
+        }
+        ASSERT_TRUE(record) << game.errors();
+        // Two seconds of play, not the step the game was saved at.
+        EXPECT_GT(record->steps, 60u);
+        EXPECT_EQ(record->outcome, "ended");
+        // The 19 latest older runs, and this one with its recording and its save; its lock is
+        // gone with it.
+        EXPECT_EQ(files, (RunArchive::KEPT_RUNS - 1) + 3u);
+        EXPECT_FALSE(std::filesystem::exists(runs / (record->recording.substr(0, 15) + ".lock")));
+    }
 }
 
 }  // namespace

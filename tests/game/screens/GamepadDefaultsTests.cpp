@@ -16,6 +16,7 @@
 #include "game/model/PlayerModel.h"
 #include "game/runs/RunArchive.h"
 #include "game/screens/GameplayState.h"
+#include "game/screens/InstructionsState.h"
 #include "game/screens/SplashScreenState.h"
 #include "shell/Gamepad.h"
 #include "shell/Shell.h"
@@ -105,8 +106,12 @@ TEST_F(GamepadDefaultsTest, EveryCommonPadMovesAttacksPausesAndDrivesTheMenuUnbo
         ASSERT_NE(deviceOf(pad), nullptr);
 
         // The splash menu: down moves the selection, the south button chooses. The game of the
-        // pad before is saved; without its "Continue" the menu is the same for every pad.
-        std::filesystem::remove(RunArchive::forThisUser().savePath());
+        // pad before is saved once it ends; without its "Continue" the menu is the same for
+        // every pad.
+        show(InstructionsState::create(session.get()), {"back"});
+        for (const std::string& save : RunArchive::forThisUser().savesToContinue()) {
+            std::filesystem::remove(save);
+        }
         auto* splash = show(SplashScreenState::create(session.get()), {"instructions"});
         pushDown(device, pad, true);
         EXPECT_TRUE(pollGamepadsUntil([&] { return splash->selectedIndex == 1; }));

@@ -207,6 +207,75 @@ TEST_F(GameplayStateTest, MissingStartRoomShowsAMessageAndAnyKeyGoesBack) {
     session_->resourceManager->releaseResource("dungeon", GameplayState::DUNGEON_NAME);
 }
 
+// A save edited to put what the dungeon check refuses into the game (a player far outside the
+// map, more enemies than a room holds) is refused in words in the window, kept aside, and no game
+// starts in its place.
+TEST_F(GameplayStateTest, AnEditedSaveIsRefusedOnScreenAndKeptAside) {
+    const RunArchive archive = RunArchive::forThisUser();
+    startGame();
+    manager_->setScreen(&splash_);
+    // Each game on a screen of its own, all kept until the end.
+    std::vector<std::unique_ptr<GameplayState>> games;
+    auto play = [&](bool continuing) {
+        games.push_back(GameplayState::create(session_.get()));
+        manager_->addScreen(games.back().get());
+        manager_->addTransition(games.back().get(), &splash_, "game_over");
+        manager_->setScreen(games.back().get(), GameStart{continuing, nullptr});
+        return games.back().get();
+    };
+    for (const char* edit : {"position", "enemies"}) {
+        SCOPED_TRACE(edit);
+        // A new game is saved as it starts.
+        ASSERT_NE(play(false)->simulation(), nullptr);
+        manager_->setScreen(&splash_);
+        const std::vector<std::string> saves = archive.savesToContinue();
+        ASSERT_EQ(saves.size(), 1u);
+        std::optional<std::vector<uint8_t>> bytes = readFileSimple(saves[0]);
+        ASSERT_TRUE(bytes);
+        std::string text(bytes->begin(), bytes->end());
+        if (std::string(edit) == "position") {
+            const size_t at = text.find("\"position\":[");
+            ASSERT_NE(at, std::string::npos);
+            text.insert(at + 12, "1000");
+        } else {
+            // The first enemy of the room, two hundred times more.
+            const size_t at = text.find("{\"type\":2,");
+            ASSERT_NE(at, std::string::npos);
+            size_t end = at;
+            for (int depth = 0; end < text.size(); end++) {
+                depth += text[end] == '{' ? 1 : text[end] == '}' ? -1 : 0;
+                if (depth == 0) {
+                    break;
+                }
+            }
+            const std::string enemy = text.substr(at, end + 1 - at);
+            for (int copy = 0; copy < 200; copy++) {
+                text.insert(at, enemy + ",");
+            }
+        }
+        ASSERT_EQ(replaceFileContents(saves[0], text), 0);
+
+        testing::internal::CaptureStderr();
+        GameplayState* continued = play(true);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(continued->simulation(), nullptr);
+        EXPECT_NE(errors.find("Error: Couldn't continue the saved game: room \""),
+                  std::string::npos)
+            << errors;
+        surface_->resize(640, 360);
+        EXPECT_TRUE(draw());
+        EXPECT_FALSE(surface_->isBlank());  // the message
+        // Kept whole beside, and not offered again.
+        EXPECT_EQ(readFileSimple(saves[0] + ".bad"),
+                  std::vector<uint8_t>(text.begin(), text.end()));
+        EXPECT_TRUE(archive.savesToContinue().empty());
+        key(4);
+        EXPECT_EQ(manager_->currentScreen(), &splash_);
+        std::filesystem::remove(saves[0] + ".bad");
+    }
+    manager_->setScreen(&splash_);
+}
+
 // The game's content with each broken dungeon in place of its own: the screen shows the check's
 // first line and starts no game, and any key goes back to the menu.
 TEST_F(GameplayStateTest, ABrokenDungeonShowsItsFirstProblemAndStartsNoGame) {

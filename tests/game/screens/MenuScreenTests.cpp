@@ -9,12 +9,16 @@
 
 #include "ScreenTestFixture.h"
 #include "audio/AudioManager.h"
+#include "framework/IOUtilities.h"
+#include "game/runs/GameSave.h"
+#include "game/runs/RunArchive.h"
 #include "game/screens/ChooseClassState.h"
 #include "game/screens/InstructionsState.h"
 #include "game/screens/PreferencesState.h"
 #include "game/screens/SplashScreenState.h"
 #include "game/screens/WinGameState.h"
 #include "input/InputSession.h"
+#include "serialization/JSONMembers.h"
 
 namespace {
 
@@ -133,6 +137,50 @@ TEST_F(MenuTest, SplashQuitAsksThenEndsTheProgramCleanly) {
     pressKey(KEY_DOWN_ARROW);
     draw();
     EXPECT_GT(asking, countInLine(-0.8125f, 0.125f, ORANGE_PIXEL) * 2);
+}
+
+// With a saved game, "Continue" says what it continues, and "Start game" asks before it
+// replaces it.
+TEST_F(MenuTest, StartGameAsksBeforeItReplacesTheSavedGame) {
+    const RunArchive archive = RunArchive::forThisUser();
+    ASSERT_EQ(archive.prepare(), 0);
+    GameSave save;
+    save.gameVersion = "test";
+    save.runID = "20270101-000000";
+    save.record.playerClass = 1;
+    save.record.recording = save.runID + ".session";
+    save.record.rooms = {{"entry_hall", 0}, {"guard_corridor", 7500}};
+    save.record.steps = 7500;
+    save.step = 7500;
+    save.game = JSONNode(JSON_TYPE_OBJECT);
+    JSONMembers::add(save.game, "current_room", JSONNode::makeString("guard_corridor"));
+    ASSERT_EQ(replaceFileContents(archive.savePath(save.runID), save.toJSON()), 0);
+
+    auto* splash = show(SplashScreenState::create(session.get()), {"start_game", "continue_game"});
+    EXPECT_EQ(splash->labelOf(0), "Continue Ranger in Guard corridor, 1:02.50");
+    splash->selectedIndex = 1;
+    EXPECT_EQ(splash->labelOf(1), "Start game");
+    pressKey(KEY_RETURN);
+    EXPECT_EQ(transitionTaken(), "");
+    EXPECT_EQ(splash->labelOf(1), "Replace the saved Ranger game in Guard corridor? Press again");
+    pressKey(KEY_RETURN);
+    EXPECT_EQ(transitionTaken(), "start_game");
+    std::filesystem::remove(archive.savePath(save.runID));
+}
+
+// Damaged best times are said on the menu, and kept beside before any run replaces them.
+TEST_F(MenuTest, DamagedBestTimesAreSaidOnTheMenu) {
+    const RunArchive archive = RunArchive::forThisUser();
+    ASSERT_EQ(archive.prepare(), 0);
+    ASSERT_EQ(replaceFileContents(archive.recordsPath(), "{\"format_version\": 1, \"cla"), 0);
+    show(SplashScreenState::create(session.get()), {});
+    ASSERT_EQ(session->notices.size(), 1u);
+    EXPECT_NE(session->notices[0].find(archive.recordsPath() + ".bad"), std::string::npos)
+        << session->notices[0];
+    EXPECT_EQ(readFileSimple(archive.recordsPath() + ".bad"),
+              readFileSimple(archive.recordsPath()));
+    std::filesystem::remove(archive.recordsPath());
+    std::filesystem::remove(archive.recordsPath() + ".bad");
 }
 
 // The start-up's notices (a cut settings file gives one of three parts, one line each) are drawn
