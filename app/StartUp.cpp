@@ -250,6 +250,7 @@ void StartUp::init(int, char**) {
         {chooseClass, instructions, "instructions"},
         {instructions, splash, "back"},
         {instructions, gameplay, "start_game"},
+        {instructions, chooseClass, "choose_class"},
         {gameplay, splash, "game_over"},
         {gameplay, win, "win"},
         {preferences, configureControls, "configure_controls"},

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/StringUtilities.h"
 #include "game/model/DungeonFormat.h"
 #include "game/model/DungeonTileColorMap.h"
 #include "game/model/EnemyCatalog.h"
@@ -25,7 +26,8 @@ constexpr EnumerationPair kObjectTypes[] = {{"heal_powerup", ROOM_OBJECT_HEAL_PO
                                             {"door", ROOM_OBJECT_DOOR},
                                             {"key", ROOM_OBJECT_KEY},
                                             {"rank_up_powerup", ROOM_OBJECT_RANK_UP_POWERUP},
-                                            {"staircase", ROOM_OBJECT_STAIRCASE}};
+                                            {"staircase", ROOM_OBJECT_STAIRCASE},
+                                            {"sign", ROOM_OBJECT_SIGN}};
 constexpr EnumerationPair kStaircaseDirections[] = {{"UP", 0}, {"DOWN", 1}};
 
 // Key ids are signed 16-bit numbers in files and travel in an inventory item's unsigned value.
@@ -84,8 +86,21 @@ EnemySpawn readEnemy(DeserializationContext& context, const std::string& field,
     return enemy;
 }
 
+// A sign's text as the game keeps it: at most RoomSign::MAX_TEXT bytes, control bytes escaped.
+std::string signText(const char* text, const std::string& field,
+                     std::vector<std::string>& adjusted) {
+    std::string kept = text == nullptr ? std::string() : std::string(text);
+    if (kept.size() > RoomSign::MAX_TEXT) {
+        adjusted.push_back(field + ".text is " + std::to_string(kept.size()) +
+                           " bytes long; the first " + std::to_string(RoomSign::MAX_TEXT) +
+                           " count");
+        kept.resize(RoomSign::MAX_TEXT);
+    }
+    return escapeControlBytes(kept);
+}
+
 RoomObjectSpawn readObject(DeserializationContext& context, const std::string& field,
-                           std::vector<std::string>& adjusted) {
+                           std::vector<std::string>& adjusted, std::vector<RoomSign>& signs) {
     RoomObjectSpawn object;
     context.beginStructure(nullptr);
     object.type = context.readEnumeration("type", kObjectTypes);
@@ -110,6 +125,13 @@ RoomObjectSpawn readObject(DeserializationContext& context, const std::string& f
                 object.down = context.readEnumeration("direction", kStaircaseDirections) != 0;
                 object.position = readPosition(context, "position");
                 break;
+            case ROOM_OBJECT_SIGN: {
+                RoomSign sign;
+                sign.position = readPosition(context, "position");
+                sign.text = signText(context.readString("text"), field, adjusted);
+                signs.push_back(std::move(sign));
+                break;
+            }
             default:
                 break;
         }
@@ -212,13 +234,24 @@ bool DungeonRoomModel::loadSerializedData(DeserializationContext& context) {
     context.endArray();
 
     std::vector<RoomObjectSpawn> objectList;
+    std::vector<RoomSign> signList;
     size_t objectTotal = context.beginArray("objects");
     for (size_t index = 0; index < objectTotal && context.status == SERIALIZATION_ERROR_OK;
          index++) {
-        objectList.push_back(
-            readObject(context, "objects[" + std::to_string(index) + "]", adjusted));
+        RoomObjectSpawn object =
+            readObject(context, "objects[" + std::to_string(index) + "]", adjusted, signList);
+        // Signs are the view's: the game's objects are the rest.
+        if (object.type != ROOM_OBJECT_SIGN) {
+            objectList.push_back(object);
+        }
     }
     context.endArray();
+    if (signList.size() > RoomSign::MAX_PER_ROOM) {
+        adjusted.push_back("the room has " + std::to_string(signList.size()) +
+                           " signs; the first " + std::to_string(RoomSign::MAX_PER_ROOM) +
+                           " count");
+        signList.resize(RoomSign::MAX_PER_ROOM);
+    }
 
     std::vector<RoomExitSpawn> exitList;
     size_t exitTotal = context.beginDictionary("exits");
@@ -247,6 +280,7 @@ bool DungeonRoomModel::loadSerializedData(DeserializationContext& context) {
     canvas = canvasName;
     enemies = std::move(enemyList);
     objects = std::move(objectList);
+    signs = std::move(signList);
     exits = std::move(exitList);
     adjustedValues = std::move(adjusted);
     return true;
@@ -269,6 +303,13 @@ void DungeonRoomModel::serialize(SerializationContext& context) const {
     context.beginArray("objects");
     for (const RoomObjectSpawn& object : objects) {
         writeObject(context, object);
+    }
+    for (const RoomSign& sign : signs) {
+        context.beginStructure(nullptr);
+        context.writeEnumeration("type", ROOM_OBJECT_SIGN, kObjectTypes);
+        writePosition(context, "position", sign.position);
+        context.writeString("text", sign.text.c_str());
+        context.endStructure();
     }
     context.endArray();
     context.beginDictionary("exits");

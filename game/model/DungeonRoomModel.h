@@ -24,6 +24,8 @@ enum RoomObjectType : int32_t {
     ROOM_OBJECT_KEY = 2,
     ROOM_OBJECT_RANK_UP_POWERUP = 3,
     ROOM_OBJECT_STAIRCASE = 4,
+    // Read into DungeonRoomModel::signs, never among its objects.
+    ROOM_OBJECT_SIGN = 5,
 };
 
 // An enemy as the room file places it.
@@ -52,6 +54,19 @@ struct RoomObjectSpawn {
     bool down = false;
 };
 
+// A plaque on a floor tile whose text the view shows while the player stands near it. Signs
+// are read and drawn by the view alone: they are no game object and change nothing in the game.
+// The text names actions in braces, "{attack}", for the player's own bindings of them
+// (SignText). In the file a sign is an entry of "objects" of type "sign", with "position" and
+// "text"; the text is outside data, kept to MAX_TEXT bytes with its control bytes escaped.
+struct RoomSign {
+    static constexpr size_t MAX_TEXT = 240;
+    static constexpr size_t MAX_PER_ROOM = 16;
+
+    Vector2f position;
+    std::string text;
+};
+
 // A named exit area of a room.
 struct RoomExitSpawn {
     Atom name;
@@ -62,8 +77,8 @@ struct RoomExitSpawn {
 // game state needs to build the live room.
 //
 // The document is one structure: "format_version" (5), "name", "tile_map" ("file", "color_map",
-// "canvas"), "enemies" and "objects" (arrays) and "exits" (a dictionary from exit name to
-// {"bounds"}). The tiles are not part of it.
+// "canvas"), "enemies" and "objects" (arrays; the signs are among the objects) and "exits" (a
+// dictionary from exit name to {"bounds"}). The tiles are not part of it.
 class DungeonRoomModel : public BurlObject {
   public:
     static constexpr uint16_t FORMAT_VERSION = 5;
@@ -85,6 +100,7 @@ class DungeonRoomModel : public BurlObject {
     std::vector<EnemySpawn> enemies;
     std::vector<RoomObjectSpawn> objects;
     std::vector<RoomExitSpawn> exits;
+    std::vector<RoomSign> signs;
     // Values of the file beyond their range that the game adjusts, one line each ("enemies[2].rank
     // is 7; it counts as 2"), from loadSerializedData.
     std::vector<std::string> adjustedValues;

@@ -20,13 +20,16 @@ struct ClassItem {
     const char* description;
     float descriptionY;
 };
-// In the order of the player classes.
+// In the order of the player classes. The reach is the first rank's, from the player's centre:
+// the sword's arc, the arrow's flight standing still, the dash's run.
 constexpr ClassItem CLASSES[CLASS_COUNT] = {
-    {"Berserker", 0.75f, "Simple melee attack, easy to play", 0.65625f},
-    {"Ranger", 0.5f, "Shoot from a distance, lock with special action", 0.40625f},
-    {"Spy", 0.25f, "Stealth for extra damage with a sneak attack", 0.15625f},
-    {"Duelist", 0.0f, "Block to absorb damage and counterattack", -0.09375f},
-    {"Speedster", -0.25f, "Dash into enemies to attack them", -0.34375f},
+    {"Berserker", 0.75f, "Simple melee attack, easy to play; reach 2.25 tiles", 0.65625f},
+    {"Ranger", 0.5f, "Shoot from a distance, lock with special action; arrows fly 7 tiles",
+     0.40625f},
+    {"Spy", 0.25f, "Stealth for extra damage with a sneak attack; reach 1.75 tiles", 0.15625f},
+    {"Duelist", 0.0f, "Block to absorb damage and counterattack; reach 2 tiles", -0.09375f},
+    {"Speedster", -0.25f, "Dash into enemies to attack them; a dash covers about 5 tiles",
+     -0.34375f},
 };
 constexpr float NAME_SIZE = 0.09375f;
 constexpr float DESCRIPTION_SIZE = 0.046875f;

@@ -80,6 +80,7 @@ bool GameplayInput::ignoreMouse(Atom, void*) {
 
 bool GameplayInput::keyDown(Atom, void* eventData) {
     const KeyEventData& key = *static_cast<const KeyEventData*>(eventData);
+    signBindings_.padUsedLast = false;
     if (simulation_ == nullptr) {
         return leaveIfEnded_();
     }
@@ -129,6 +130,7 @@ bool GameplayInput::keyModifiersChanged(Atom, void* eventData) {
 
 bool GameplayInput::gamepadButtonDown(Atom, void* eventData) {
     const GamepadButtonEventData& button = *static_cast<const GamepadButtonEventData*>(eventData);
+    signBindings_ = {true, button.device->vendorID, button.device->productID};
     const bool handled = controller_.gamepadButtonDown(button.device->vendorID,
                                                        button.device->productID, button.buttonID);
     leaveIfEnded_();
@@ -143,6 +145,9 @@ bool GameplayInput::gamepadButtonUp(Atom, void* eventData) {
 
 bool GameplayInput::gamepadAxisMoved(Atom, void* eventData) {
     const GamepadAxisEventData& axis = *static_cast<const GamepadAxisEventData*>(eventData);
+    if (axis.value >= 0.5f || axis.value <= -0.5f) {
+        signBindings_ = {true, axis.device->vendorID, axis.device->productID};
+    }
     const bool handled = controller_.gamepadAxisMoved(axis.device->vendorID, axis.device->productID,
                                                       axis.axisID, axis.value, axis.lastValue);
     leaveIfEnded_();

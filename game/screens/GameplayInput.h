@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "framework/Atom.h"
+#include "game/screens/SignBindings.h"
 
 class EventDispatcher;
 class GameplaySimulation;
@@ -27,6 +28,9 @@ class GameplayInput {
     void listen(EventDispatcher& dispatcher, bool listening);
     // The game the presses go to; null when there is none.
     void setSimulation(GameplaySimulation* simulation) { simulation_ = simulation; }
+    // The keyboard or the pad, whichever was used last (a key, a button, a stick past half way):
+    // the bindings signs name.
+    const SignBindings& signBindings() const { return signBindings_; }
 
   private:
     bool mouseDown(Atom eventID, void* eventData);
@@ -46,4 +50,5 @@ class GameplayInput {
     std::function<bool()> leaveIfEnded_;
     std::function<void()> woken_;
     GameplaySimulation* simulation_ = nullptr;
+    SignBindings signBindings_;
 };

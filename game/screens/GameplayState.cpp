@@ -237,6 +237,9 @@ void GameplayState::createView() {
     GameStateModel* model = simulation_->gameStateModel();
     view_ = GameplayStateView::create(model, GameplayCamera::create(model->player),
                                       session_->resourceManager.get());
+    view_->bindingName = [this](std::string_view action) {
+        return input_.signBindings().nameOf(*session_->inputMap, action);
+    };
 }
 
 void GameplayState::runLoopStep(void* context) {

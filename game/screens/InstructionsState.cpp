@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr float LINE_SIZE = 0.0625f;
-constexpr float FIRST_LINE_Y = 0.34375f;
-constexpr float LINE_STEP = 0.125f;
+constexpr float LINE_SIZE = 0.05f;
+constexpr float FIRST_LINE_Y = 0.5f;
+constexpr float LINE_STEP = 0.08f;
 
 // The moves in the order players name their keys (W, A, S, D), with the arrow key of each.
 struct Direction {
@@ -119,20 +119,39 @@ InstructionsState::InstructionsState(GameSession* session) : MenuScreenState(ses
 
 std::vector<InstructionsState::Line> InstructionsState::lines() const {
     const InputMap& map = *session->inputMap;
+    // Escape pauses whatever is bound.
+    Line pause = actionLine(map, "pause", "Pause");
+    pause.text = pause.color.g == MenuText::WHITE.g
+                     ? pause.text + " or Escape"
+                     : std::string("Pause with Escape (no key bound to pause)");
     return {
         moveLine(map),
         actionLine(map, "attack", "Attack"),
         actionLine(map, "special", "Use special ability"),
-        {"(spy, ranger, and duelist only)", MenuText::WHITE},
-        actionLine(map, "pause", "Pause"),
-        {"Pick up gems to open doors", MenuText::WHITE},
-        {"Pick up apples to heal yourself", MenuText::WHITE},
+        {"Ranger: lock the aim and strafe. Spy: sneak in stealth, then stab hard", MenuText::WHITE},
+        {"Duelist: block blows from the front, then riposte", MenuText::WHITE},
+        pause,
+        {"Enemies walk their rounds until they see you ahead of them, then chase", MenuText::WHITE},
+        {"Walls and doors hide you; lost, they search where you were, then go back",
+         MenuText::WHITE},
+        {"Some enemies carry a key: defeat them to take it", MenuText::WHITE},
+        {"A key opens the crystal door of its colour", MenuText::WHITE},
+        {"A rank-up gem raises your rank: more health and stronger blows", MenuText::WHITE},
+        {"Apples heal you; the bigger the apple, the more", MenuText::WHITE},
+        {"Continue on the title screen goes back to a game you left", MenuText::WHITE},
         {"Get to the end of the dungeon to win", MenuText::WHITE},
     };
 }
 
 void InstructionsState::selectItem(int32_t index) {
     bool beforeGame = session->launch.instructionsBeforeGame;
+    // On the way into a game, Escape goes back to the class choice: the page shows again next
+    // time.
+    if (index == -1 && beforeGame) {
+        AudioManager::play("menu_back");
+        transition("choose_class");
+        return;
+    }
     if (index == 0 || (index == -1 && !beforeGame)) {
         if (!beforeGame) {
             AudioManager::play("menu_back");

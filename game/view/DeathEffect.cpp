@@ -13,8 +13,8 @@ constexpr const char* TEXTURE_NAME = "textures/cloud.json";
 
 }  // namespace
 
-DeathEffect::DeathEffect(ResourceManager* resourceManager, Vector2f position)
-    : VisualEffect(DURATION, 1), resourceManager(resourceManager), position(position) {
+DeathEffect::DeathEffect(ResourceManager* resourceManager, Vector2f position, float size)
+    : VisualEffect(DURATION, 1), resourceManager(resourceManager), position(position), size(size) {
     texture = resourceManager->referenceResource<GLTexture>("texture", TEXTURE_NAME);
     const TexturedVertex vertices[4] = {
         {-0.5f, -0.5f, 0.0f, 0.0f},
@@ -39,7 +39,7 @@ void DeathEffect::draw(double interval, const Matrix& viewMatrix) {
         return;
     }
     float threshold = std::pow(p, 1.5f);
-    float scale = 1.0f + 2.0f * threshold;
+    float scale = size * (1.0f + 2.0f * threshold);
     Matrix matrix = viewMatrix.translated(position.x, position.y, 0.0f)
                         .rotated(0.0f, 0.0f, 1.0f, p * 0.5f)
                         .scaled(scale, scale, 1.0f);

@@ -1,10 +1,14 @@
 #include "game/view/GameplayStateView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/Ranrot.h"
+#include "framework/ResourceManager.h"
 #include "game/model/DungeonDoorModel.h"
 #include "game/model/DungeonKeyModel.h"
+#include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
@@ -12,6 +16,8 @@
 #include "game/model/PlayerModel.h"
 #include "game/model/ProjectileModel.h"
 #include "game/model/RankUpPowerupModel.h"
+#include "game/model/RoomExitModel.h"
+#include "game/model/SignText.h"
 #include "game/model/StaircaseModel.h"
 #include "game/model/SwordSwingModel.h"
 #include "game/view/DamageNumberEffect.h"
@@ -30,6 +36,7 @@
 #include "game/view/SparkleEffect.h"
 #include "game/view/StaircaseView.h"
 #include "game/view/SwordSwingView.h"
+#include "game/view/WorldRects.h"
 
 namespace {
 
@@ -64,6 +71,7 @@ GameplayStateView::GameplayStateView(GameStateModel* gameStateModel,
         }
     }
     statusBar = std::make_unique<StatusBar>(gameStateModel, resourceManager);
+    signs = std::make_unique<RoomSigns>(roomSigns());
     const float corners[8] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
     const uint8_t indexes[4] = {0, 1, 2, 3};
     fadeVertexBuffer = GLBufferObject(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
@@ -212,6 +220,13 @@ bool GameplayStateView::objectAdded(Atom, void* eventData) {
 
 bool GameplayStateView::objectRemoved(Atom, void* eventData) {
     auto* object = static_cast<GameObjectModel*>(eventData);
+    // A shot that ends its flight, in a wall, on a creature or at the end of its range, leaves a
+    // small puff there.
+    if (object->type == GAME_OBJECT_TYPE_PROJECTILE) {
+        insertView(DeathEffect::create(resourceManager,
+                                       static_cast<const ProjectileModel*>(object)->position,
+                                       DeathEffect::SHOT_SIZE));
+    }
     auto found = std::find_if(
         views.begin(), views.end(),
         [object](const std::unique_ptr<GameObjectView>& view) { return view->model == object; });
@@ -363,14 +378,98 @@ void GameplayStateView::draw(double interval) {
     } else {
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    signs->draw(viewMatrix);
+    drawClosedWayBack(viewMatrix);
     for (const std::unique_ptr<GameObjectView>& view : views) {
         view->draw(interval, viewMatrix);
     }
     statusBar->draw(time, aspect);
+    if (const RoomSign* sign = readSign()) {
+        statusBar->drawSign(SignText::fill(sign->text,
+                                           [this](std::string_view action) {
+                                               return bindingName ? bindingName(action)
+                                                                  : std::string(action);
+                                           }),
+                            aspect);
+    }
     if (fading) {
         drawFade(aspect);
     }
     statusBar->drawDeathLine(time, aspect);
+}
+
+std::vector<RoomSign> GameplayStateView::roomSigns() const {
+    const DungeonModel* dungeon = gameStateModel->dungeon;
+    const size_t index = gameStateModel->currentRoomIndex;
+    if (roomState == nullptr || dungeon == nullptr || resourceManager == nullptr ||
+        index >= dungeon->roomFiles.size()) {
+        return {};
+    }
+    const std::string& file = dungeon->roomFiles[index];
+    const auto* room = resourceManager->referenceResource<DungeonRoomModel>("dungeonRoom", file);
+    if (room == nullptr) {
+        return {};
+    }
+    std::vector<RoomSign> found =
+        room->name == roomState->name ? room->signs : std::vector<RoomSign>();
+    resourceManager->releaseResource("dungeonRoom", file);
+    return found;
+}
+
+const PlayerModel* GameplayStateView::playerInRoom() const {
+    const GameObjectModel* player = gameStateModel->player;
+    if (player == nullptr || roomState == nullptr) {
+        return nullptr;
+    }
+    // The game's pointer is compared, never followed, until the room is known to hold it.
+    for (const std::unique_ptr<GameObjectModel>& object : roomState->objects) {
+        if (object.get() == player) {
+            return gameStateModel->player;
+        }
+    }
+    return nullptr;
+}
+
+void GameplayStateView::drawClosedWayBack(const Matrix& viewMatrix) const {
+    const PlayerModel* player = playerInRoom();
+    if (player == nullptr || !player->arrivalExit) {
+        return;
+    }
+    // A slow glow, by view time: it changes nothing in the game.
+    const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(time * 3.0));
+    const auto alpha = static_cast<uint32_t>(CLOSED_EXIT_ALPHA + pulse * CLOSED_EXIT_PULSE);
+    WorldRects rects;
+    for (const std::unique_ptr<GameObjectModel>& object : roomState->objects) {
+        if (object->type != GAME_OBJECT_TYPE_ROOM_EXIT) {
+            continue;
+        }
+        const auto& exit = static_cast<const RoomExitModel&>(*object);
+        if (exit.name != player->arrivalExit) {
+            continue;
+        }
+        const Rect4f& b = exit.bounds;
+        rects.add(b.left, b.bottom, b.right, b.top, CLOSED_EXIT_COLOR | alpha);
+        // Bars across the exit's long side.
+        const bool wide = b.right - b.left > b.top - b.bottom;
+        const float length = wide ? b.right - b.left : b.top - b.bottom;
+        const int bars = std::max(2, static_cast<int>(length * 2.0f));
+        for (int bar = 1; bar < bars; ++bar) {
+            const float at = static_cast<float>(bar) / static_cast<float>(bars);
+            if (wide) {
+                const float x = b.left + at * (b.right - b.left);
+                rects.add(x - 0.04f, b.bottom, x + 0.04f, b.top, CLOSED_EXIT_BAR_COLOR);
+            } else {
+                const float y = b.bottom + at * (b.top - b.bottom);
+                rects.add(b.left, y - 0.04f, b.right, y + 0.04f, CLOSED_EXIT_BAR_COLOR);
+            }
+        }
+    }
+    rects.draw(viewMatrix);
+}
+
+const RoomSign* GameplayStateView::readSign() const {
+    const PlayerModel* player = playerInRoom();
+    return player != nullptr ? signs->signNear(player->position) : nullptr;
 }
 
 void GameplayStateView::drawFade(float aspect) const {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/Atom.h"
@@ -10,11 +13,13 @@
 #include "game/view/GLBufferObject.h"
 #include "game/view/GameObjectView.h"
 #include "game/view/GameplayCamera.h"
+#include "game/view/RoomSigns.h"
 #include "game/view/StatusBar.h"
 
 class DungeonRoomStateModel;
 class GameObjectModel;
 class GameStateModel;
+class PlayerModel;
 class ResourceManager;
 
 // Draws the room the player is in: its tiles, a view for every object in it, the effects of what
@@ -30,6 +35,12 @@ class GameplayStateView : public BurlObject {
     // The seconds between two celebration sparkles (1/180 s as a float).
     static constexpr double SPARKLE_INTERVAL = 0.0055555556900799274;
     static constexpr uint32_t LAST_SPARKLE = 225;
+    // The exit the player arrived by, closed to it until it steps off the landing: a pale glow
+    // (its alpha pulsing between the two figures) crossed by bars.
+    static constexpr uint32_t CLOSED_EXIT_COLOR = 0xB8D8FF00;
+    static constexpr float CLOSED_EXIT_ALPHA = 48.0f;
+    static constexpr float CLOSED_EXIT_PULSE = 40.0f;
+    static constexpr uint32_t CLOSED_EXIT_BAR_COLOR = 0xE8F4FF90;
 
     GameStateModel* gameStateModel;
     std::unique_ptr<GameplayCamera> camera;
@@ -55,6 +66,11 @@ class GameplayStateView : public BurlObject {
     // Health, rank, keys, the special, the room's name and what killed the player, over the
     // room.
     std::unique_ptr<StatusBar> statusBar;
+    // The signs of the room shown, from its room file.
+    std::unique_ptr<RoomSigns> signs;
+    // What a sign names for an action ("Space", "pad button 1"); without it signs show the
+    // action's own name.
+    std::function<std::string(std::string_view)> bindingName;
 
     GameplayStateView(GameStateModel* gameStateModel, std::unique_ptr<GameplayCamera> camera,
                       ResourceManager* resourceManager);
@@ -91,6 +107,14 @@ class GameplayStateView : public BurlObject {
     void unwatchEnemy(GameObjectModel* enemy);
     void addCelebrationSparkles(float aspect);
     void drawFade(float aspect) const;
+    // The signs of the shown room's file; none when it cannot be read.
+    std::vector<RoomSign> roomSigns() const;
+    // The game's player while the shown room holds it, else null.
+    const PlayerModel* playerInRoom() const;
+    // The bar over the exit the player arrived by while it is closed to the player.
+    void drawClosedWayBack(const Matrix& viewMatrix) const;
+    // The sign the player stands near, or null.
+    const RoomSign* readSign() const;
 
     bool objectAdded(Atom eventID, void* eventData);
     bool objectRemoved(Atom eventID, void* eventData);

@@ -416,6 +416,52 @@ void StatusBar::draw(double time, float aspect) {
     flush();
 }
 
+std::vector<std::string> StatusBar::signLines(const std::string& text, float width) const {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const size_t end = space == std::string::npos ? text.size() : space;
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) {
+            continue;
+        }
+        const std::string longer = line.empty() ? word : line + " " + word;
+        const float measured =
+            font_ != nullptr ? font_->measureString(longer) * SIGN_TEXT_SIZE : 0.0f;
+        if (!line.empty() && measured > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void StatusBar::drawSign(const std::string& text, float) {
+    const std::vector<std::string> lines = signLines(text, SIGN_BOX_WIDTH);
+    if (lines.empty()) {
+        return;
+    }
+    const float halfWidth = SIGN_BOX_WIDTH / 2.0f + PADDING;
+    const float top =
+        SIGN_BOX_BOTTOM + static_cast<float>(lines.size()) * SIGN_LINE_GAP + 2.0f * PADDING;
+    const float rim = 0.008f;
+    addRect(-halfWidth - rim, SIGN_BOX_BOTTOM - rim, halfWidth + rim, top + rim, SIGN_RIM_COLOR);
+    addRect(-halfWidth, SIGN_BOX_BOTTOM, halfWidth, top, SIGN_BOX_COLOR);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const float y = top - PADDING - (static_cast<float>(index) + 0.5f) * SIGN_LINE_GAP;
+        addText(lines[index], SIGN_TEXT_SIZE, 0.0f, y, {0.5f, 0.5f}, SIGN_TEXT_COLOR);
+    }
+    flush();
+}
+
 void StatusBar::drawDeathLine(double time, float) {
     if (!dead_) {
         return;

@@ -78,6 +78,19 @@ class StatusBar {
     void draw(double time, float aspect);
     // The death line, meant to be drawn over the fade that follows a death.
     void drawDeathLine(double time, float aspect);
+    // A sign's text in a box across the lower part of the screen, broken into lines of at most
+    // SIGN_BOX_WIDTH.
+    void drawSign(const std::string& text, float aspect);
+    static constexpr float SIGN_BOX_WIDTH = 1.5f;
+    static constexpr float SIGN_TEXT_SIZE = 0.06f;
+    static constexpr float SIGN_LINE_GAP = 0.08f;
+    static constexpr float SIGN_BOX_BOTTOM = -0.78f;
+    static constexpr uint32_t SIGN_BOX_COLOR = 0x1A120CE0;
+    static constexpr uint32_t SIGN_RIM_COLOR = 0xC8A048FF;
+    static constexpr uint32_t SIGN_TEXT_COLOR = 0xF4E8C8FF;
+    // `text` broken at spaces into lines no wider than `width` at the sign's text size; a word
+    // wider than a line stands alone on its own.
+    std::vector<std::string> signLines(const std::string& text, float width) const;
 
     void playerRankedUp(const PlayerModel& player, double time);
     // The room was only restarted, not entered: its name is not shown.

@@ -97,6 +97,21 @@ TEST(RoomFiles, TheShippedDungeonHoldsNoMistake) {
     EXPECT_TRUE(problemsWith("", {}).empty());
 }
 
+// A sign keeps its text as written after the marker, inner spaces and braces included.
+TEST(RoomFiles, ASignKeepsItsTextAfterTheMarker) {
+    std::string text = kGoodRooms.at("hall.room");
+    text.replace(text.find("#............>"), 14, "#.s..........>");
+    text += "sign s   Press {attack}  to strike; {gold} stays  \n";
+    RoomFile room;
+    std::vector<RoomProblem> problems;
+    // An unknown name in braces is refused: this one names an action.
+    text.replace(text.find("{gold}"), 6, "{special}");
+    ASSERT_TRUE(RoomFile::parse("hall.room", text, room, problems));
+    ASSERT_EQ(room.signs.size(), 1u);
+    EXPECT_EQ(room.signs[0].marker, 's');
+    EXPECT_EQ(room.signs[0].text, "Press {attack}  to strike; {special} stays");
+}
+
 TEST(RoomFiles, EachMistakeIsOneLineNamingItsFileAndLine) {
     struct Case {
         const char* what;
@@ -149,6 +164,23 @@ TEST(RoomFiles, EachMistakeIsOneLineNamingItsFileAndLine) {
          "vault.room",
          {{9, "exut ^ vault_end end"}},
          "vault.room:9: unknown line \"exut\""},
+
+        {"a sign without a text",
+         "hall.room",
+         {{1, "sign s"}},
+         "hall.room:1: a sign line needs: sign MARKER TEXT"},
+        {"a sign off the map",
+         "hall.room",
+         {{1, "sign s Read me"}},
+         "hall.room:1: sign 's' is on 0 tiles of the map"},
+        {"a sign naming no action",
+         "hall.room",
+         {{7, "#.s..........>"}, {1, "sign s Press {jump} to jump"}},
+         "hall.room:1: \"{jump}\" names no action"},
+        {"a sign too long to read",
+         "hall.room",
+         {{7, "#.s..........>"}, {1, "sign s " + std::string(241, 'x')}},
+         "hall.room:1: a sign's text is at most 240 characters, not 241"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,7 +314,7 @@ TEST(RoomFiles, ControlBytesInAProblemAreShownEscaped) {
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems[0].text(),
               "hall.room:2: unknown line \"\\x1B]0;pwned\\x07\\x1B[2J\\xC2\\x9B1m\" (look, map, "
-              "enemy, door, key, exit or # for a comment)");
+              "enemy, door, key, exit, sign or # for a comment)");
 }
 
 // A room file too large to be one is named as too large, not as missing.

@@ -146,6 +146,15 @@ void writeRoom(ResourceWriter& writer, const RoomFile& room) {
                 .endObject();
         }
     }
+    for (const SignLine& sign : room.signs) {
+        float x = 0, y = 0;
+        room.centreOf(sign.marker, x, y);
+        json.beginObject()
+            .string("type", "sign")
+            .point("position", x, y)
+            .string("text", sign.text)
+            .endObject();
+    }
     json.endArray();
 
     json.beginObject("exits");

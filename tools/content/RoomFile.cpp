@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "framework/StringUtilities.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/EnemyCatalog.h"
+#include "game/model/SignText.h"
 #include "tools/content/RoomText.h"
 
 namespace {
@@ -223,6 +225,49 @@ class Reader {
         room_.exits.push_back(exit);
     }
 
+    // sign MARKER TEXT: the text is the rest of the line after the marker.
+    void readSign(int line, const std::string& text, const std::vector<std::string>& words) {
+        if (words.size() < 3) {
+            problem(line, "a sign line needs: sign MARKER TEXT");
+            return;
+        }
+        SignLine sign;
+        sign.line = line;
+        if (!claim(line, words[1], sign.marker)) {
+            return;
+        }
+        const size_t markerAt = text.find(words[1], text.find("sign") + 4);
+        const size_t start = text.find_first_not_of(" \t", markerAt + 1);
+        const size_t end = text.find_last_not_of(" \t");
+        sign.text = text.substr(start, end + 1 - start);
+        for (char c : sign.text) {
+            if (c < ' ' || c > '~') {
+                problem(line, "a sign's text is printable ASCII, not " + quoted(c));
+                return;
+            }
+        }
+        if (sign.text.size() > RoomSign::MAX_TEXT) {
+            problem(line, "a sign's text is at most " + std::to_string(RoomSign::MAX_TEXT) +
+                              " characters, not " + std::to_string(sign.text.size()));
+            return;
+        }
+        std::string unknown;
+        SignText::fill(
+            sign.text, [](std::string_view) { return std::string(); }, &unknown);
+        if (!unknown.empty()) {
+            problem(line, "\"{" + unknown +
+                              "}\" names no action (left, right, down, up, attack, special, "
+                              "pause)");
+            return;
+        }
+        if (room_.signs.size() == RoomSign::MAX_PER_ROOM) {
+            problem(line,
+                    "a room has at most " + std::to_string(RoomSign::MAX_PER_ROOM) + " signs");
+            return;
+        }
+        room_.signs.push_back(sign);
+    }
+
     // Once the whole file is read: the map against the lines.
     void checkMap(int lastLine) {
         if (room_.rows.empty()) {
@@ -285,6 +330,9 @@ class Reader {
                     problem(object.line, "door " + quoted(object.marker) + " is not on the map");
                 }
             }
+        }
+        for (const SignLine& sign : room_.signs) {
+            single(sign.line, sign.marker, "sign");
         }
         for (const ExitLine& exit : room_.exits) {
             if (room_.tilesOf(exit.marker).empty()) {
@@ -442,9 +490,12 @@ bool RoomFile::parse(const std::string& file, std::string_view text, RoomFile& r
             reader.readObject(number, words);
         } else if (keyword == "exit") {
             reader.readExit(number, words);
+        } else if (keyword == "sign") {
+            reader.readSign(number, line, words);
         } else {
-            reader.problem(number, "unknown line \"" + keyword +
-                                       "\" (look, map, enemy, door, key, exit or # for a comment)");
+            reader.problem(number,
+                           "unknown line \"" + keyword +
+                               "\" (look, map, enemy, door, key, exit, sign or # for a comment)");
         }
     }
     if (room.look.empty()) {

@@ -41,6 +41,13 @@ struct ExitLine {
     std::string staircase;  // "UP", "DOWN" or empty: a staircase drawn on each exit tile
 };
 
+// A plaque on the single tile of its marker, with the text the player reads near it.
+struct SignLine {
+    int line = 0;
+    char marker = 0;
+    std::string text;  // printable ASCII; actions in braces, "{attack}" (SignText)
+};
+
 // Where a problem was found and what it is; shown as "file:line: message".
 struct RoomProblem {
     std::string file;
@@ -59,6 +66,7 @@ struct RoomFile {
     std::vector<EnemyLine> enemies;
     std::vector<ObjectLine> objects;
     std::vector<ExitLine> exits;
+    std::vector<SignLine> signs;
 
     // Reads `text` as the room file `file`. Problems found in the room alone (syntax, an unknown
     // marker, a route through a wall, a marker that must be unique and isn't, too large a map)

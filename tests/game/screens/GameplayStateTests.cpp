@@ -21,6 +21,7 @@
 #include "framework/Ranrot.h"
 #include "framework/ScreenManager.h"
 #include "game/model/DungeonModel.h"
+#include "game/model/DungeonRoomModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/GameplaySimulation.h"
 #include "game/model/PlayerModel.h"
@@ -29,6 +30,7 @@
 #include "game/runs/RunTrace.h"
 #include "game/screens/GameSession.h"
 #include "game/screens/RunTimerView.h"
+#include "game/view/StatusBar.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/PNGImageIO.h"
@@ -765,4 +767,62 @@ TEST_F(GameplayStateTest, TheGameSpeedAssistStretchesTheStepsOfALiveGameOnly) {
         manager_ = ScreenManager::create();
     }
     session_->launch.inputSession.reset();
+}
+
+// In the keep's first rooms the player standing by a sign sees its text in a box; with
+// DRIFTMOOR_SAVE_SIGNS naming a folder, each such frame is kept there as ROOM-N.png.
+TEST_F(GameplayStateTest, TheKeepsSignsShowTheirTextsInTheGame) {
+    constexpr int WIDTH = 960;
+    constexpr int HEIGHT = 540;
+    surface_->resize(WIDTH, HEIGHT);
+    g_windowWidth = WIDTH;
+    g_windowHeight = HEIGHT;
+    startGame();
+    ASSERT_NE(gameplay_->simulation(), nullptr);
+    GameStateModel& game = *gameplay_->simulation()->gameStateModel();
+    const char* const folder = std::getenv("DRIFTMOOR_SAVE_SIGNS");
+    // The exit into each room, from the start on ("" for the start room itself).
+    const std::pair<const char*, const char*> rooms[] = {{"", "entry_hall"},
+                                                         {"entry_hall_east", "guard_corridor"},
+                                                         {"guard_corridor_east", "armory"},
+                                                         {"armory_north", "barracks"},
+                                                         {"barracks_north", "treasury"},
+                                                         {"barracks_east", "gatehouse"}};
+    for (const auto& [exitName, roomName] : rooms) {
+        SCOPED_TRACE(roomName);
+        if (*exitName != '\0') {
+            game.pendingExitName = Atom::fromString(exitName);
+            game.exit();
+        }
+        ASSERT_NE(game.currentRoomState, nullptr);
+        ASSERT_EQ(std::string(game.currentRoomState->name.c_str()), roomName);
+        const std::string file = game.dungeon->roomFiles[game.currentRoomIndex];
+        auto* room =
+            session_->resourceManager->referenceResource<DungeonRoomModel>("dungeonRoom", file);
+        ASSERT_NE(room, nullptr);
+        const std::vector<RoomSign> signs = room->signs;
+        session_->resourceManager->releaseResource("dungeonRoom", file);
+        ASSERT_FALSE(signs.empty());
+        for (size_t index = 0; index < signs.size(); ++index) {
+            game.player->position = {signs[index].position.x + 0.8f, signs[index].position.y};
+            game.player->lastPosition = game.player->position;
+            EXPECT_TRUE(draw());
+            // The box's brass rim crosses the lower part of the frame.
+            const int rimRow = static_cast<int>((StatusBar::SIGN_BOX_BOTTOM - 0.004f + 1.0f) /
+                                                2.0f * static_cast<float>(HEIGHT));
+            const Rgba rim = surface_->pixel(WIDTH / 2, rimRow);
+            EXPECT_NEAR(rim[0], 0xC8, 10);
+            EXPECT_NEAR(rim[1], 0xA0, 10);
+            EXPECT_NEAR(rim[2], 0x48, 10);
+            if (folder != nullptr) {
+                std::vector<uint8_t> pixels = surface_->readPixels();
+                auto image = BitmapImage::createWithPixels(PIXEL_FORMAT_RGBA, WIDTH, HEIGHT,
+                                                           WIDTH * 4, pixels.data());
+                PNGImageIO::writePNGFile(
+                    *image,
+                    std::string(folder) + "/" + roomName + "-" + std::to_string(index + 1) + ".png",
+                    PIXEL_FORMAT_RGBA, true);
+            }
+        }
+    }
 }

@@ -278,9 +278,12 @@ TEST_F(MenuTest, ClassChoiceClickBands) {
 
 TEST_F(MenuTest, InstructionsBeforeTheFirstGame) {
     session->launch.instructionsBeforeGame = true;
-    show(InstructionsState::create(session.get()), {"start_game", "back"});
-    // On the way into a game there is no going back.
-    pressKey(KEY_ESCAPE);
+    // Escape goes back to the class choice, and the page is not yet seen.
+    show(InstructionsState::create(session.get()), {"start_game", "back", "choose_class"});
+    EXPECT_EQ(soundsDuring([&] { pressKey(KEY_ESCAPE); }), Sounds{"menu_back"});
+    EXPECT_EQ(transitionTaken(), "choose_class");
+    EXPECT_FALSE(session->preferenceIsTrue("seen_instructions"));
+    show(InstructionsState::create(session.get()), {"start_game", "back", "choose_class"});
     clickAtHeight(0.0f);
     EXPECT_EQ(transitionTaken(), "");
     EXPECT_EQ(soundsDuring([&] { pressKey(KEY_RETURN); }), Sounds{});
@@ -309,16 +312,24 @@ TEST_F(MenuTest, InstructionsNameTheKeysBoundNow) {
         }
         return result;
     };
-    const float attackY = 0.21875f;
-    const float size = 0.0625f;
+    const float attackY = 0.42f;
+    const float size = 0.05f;
     EXPECT_EQ(texts(),
               (std::vector<std::string>{
                   "Move with arrow keys or W, A, S, D", "Attack with Spacebar, Z or /",
-                  "Use special ability with V, X or .", "(spy, ranger, and duelist only)",
-                  "Pause with P", "Pick up gems to open doors", "Pick up apples to heal yourself",
+                  "Use special ability with V, X or .",
+                  "Ranger: lock the aim and strafe. Spy: sneak in stealth, then stab hard",
+                  "Duelist: block blows from the front, then riposte", "Pause with P or Escape",
+                  "Enemies walk their rounds until they see you ahead of them, then chase",
+                  "Walls and doors hide you; lost, they search where you were, then go back",
+                  "Some enemies carry a key: defeat them to take it",
+                  "A key opens the crystal door of its colour",
+                  "A rank-up gem raises your rank: more health and stronger blows",
+                  "Apples heal you; the bigger the apple, the more",
+                  "Continue on the title screen goes back to a game you left",
                   "Get to the end of the dungeon to win"}));
     draw();
-    EXPECT_GT(countInLine(attackY, size, WHITE_PIXEL), 20);
+    EXPECT_GT(countInLine(attackY, size, WHITE_PIXEL), 8);
     EXPECT_EQ(countPixels(*surface, 0, WINDOW_HEIGHT, WARNING_PIXEL), 0);
 
     // Rebound: F5 moves left too, the arrow keys no longer go up, nothing attacks.
@@ -334,7 +345,7 @@ TEST_F(MenuTest, InstructionsNameTheKeysBoundNow) {
     EXPECT_EQ(now[1], "Attack: no key bound");
     EXPECT_EQ(now[2], "Use special ability with V, X, . or Spacebar");
     draw();
-    EXPECT_GT(countInLine(attackY, size, WARNING_PIXEL), 20);
+    EXPECT_GT(countInLine(attackY, size, WARNING_PIXEL), 8);
     EXPECT_EQ(countInLine(attackY, size, WHITE_PIXEL), 0);
 
     // A direction without a key is a warning too.

@@ -9,6 +9,7 @@
 #include "game/model/EnemyBerserkerModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerBerserkerModel.h"
+#include "game/model/ProjectileModel.h"
 #include "game/model/RoomExitModel.h"
 #include "game/view/DamageNumberEffect.h"
 #include "game/view/DeathEffect.h"
@@ -299,3 +300,21 @@ TEST_F(GameplayViewTest, DrawsTheRoomAndThePlayerInTheMiddleOfTheScreen) {
 }
 
 }  // namespace
+
+// A shot leaves a small puff where it ends its flight; a creature's puff stays its own size.
+TEST_F(GameplayViewTest, AShotThatEndsLeavesASmallPuffWhereItEnded) {
+    makeView();
+    auto shot = ProjectileModel::create(room.get(), false, 1, {3.0f, 3.0f}, {1.0f, 0.0f}, 0.125f,
+                                        7.0f, 0.03125f);
+    ProjectileModel* flying = shot.get();
+    room->addObject(std::move(shot));
+    EXPECT_TRUE(viewsOf<DeathEffect>().empty());
+    flying->position = {5.5f, 3.0f};
+    room->removeObject(flying);
+    std::vector<DeathEffect*> puffs = viewsOf<DeathEffect>();
+    ASSERT_EQ(puffs.size(), 1u);
+    EXPECT_EQ(puffs[0]->position.x, 5.5f);
+    EXPECT_EQ(puffs[0]->position.y, 3.0f);
+    EXPECT_EQ(puffs[0]->size, DeathEffect::SHOT_SIZE);
+    view->draw(0.01);
+}

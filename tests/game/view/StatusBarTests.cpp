@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "StatusBarProbe.h"
@@ -13,6 +14,7 @@
 #include "game/model/EnemyWardenModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerSpeedsterModel.h"
+#include "game/model/RoomExitModel.h"
 #include "game/view/GameplayStateView.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/GLBitmapFont.h"
@@ -222,3 +224,68 @@ TEST_F(StatusBarTest, BossRoomShowsTheBossBarThatSaysWhenBlowsHurt) {
 }
 
 }  // namespace
+
+// A sign's text shows in a rimmed box low on the screen while the player stands near the sign,
+// and nothing of it when the player walks away.
+TEST_F(StatusBarTest, ASignNearThePlayerShowsItsTextInABox) {
+    ASSERT_NE(font, nullptr);
+    drawView();
+    view->signs = std::make_unique<RoomSigns>(std::vector<RoomSign>{
+        {{5.0f, 4.0f}, "Press {attack} to attack. The berserker ahead walks a loop."}});
+    view->bindingName = [](std::string_view action) {
+        return action == "attack" ? std::string("Space") : std::string(action);
+    };
+    drawView();
+    saveIfAsked("sign_box");
+    const float bottom = StatusBar::SIGN_BOX_BOTTOM;
+    auto near = [](Rgba seen, uint32_t rgba, int slack) {
+        return std::abs(seen[0] - static_cast<int>(rgba >> 24)) <= slack &&
+               std::abs(seen[1] - static_cast<int>((rgba >> 16) & 0xFF)) <= slack &&
+               std::abs(seen[2] - static_cast<int>((rgba >> 8) & 0xFF)) <= slack;
+    };
+    EXPECT_TRUE(near(screenPixel(0.3f, bottom - 0.004f), StatusBar::SIGN_RIM_COLOR, 8));
+    // The box is nearly opaque and dark; the text on it is light.
+    const Rgba inside = screenPixel(-StatusBar::SIGN_BOX_WIDTH / 2.0f, bottom + 0.012f);
+    EXPECT_LT(inside[0] + inside[1] + inside[2], 120);
+    int light = 0;
+    for (float y = bottom; y < bottom + 0.3f; y += 0.004f) {
+        for (float x = -0.8f; x < 0.8f; x += 0.004f) {
+            const Rgba seen = screenPixel(x, y);
+            light += seen[0] > 200 && seen[1] > 180 && seen[2] > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 200) << "no text in the box";
+    // The text fits on one line at this width? It is longer: two lines, both inside the box.
+    EXPECT_EQ(view->statusBar
+                  ->signLines("Press Space to attack. The berserker ahead walks a loop.",
+                              StatusBar::SIGN_BOX_WIDTH)
+                  .size(),
+              2u);
+
+    player->position = {1.0f, 1.0f};
+    drawView();
+    EXPECT_FALSE(near(screenPixel(0.3f, bottom - 0.004f), StatusBar::SIGN_RIM_COLOR, 8));
+}
+
+// The exit the player arrived by shows closed (a pale glow crossed by bars) while the player
+// stands on its landing, and as before once it has stepped off.
+TEST_F(StatusBarTest, TheWayBackShowsClosedUntilThePlayerStepsOffTheLanding) {
+    const Atom name = Atom::fromString("guard_corridor_west");
+    room->addObject(RoomExitModel::create(room.get(), name, {7.0f, 8.0f, 3.0f, 5.0f}));
+    // The exit lies 3.5 tiles east of the player, at the middle of the screen's height; the
+    // fixture's room shows 8 tiles in 309 pixels.
+    auto exitPixel = [this] {
+        return surface->pixel(WIDTH / 2 + static_cast<int>(3.3f * 38.6f), HEIGHT / 2 + 20);
+    };
+    drawView();
+    const Rgba open = exitPixel();
+    player->arrivalExit = name;
+    drawView();
+    saveIfAsked("closed_way_back");
+    const Rgba closed = exitPixel();
+    EXPECT_GT(closed[0] + closed[1] + closed[2], open[0] + open[1] + open[2] + 60);
+    EXPECT_GT(closed[2], closed[0]) << "the glow is pale blue";
+    player->arrivalExit = Atom();
+    drawView();
+    EXPECT_EQ(exitPixel(), open);
+}
