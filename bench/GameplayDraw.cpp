@@ -61,6 +61,7 @@
 #include "game/view/ProjectileView.h"
 #include "game/view/RainbowTrailEffect.h"
 #include "game/view/RankUpPowerupView.h"
+#include "game/view/RoomDecorations.h"
 #include "game/view/SparkleEffect.h"
 #include "game/view/StaircaseView.h"
 #include "game/view/StatusBar.h"
@@ -157,8 +158,9 @@ class Scene {
   public:
     // The busy room, or the same creatures, shots and effects in `room`.
     explicit Scene(ResourceManager& resources,
-                   std::unique_ptr<DungeonRoomStateModel> tiles = busyRoom())
-        : resources_(resources) {
+                   std::unique_ptr<DungeonRoomStateModel> tiles = busyRoom(),
+                   ViewLook look = ViewLook::CLASSIC)
+        : resources_(resources), look_(look) {
         room_ = std::move(tiles);
         DungeonRoomStateModel* room = room_.get();
         // Everything within the 25 × 14 tiles the camera shows around the player at (20, 15).
@@ -225,6 +227,10 @@ class Scene {
         views_.push_back(viewFor(boss.get()));
         room->addObject(std::move(boss));
         camera_ = GameplayCamera::create(player_);
+        if (look_ == ViewLook::FIGURES) {
+            decorations_ = std::make_unique<RoomDecorations>(room, &resources_);
+            camera_->frameRoom(static_cast<float>(room->width), static_cast<float>(room->height));
+        }
     }
 
     // Parts to draw: the room's tiles, the objects' views, the effects.
@@ -244,10 +250,14 @@ class Scene {
         projection.applyOrtho(-aspect, aspect, -1, 1, -1, 1);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection.m);
+        camera_->aspect = aspect;
         camera_->update();
         Matrix viewMatrix = camera_->getMatrix();
         if (parts & kTiles) {
             roomView_->draw(viewMatrix);
+            if (decorations_ != nullptr) {
+                decorations_->draw(static_cast<double>(frame_) * kFrameInterval, viewMatrix);
+            }
         }
         if (parts & kObjects) {
             for (const auto& view : views_) {
@@ -268,11 +278,27 @@ class Scene {
 
   private:
     std::unique_ptr<GameObjectView> viewFor(GameObjectModel* object) {
+        const bool figures = look_ == ViewLook::FIGURES;
         switch (object->type) {
-            case GAME_OBJECT_TYPE_PLAYER:
-                return PlayerView::create(static_cast<PlayerModel*>(object));
-            case GAME_OBJECT_TYPE_ENEMY:
-                return EnemyView::create(static_cast<EnemyModel*>(object));
+            case GAME_OBJECT_TYPE_PLAYER: {
+                auto* player = static_cast<PlayerModel*>(object);
+                auto view = PlayerView::create(player);
+                if (figures) {
+                    view->showFigure(std::make_unique<FigureDrawer>(
+                        &resources_, FigureDrawer::playerFigure(player->playerClass), false));
+                }
+                return view;
+            }
+            case GAME_OBJECT_TYPE_ENEMY: {
+                auto* enemy = static_cast<EnemyModel*>(object);
+                auto view = EnemyView::create(enemy);
+                if (figures) {
+                    view->showFigure(std::make_unique<FigureDrawer>(
+                        &resources_, FigureDrawer::enemyFigure(enemy->enemyType),
+                        describeEnemyType(enemy->enemyType).boss));
+                }
+                return view;
+            }
             case GAME_OBJECT_TYPE_SWORD_SWING:
                 return SwordSwingView::create(static_cast<SwordSwingModel*>(object));
             case GAME_OBJECT_TYPE_PROJECTILE:
@@ -329,6 +355,8 @@ class Scene {
     }
 
     ResourceManager& resources_;
+    const ViewLook look_;
+    std::unique_ptr<RoomDecorations> decorations_;
     std::unique_ptr<DungeonRoomStateModel> room_;
     std::vector<std::unique_ptr<GameObjectModel>> objects_;
     PlayerModel* player_ = nullptr;
@@ -399,9 +427,10 @@ BENCHMARK(BM_Baseline_OneTexturedScreen)->Arg(OFFSCREEN)->Arg(WINDOW)->UseRealTi
 // Draws the scene in `room` (the busy room when null) with the parts of the benchmark's second
 // argument, frame after frame.
 void drawScene(benchmark::State& state, ResourceManager& resources,
-               std::unique_ptr<DungeonRoomStateModel> room = nullptr) {
+               std::unique_ptr<DungeonRoomStateModel> room = nullptr,
+               ViewLook look = ViewLook::CLASSIC) {
     {
-        Scene scene(resources, room ? std::move(room) : busyRoom());
+        Scene scene(resources, room ? std::move(room) : busyRoom(), look);
         // The first frames build what is kept between frames (shader variants, the room's
         // picture); they are not what a running game pays.
         for (int frame = 0; frame < 10; frame++) {
@@ -420,13 +449,29 @@ void BM_BusyRoom(benchmark::State& state) {
         return;
     }
     auto resources = gameResources();
-    drawScene(state, *resources);
+    drawScene(state, *resources, nullptr);
 }
 // Off-screen and in the window: the whole scene, the scene without the status bar, then the
 // tiles, the objects, the effects and the status bar alone.
 BENCHMARK(BM_BusyRoom)
     ->ArgNames({"target", "parts"})
     ->ArgsProduct({{OFFSCREEN, WINDOW}, {15, 7, 1, 2, 4, 8}})
+    ->UseRealTime();
+
+// The busy room in the figures look: the creatures as figures, the room furnished and lit. Its
+// frame is measured beside the classic one above (parts 15); the tiles (1) include the
+// decorations and their lights, the objects (2) the figures.
+void BM_BusyRoomFigures(benchmark::State& state) {
+    if (!useTarget(state.range(0))) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    auto resources = gameResources();
+    drawScene(state, *resources, nullptr, ViewLook::FIGURES);
+}
+BENCHMARK(BM_BusyRoomFigures)
+    ->ArgNames({"target", "parts"})
+    ->ArgsProduct({{OFFSCREEN, WINDOW}, {15, 1, 2}})
     ->UseRealTime();
 
 // The same scene in the shipped dungeon's largest room: it must draw no slower than the busy

@@ -2,12 +2,22 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "audio/AudioManager.h"
+#include "game/model/PlayerBerserkerModel.h"
+#include "game/model/PlayerDuelistModel.h"
+#include "game/model/PlayerRangerModel.h"
+#include "game/model/PlayerSpeedsterModel.h"
+#include "game/model/PlayerSpyModel.h"
 #include "game/screens/GameSession.h"
 #include "game/view/MenuText.h"
+#include "game/view/PlayerView.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
+#include "shell/Shell.h"
 
 namespace {
 
@@ -51,7 +61,80 @@ ChooseClassState::ChooseClassState(GameSession* session)
 
 void ChooseClassState::activate() {
     selectedIndex = session->playerClass;
+    figures_.clear();
+    if (session->look() == ViewLook::FIGURES) {
+        for (int32_t index = 0; index < CLASS_COUNT; index++) {
+            auto figure = std::make_unique<FigureDrawer>(session->resourceManager.get(),
+                                                         FigureDrawer::playerFigure(index), false);
+            if (figure->ready()) {
+                figures_.push_back(std::move(figure));
+            }
+        }
+        if (figures_.size() != CLASS_COUNT) {
+            figures_.clear();
+        }
+    }
     MenuScreenState::activate();
+}
+
+void ChooseClassState::deactivate() {
+    figures_.clear();
+    MenuScreenState::deactivate();
+}
+
+std::vector<std::string> ChooseClassState::statsLines(int32_t playerClass) {
+    std::unique_ptr<PlayerModel> player;
+    switch (playerClass) {
+        case PLAYER_CLASS_RANGER:
+            player = PlayerRangerModel::create(nullptr, CompassDirection::NORTH, {});
+            break;
+        case PLAYER_CLASS_SPY:
+            player = PlayerSpyModel::create(nullptr, CompassDirection::NORTH, {});
+            break;
+        case PLAYER_CLASS_DUELIST:
+            player = PlayerDuelistModel::create(nullptr, CompassDirection::NORTH, {});
+            break;
+        case PLAYER_CLASS_SPEEDSTER:
+            player = PlayerSpeedsterModel::create(nullptr, CompassDirection::NORTH, {});
+            break;
+        default:
+            player = PlayerBerserkerModel::create(nullptr, CompassDirection::NORTH, {});
+            break;
+    }
+    constexpr const char* SPECIALS[CLASS_COUNT] = {"none", "aim lock", "stealth", "block", "dash"};
+    char speed[48];
+    // Steps of the simulation per second.
+    std::snprintf(speed, sizeof speed, "Speed %.1f tiles/s", player->maxSpeed * 120.0f);
+    const int32_t index = playerClass >= 0 && playerClass < CLASS_COUNT ? playerClass : 0;
+    return {"Health " + std::to_string(player->maxHealth), speed,
+            std::string("Special: ") + SPECIALS[index]};
+}
+
+void ChooseClassState::drawFigures() const {
+    if (figures_.empty()) {
+        return;
+    }
+    const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    // Left of the longest line and right of it, inside the screen.
+    const float figureX = -std::min(1.12f, aspect - 0.16f);
+    const float statsX = std::min(1.18f, aspect - 0.3f);
+    glMatrixMode(GL_MODELVIEW);
+    for (int32_t index = 0; index < CLASS_COUNT; index++) {
+        const bool selected = index == selectedIndex;
+        const float y = (CLASSES[index].nameY + CLASSES[index].descriptionY) / 2.0f + 0.02f;
+        figures_[static_cast<size_t>(index)]->drawAt(
+            figureX, y, selected ? 0.3f : 0.24f,
+            selected ? FigureSheet::FRAME_ATTACK : FigureSheet::FRAME_STAND,
+            PlayerView::classFillColor(index));
+        const std::vector<std::string> lines = statsLines(index);
+        for (size_t line = 0; line < lines.size(); line++) {
+            glLoadIdentity();
+            MenuText::drawCenteredAt(
+                font, lines[line], 0.0390625f, statsX,
+                CLASSES[index].nameY + 0.03f - 0.0625f * static_cast<float>(line),
+                selected ? MenuText::ORANGE : MenuText::WHITE);
+        }
+    }
 }
 
 void ChooseClassState::selectItem(int32_t index) {
@@ -140,6 +223,7 @@ void ChooseClassState::draw() {
     }
     vertexBuffer_.unbind();
     indexBuffer_.unbind();
+    drawFigures();
 }
 
 int32_t ChooseClassState::itemAtHeight(float y) const {

@@ -73,6 +73,7 @@ GameSession::GameSession() {
     }
     preferences->set(Settings::SMOOTHING,
                      valueCreateString(Settings::smoothingName(Settings::Smoothing::AUTO)));
+    preferences->set(Settings::LOOK, valueCreateString(ViewLooks::name(ViewLook::FIGURES)));
     settingsAreSaved_ = userConfigFolder().has_value();
     if (settingsAreSaved_) {
         readPreferencesFile();
@@ -350,6 +351,15 @@ Settings::Smoothing GameSession::smoothing() const {
 
 void GameSession::setSmoothing(Settings::Smoothing smoothing) {
     preferences->set(Settings::SMOOTHING, valueCreateString(Settings::smoothingName(smoothing)));
+}
+
+ViewLook GameSession::look() const {
+    const char* stored = valueGetString(preferences->get(Settings::LOOK));
+    return ViewLooks::fromName(stored != nullptr ? stored : "");
+}
+
+void GameSession::setLook(ViewLook look) {
+    preferences->set(Settings::LOOK, valueCreateString(ViewLooks::name(look)));
 }
 
 float GameSession::liveSpeed() const {

@@ -15,6 +15,7 @@
 #include "game/runs/LiveRun.h"
 #include "game/screens/LaunchOptions.h"
 #include "game/settings/Settings.h"
+#include "game/view/ViewLook.h"
 #include "input/InputController.h"
 #include "input/InputMap.h"
 #include "input/InputSession.h"
@@ -61,6 +62,10 @@ class GameSession : public BurlObject {
     // "smoothing"; anything but "on" or "off" reads as auto.
     Settings::Smoothing smoothing() const;
     void setSmoothing(Settings::Smoothing smoothing);
+    // Settings::LOOK: "classic" draws discs on bare tiles; anything else is the figures look,
+    // the default.
+    ViewLook look() const;
+    void setLook(ViewLook look);
 
     // The speed factor of the run loop for a game played live: the command line's speed times
     // the game-speed assist.

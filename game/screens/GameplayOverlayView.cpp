@@ -9,6 +9,7 @@
 #include "game/model/DungeonRoomStateModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/GameplaySimulation.h"
+#include "game/model/PlayerModel.h"
 #include "game/screens/PauseScreenView.h"
 #include "game/screens/RunTimerView.h"
 #include "game/view/GhostView.h"
@@ -34,6 +35,10 @@ void GameplayOverlayView::draw(const Matrix& camera, float timerSpeed,
         timerView_->draw(simulation_.stepCount(), timerSpeed, split);
     }
     if (simulation_.paused() && pauseView_ != nullptr) {
+        const PlayerModel* player = simulation_.gameStateModel()->player;
+        if (setup_.pauseClearOfPlayer && player != nullptr) {
+            pauseView_->standClearOf(camera.multiplyVector2f(player->position).y);
+        }
         pauseView_->draw();
     }
     if (setup_.debug) {

@@ -27,6 +27,8 @@ class GameplayOverlayView {
         std::optional<RunTrace> ghost;
         bool showTimer = false;
         bool debug = false;
+        // The figures look: the pause menu stands clear of the player.
+        bool pauseClearOfPlayer = false;
     };
 
     GameplayOverlayView(GameplaySimulation& simulation, Setup setup);

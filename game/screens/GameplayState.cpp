@@ -204,6 +204,7 @@ void GameplayState::createOverlayView() {
     overlay.resourceManager = session_->resourceManager.get();
     overlay.font = font_;
     overlay.playerClass = session_->playerClass;
+    overlay.pauseClearOfPlayer = session_->look() == ViewLook::FIGURES;
     // Both are set on the preferences page, which a game in progress never shows. The best run
     // of the class races along, in playbacks too.
     overlay.showTimer = session_->preferenceIsTrue(Settings::SHOW_TIMER);
@@ -232,7 +233,7 @@ void GameplayState::endRunBeforeQuit() {
 void GameplayState::createView() {
     GameStateModel* model = simulation_->gameStateModel();
     view_ = GameplayStateView::create(model, GameplayCamera::create(model->player),
-                                      session_->resourceManager.get());
+                                      session_->resourceManager.get(), session_->look());
     view_->bindingName = [this](std::string_view action) {
         return input_.signBindings().nameOf(*session_->inputMap, action);
     };

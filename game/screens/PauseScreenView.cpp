@@ -47,10 +47,19 @@ void PauseScreenView::draw() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glScalef(aspect, 1.0f, 1.0f);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.75f);
+    glColor4f(0.0f, 0.0f, 0.0f, clearOfPlayer_ ? 0.45f : 0.75f);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
     glDrawElements(GL_TRIANGLE_FAN, 4, GL_UNSIGNED_BYTE, nullptr);
+    // The panel: a darker band across the half away from the player.
+    const float shift = clearOfPlayer_ ? (playerY_ > 0.0f ? -0.55f : 0.5f) : 0.0f;
+    if (clearOfPlayer_) {
+        glLoadIdentity();
+        glTranslatef(0.0f, shift + 0.03f, 0.0f);
+        glScalef(0.6f, 0.28f, 1.0f);
+        glColor4f(0.05f, 0.04f, 0.08f, 0.8f);
+        glDrawElements(GL_TRIANGLE_FAN, 4, GL_UNSIGNED_BYTE, nullptr);
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_BLEND);
     vertexBuffer_.unbind();
@@ -58,11 +67,11 @@ void PauseScreenView::draw() {
 
     glLoadIdentity();
     int32_t selection = *selection_;
-    MenuText::drawCentered(font_, "PAUSE", TEXT_SIZE, 0.21875f, MenuText::WHITE);
-    MenuText::drawCentered(font_, "Resume", TEXT_SIZE, -0.03125f,
+    MenuText::drawCentered(font_, "PAUSE", TEXT_SIZE, shift + 0.21875f, MenuText::WHITE);
+    MenuText::drawCentered(font_, "Resume", TEXT_SIZE, shift - 0.03125f,
                            selection == 0 ? MenuText::ORANGE : MenuText::WHITE);
     const bool asking = confirmation_ != nullptr && confirmation_->isArmed(1);
     MenuText::drawCentered(font_, asking ? ItemConfirmation::askingLabel("End game") : "End game",
-                           TEXT_SIZE, -0.15625f,
+                           TEXT_SIZE, shift - 0.15625f,
                            selection == 1 ? MenuText::ORANGE : MenuText::WHITE);
 }

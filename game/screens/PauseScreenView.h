@@ -32,6 +32,14 @@ class PauseScreenView : public BurlObject {
     // -aspect to aspect and y from -1 to 1, as the gameplay view leaves it.
     virtual void draw();
 
+    // In the figures look the pause menu lets the game show through more and keeps off the
+    // player: it stands on a panel in the half of the screen the player is not in. `playerY` is
+    // the player's height on the screen (-1 at the bottom, 1 at the top).
+    void standClearOf(float playerY) {
+        clearOfPlayer_ = true;
+        playerY_ = playerY;
+    }
+
   private:
     GLBufferObject vertexBuffer_;
     GLBufferObject indexBuffer_;
@@ -39,4 +47,6 @@ class PauseScreenView : public BurlObject {
     GLBitmapFont* font_;
     const int32_t* selection_;
     const ItemConfirmation* confirmation_;
+    bool clearOfPlayer_ = false;
+    float playerY_ = 0.0f;
 };

@@ -26,6 +26,7 @@ const std::vector<PreferencesState::Option> OPTIONS = {
     {Kind::SWITCH, "Music", Settings::PLAY_MUSIC.name},
     {Kind::LEVEL, "Music volume", nullptr, &Settings::MUSIC_VOLUME},
     {Kind::SMOOTHING, "Smoothing"},
+    {Kind::LOOK, "Look"},
     {Kind::LEVEL, "Game speed", nullptr, &Settings::GAME_SPEED},
     {Kind::SWITCH, "Run timer", Settings::SHOW_TIMER.name},
     {Kind::SWITCH, "Best run's ghost", Settings::SHOW_GHOST.name},
@@ -158,6 +159,17 @@ void PreferencesState::change(int32_t index, int32_t direction, bool wrap) {
             session->setSmoothing(SMOOTHING_ORDER[next]);
             break;
         }
+        case Kind::LOOK: {
+            // Two looks: any step that stays on the list goes to the other one.
+            const ViewLook next =
+                session->look() == ViewLook::FIGURES ? ViewLook::CLASSIC : ViewLook::FIGURES;
+            if (!wrap && (direction > 0) != (next == ViewLook::CLASSIC)) {
+                return;
+            }
+            AudioManager::play("menu_ok");
+            session->setLook(next);
+            break;
+        }
         case Kind::SCREEN:
         case Kind::DONE:
             return;
@@ -188,6 +200,8 @@ std::string PreferencesState::itemText(int32_t index) const {
             }
             return label + ": AUTO";
         }
+        case Kind::LOOK:
+            return label + ": " + ViewLooks::name(session->look());
         case Kind::SCREEN:
         case Kind::DONE:
             break;

@@ -10,15 +10,15 @@
 
 // The settings page, under its title: a list of options, then "Done". Switches (fullscreen,
 // sound, music) flip, levels (the volumes, the game speed) step up and wrap around, and choices
-// (smoothing) go to the next one with Return, "attack" or a click; "left" and "right" step levels
-// and choices down and up (without wrapping) and set switches off and on. Every change is
-// saved at once and takes effect at once, except smoothing, which the window gets when it is made:
-// the page then says that it applies from the next start. The list is the table OPTIONS in the
-// source; an option is one line there.
+// (smoothing, the look) go to the next one with Return, "attack" or a click; "left" and "right"
+// step levels and choices down and up (without wrapping) and set switches off and on. Every change
+// is saved at once and takes effect at once, except smoothing, which the window gets when it is
+// made: the page then says that it applies from the next start. The list is the table OPTIONS in
+// the source; an option is one line there.
 class PreferencesState : public MenuScreenState {
   public:
     // How an option changes.
-    enum class OptionKind { SWITCH, LEVEL, SMOOTHING, SCREEN, DONE };
+    enum class OptionKind { SWITCH, LEVEL, SMOOTHING, LOOK, SCREEN, DONE };
     struct Option {
         OptionKind kind;
         // Shown before the value ("Sound volume" gives "Sound volume: 80%").

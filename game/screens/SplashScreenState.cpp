@@ -1,5 +1,7 @@
 #include "game/screens/SplashScreenState.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "game/view/MenuText.h"
 #include "game/view/StatusBar.h"
 #include "graphics/GLBitmapFont.h"
+#include "graphics/GLTexture.h"
 #include "shell/Shell.h"
 
 namespace {
@@ -94,7 +97,45 @@ void SplashScreenState::activate() {
         }
     }
     updateItems();
+    if (titlePicture_ == nullptr && session->look() == ViewLook::FIGURES) {
+        titlePicture_ =
+            session->resourceManager->referenceResource<GLTexture>("texture", TITLE_PICTURE);
+    }
     MenuScreenState::activate();
+}
+
+void SplashScreenState::deactivate() {
+    if (titlePicture_ != nullptr) {
+        session->resourceManager->releaseResource("texture", TITLE_PICTURE);
+        titlePicture_ = nullptr;
+    }
+    MenuScreenState::deactivate();
+}
+
+void SplashScreenState::drawTitlePicture() const {
+    if (titlePicture_ == nullptr || titlePicture_->pixelWidth == 0 ||
+        titlePicture_->pixelHeight == 0) {
+        return;
+    }
+    // Covers the window, cut at the sides or the top and bottom to keep its shape.
+    const float aspect = static_cast<float>(g_windowWidth) / static_cast<float>(g_windowHeight);
+    const float pictureAspect = static_cast<float>(titlePicture_->pixelWidth) /
+                                static_cast<float>(titlePicture_->pixelHeight);
+    const float w = std::max(aspect, pictureAspect);
+    const float h = w / pictureAspect;
+    const float corners[16] = {-w, -h, 0, 0, w, -h, 1, 0, w, h, 1, 1, -w, h, 0, 1};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1, 1, 1, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 16, corners);
+    glTexCoordPointer(2, GL_FLOAT, 16, corners + 2);
+    titlePicture_->activate();
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    titlePicture_->deactivate();
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void SplashScreenState::updateItems() {
@@ -231,6 +272,7 @@ int32_t SplashScreenState::backItem() const {
 
 void SplashScreenState::draw() {
     beginDrawing();
+    drawTitlePicture();
     MenuText::drawCentered(font, "DRIFTMOOR", 0.25f, 0.625f, MenuText::WHITE);
     for (int32_t index = 0; index < itemCount; index++) {
         // A long label is drawn smaller to fit the window.

@@ -5,6 +5,9 @@
 #include "game/runs/RunRecord.h"
 #include "game/screens/GameSession.h"
 #include "game/view/MenuText.h"
+#include "game/view/PlayerView.h"
+
+#include <GL/glew.h>
 
 #include <cmath>
 #include <cstdio>
@@ -47,11 +50,28 @@ std::string WinGameState::timeLine(const GameSession::RunSummary& run) {
 void WinGameState::activate() {
     const GameWon* won = screenManager()->handedOn<GameWon>();
     won_ = won != nullptr ? *won : GameWon{};
+    figure_.reset();
+    if (session->look() == ViewLook::FIGURES) {
+        figure_ =
+            std::make_unique<FigureDrawer>(session->resourceManager.get(),
+                                           FigureDrawer::playerFigure(session->playerClass), false);
+    }
     MenuScreenState::activate();
+}
+
+void WinGameState::deactivate() {
+    figure_.reset();
+    MenuScreenState::deactivate();
 }
 
 void WinGameState::draw() {
     beginDrawing();
+    if (figure_ != nullptr && figure_->ready()) {
+        glMatrixMode(GL_MODELVIEW);
+        figure_->drawAt(0.0f, 0.5f, 0.55f, FigureSheet::FRAME_ATTACK,
+                        PlayerView::classFillColor(session->playerClass));
+        glLoadIdentity();
+    }
     MenuText::drawCentered(font, "You win!", 0.25f, -0.125f, MenuText::WHITE);
     MenuText::drawCentered(font, deathsLine(won_.deaths), 0.0625f, -0.3125f, MenuText::WHITE);
     // A run played with the game-speed assist says so.

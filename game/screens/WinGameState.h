@@ -7,6 +7,7 @@
 
 #include "game/screens/GameSession.h"
 #include "game/screens/MenuScreenState.h"
+#include "game/view/FigureDrawer.h"
 
 // What the gameplay screen hands on to the win screen: how the game won went.
 struct GameWon {
@@ -18,7 +19,8 @@ struct GameWon {
 
 // Shown when the dungeon is complete: "You win!", how often the player died on the way, how fast
 // the run was played when the game-speed assist slowed it, the run's time (and whether it is a
-// new best), and "Done", which returns to the splash menu.
+// new best), and "Done", which returns to the splash menu. In the figures look the class's figure
+// stands over it all.
 class WinGameState : public MenuScreenState {
   public:
     static std::unique_ptr<WinGameState> create(GameSession* session);
@@ -36,10 +38,12 @@ class WinGameState : public MenuScreenState {
     void activate() override;
 
   protected:
+    void deactivate() override;
     void draw() override;
     // Any button anywhere: "done", silently.
     bool mouseDown(Atom eventID, void* eventData) override;
 
   private:
     GameWon won_;
+    std::unique_ptr<FigureDrawer> figure_;
 };

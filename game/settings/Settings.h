@@ -56,6 +56,10 @@ const char* smoothingName(Smoothing smoothing);
 // accelerated (`rendererAccelerated`, nothing when that cannot be told: then it is).
 bool wantsMultisampling(Smoothing smoothing, std::optional<bool> rendererAccelerated);
 
+// "look" (a string): "figures" (the default) draws the creatures as painted figures in rooms
+// with things in them; "classic" draws them as discs on bare tiles (ViewLook, ViewLooks).
+inline constexpr const char* LOOK = "look";
+
 // The control bindings, the input map as one data value.
 inline constexpr const char* INPUT_MAP = "input_map";
 

@@ -1,5 +1,6 @@
 #include "game/view/EnemyView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -208,16 +209,74 @@ void EnemyView::draw(double interval, const Matrix& viewMatrix) {
         // A ring that beats three times a second around the enemy while blows hurt it.
         const double beat = 0.5 + 0.5 * std::cos((time_ - openSince_) * 6.0 * std::numbers::pi);
         const auto alpha = static_cast<uint32_t>(96.0 + 159.0 * beat);
-        const float r = enemy()->radius;
+        const float r = figure_ != nullptr ? figureRadius() : enemy()->radius;
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         drawRing(matrix, r + 0.0625f, r + 0.1875f, (OPEN_COLOR & 0xFFFFFF00u) | alpha);
         glDisable(GL_BLEND);
     }
-    drawDisc(matrix);
-    drawMarker(matrix);
+    if (figure_ != nullptr) {
+        drawFigure(matrix);
+    } else {
+        drawDisc(matrix);
+        drawMarker(matrix);
+    }
     const EnemyModel* current = enemy();
     healthBar.draw(viewMatrix, current->position, current->health, current->maxHealth);
+}
+
+FigureSheet::Frame EnemyView::figureFrame() {
+    const FigureSheet::Frame walking = walkFrame();
+    const EnemyModel* current = enemy();
+    if (current->hitTimer > 0 || (current->invulnerableTimer >= 1 && !current->lastHitHarmless)) {
+        return FigureSheet::FRAME_HIT;
+    }
+    if (openToBlows()) {
+        return FigureSheet::FRAME_OPEN;
+    }
+    // Standing to attack is its wind-up.
+    if ((lastAttack_ >= 0.0 && time_ - lastAttack_ < ATTACK_SECONDS) ||
+        (current->aiState == AI_STATE_ATTACK && walking == FigureSheet::FRAME_STAND)) {
+        return FigureSheet::FRAME_ATTACK;
+    }
+    return walking;
+}
+
+float EnemyView::figureRadius() const {
+    return std::max(enemy()->radius, figure_->span() * 0.36f);
+}
+
+float EnemyView::entranceProgress() const {
+    if (figure_ == nullptr || !figure_->boss()) {
+        return 1.0f;
+    }
+    return static_cast<float>(std::min(1.0, time_ / ENTRANCE_SECONDS));
+}
+
+void EnemyView::drawFigure(const Matrix& matrix) {
+    const FigureSheet::Frame frame = figureFrame();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    float scale = 1.0f;
+    const float entrance = entranceProgress();
+    if (entrance < 1.0f) {
+        // A boss rises out of a ring of its own light as the room opens, a little past its size
+        // and back.
+        const float t = entrance;
+        const float back = 1.70158f;
+        const float eased =
+            1.0f + (back + 1.0f) * std::pow(t - 1.0f, 3.0f) + back * std::pow(t - 1.0f, 2.0f);
+        scale = 0.3f + 0.7f * eased;
+        const float ring = figureRadius() * (0.6f + 1.4f * t);
+        const auto alpha = static_cast<uint32_t>(255.0f * (1.0f - t));
+        drawRing(matrix, ring, ring + 0.15f, (outlineColor & 0xFFFFFF00u) | alpha);
+    }
+    figure_->draw(matrix, frame, fillColor, 0xFFFFFFFF, scale);
+    glDisable(GL_BLEND);
+}
+
+void EnemyView::noteAttack() {
+    lastAttack_ = time_;
 }
 
 namespace {
@@ -233,16 +292,19 @@ void playKindSound(const EnemyModel& enemy, const char* EnemyLook::*which) {
 }  // namespace
 
 bool EnemyView::attacked(Atom, void*, void* context) {
+    static_cast<EnemyView*>(context)->noteAttack();
     playKindSound(*static_cast<EnemyView*>(context)->enemy(), &EnemyLook::attackSound);
     return false;
 }
 
 bool EnemyView::shot(Atom, void*, void* context) {
+    static_cast<EnemyView*>(context)->noteAttack();
     playKindSound(*static_cast<EnemyView*>(context)->enemy(), &EnemyLook::shootSound);
     return false;
 }
 
 bool EnemyView::rushed(Atom, void*, void* context) {
+    static_cast<EnemyView*>(context)->noteAttack();
     playKindSound(*static_cast<EnemyView*>(context)->enemy(), &EnemyLook::rushSound);
     return false;
 }

@@ -13,7 +13,9 @@ class EnemyModel;
 // a barrel, a chevron), paler while hurt, a health bar above it, and the positioned sounds of its
 // attacks, hits and death. An enemy open to blows (a boss that lowers its guard, a stunned
 // charger, a lowered shield) shows a cyan rim with a beating ring while it lasts, and a boss
-// calls out ("boss_vulnerable") when it starts.
+// calls out ("boss_vulnerable") when it starts. In the figures look the disc is the kind's figure,
+// walking, winding up, flinching and opening as the enemy does; a boss's is twice the size and
+// rises into the room as it opens.
 class EnemyView : public MovingEntityView {
   public:
     // The colour of an enemy open to blows.
@@ -42,9 +44,21 @@ class EnemyView : public MovingEntityView {
     // A boss whose guard is down, or an ordinary kind in a moment of weakness.
     bool openToBlows() const;
 
+    // Seconds an attack shows on the figure, and a boss's entrance as its room opens.
+    static constexpr double ATTACK_SECONDS = 0.3;
+    static constexpr double ENTRANCE_SECONDS = 1.25;
+    // The figure's frame now, from the enemy's state and what it did last.
+    FigureSheet::Frame figureFrame();
+    // How far a boss's entrance has come, 0 to 1; 1 for everyone else.
+    float entranceProgress() const;
+
   private:
     EnemyModel* enemy() const;
     void drawMarker(const Matrix& matrix) const;
+    void drawFigure(const Matrix& matrix);
+    // How far round the figure its open ring lies.
+    float figureRadius() const;
+    void noteAttack();
     static bool attacked(Atom eventID, void* eventData, void* context);
     static bool shot(Atom eventID, void* eventData, void* context);
     static bool rushed(Atom eventID, void* eventData, void* context);
@@ -53,8 +67,8 @@ class EnemyView : public MovingEntityView {
     static bool died(Atom eventID, void* eventData, void* context);
 
     GLsizei markerIndexCount_ = 0;
-    // Seconds of view time drawn, and when the enemy last lowered its guard.
-    double time_ = 0.0;
+    // When the enemy last lowered its guard, and last attacked (negative before then).
     double openSince_ = 0.0;
+    double lastAttack_ = -1.0;
     bool wasOpen_ = false;
 };

@@ -26,6 +26,7 @@
 #include "game/view/DungeonDoorView.h"
 #include "game/view/DungeonKeyView.h"
 #include "game/view/EnemyView.h"
+#include "game/view/FigureFallEffect.h"
 #include "game/view/HealPowerupView.h"
 #include "game/view/HealthPickupEffect.h"
 #include "game/view/KeyPickupEffect.h"
@@ -54,8 +55,11 @@ float viewportAspect() {
 
 GameplayStateView::GameplayStateView(GameStateModel* gameStateModel,
                                      std::unique_ptr<GameplayCamera> camera,
-                                     ResourceManager* resourceManager)
-    : gameStateModel(gameStateModel), camera(std::move(camera)), resourceManager(resourceManager) {
+                                     ResourceManager* resourceManager, ViewLook look)
+    : gameStateModel(gameStateModel),
+      camera(std::move(camera)),
+      resourceManager(resourceManager),
+      look(look) {
     gameStateModel->eventDispatcher.registerForEvent<&GameplayStateView::dungeonComplete>(
         GAME_STATE_EVENT_DUNGEON_COMPLETE, this);
     roomState = gameStateModel->currentRoomState;
@@ -65,6 +69,11 @@ GameplayStateView::GameplayStateView(GameStateModel* gameStateModel,
         roomState->eventDispatcher.registerForEvent<&GameplayStateView::objectRemoved>(
             DUNGEON_ROOM_STATE_EVENT_OBJECT_REMOVED, this);
         roomView = DungeonRoomView::create(roomState, resourceManager);
+        if (look == ViewLook::FIGURES) {
+            decorations = std::make_unique<RoomDecorations>(roomState, resourceManager);
+            this->camera->frameRoom(static_cast<float>(roomState->width),
+                                    static_cast<float>(roomState->height));
+        }
         views.reserve(roomState->objectCount());
         for (const std::unique_ptr<GameObjectModel>& object : roomState->objects) {
             addObjectView(object.get());
@@ -90,6 +99,7 @@ GameplayStateView::~GameplayStateView() {
     }
     camera.reset();
     roomView.reset();
+    decorations.reset();
     statusBar.reset();
     for (std::unique_ptr<GameObjectView>& view : views) {
         if (view->model != nullptr) {
@@ -120,12 +130,27 @@ GameObjectView* GameplayStateView::viewForObject(const GameObjectModel* object) 
 void GameplayStateView::addObjectView(GameObjectModel* object) {
     std::unique_ptr<GameObjectView> view;
     switch (object->type) {
-        case GAME_OBJECT_TYPE_PLAYER:
-            view = PlayerView::create(static_cast<PlayerModel*>(object));
+        case GAME_OBJECT_TYPE_PLAYER: {
+            auto* player = static_cast<PlayerModel*>(object);
+            std::unique_ptr<PlayerView> playerView = PlayerView::create(player);
+            if (look == ViewLook::FIGURES) {
+                playerView->showFigure(std::make_unique<FigureDrawer>(
+                    resourceManager, FigureDrawer::playerFigure(player->playerClass), false));
+            }
+            view = std::move(playerView);
             break;
-        case GAME_OBJECT_TYPE_ENEMY:
-            view = EnemyView::create(static_cast<EnemyModel*>(object));
+        }
+        case GAME_OBJECT_TYPE_ENEMY: {
+            auto* enemy = static_cast<EnemyModel*>(object);
+            std::unique_ptr<EnemyView> enemyView = EnemyView::create(enemy);
+            if (look == ViewLook::FIGURES) {
+                enemyView->showFigure(std::make_unique<FigureDrawer>(
+                    resourceManager, FigureDrawer::enemyFigure(enemy->enemyType),
+                    describeEnemyType(enemy->enemyType).boss));
+            }
+            view = std::move(enemyView);
             break;
+        }
         case GAME_OBJECT_TYPE_SWORD_SWING:
             view = SwordSwingView::create(static_cast<SwordSwingModel*>(object));
             break;
@@ -273,6 +298,7 @@ bool GameplayStateView::playerHealed(Atom, void* eventData) {
 bool GameplayStateView::playerDied(Atom, void* eventData) {
     const auto* data = static_cast<PlayerEventData*>(eventData);
     statusBar->playerDied(*data, time);
+    addFall(data->player);
     insertView(DeathEffect::create(resourceManager, data->player->position));
     insertView(
         DamageNumberEffect::create(-data->value, true, resourceManager, data->player->position));
@@ -289,11 +315,27 @@ bool GameplayStateView::enemyHit(Atom, void* eventData) {
 
 bool GameplayStateView::enemyDied(Atom, void* eventData) {
     const auto* data = static_cast<EnemyEventData*>(eventData);
+    addFall(data->enemy);
     insertView(DeathEffect::create(resourceManager, data->enemy->position));
     insertView(
         DamageNumberEffect::create(-data->damage, false, resourceManager, data->enemy->position));
     unwatchEnemy(data->enemy);
     return false;
+}
+
+void GameplayStateView::addFall(const GameObjectModel* creature) {
+    const auto* view = dynamic_cast<const MovingEntityView*>(viewForObject(creature));
+    if (view == nullptr || view->figure() == nullptr) {
+        return;
+    }
+    const auto* moving = static_cast<const MovingEntityModel*>(creature);
+    const FigureDrawer& figure = *view->figure();
+    insertView(FigureFallEffect::create(resourceManager, figure.figure(), figure.boss(),
+                                        moving->position, compassDirectionAngle(moving->facing),
+                                        view->fillColor));
+    if (figure.boss()) {
+        insertView(SparkleEffect::create(nullptr, moving->position, 4.0f));
+    }
 }
 
 bool GameplayStateView::doorUnlocked(Atom, void* eventData) {
@@ -370,6 +412,7 @@ void GameplayStateView::draw(double interval) {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection.m);
 
+    camera->aspect = aspect;
     camera->update();
     const Matrix viewMatrix = camera->getMatrix();
     // The room clears the frame, unless its picture covers all of it.
@@ -377,6 +420,9 @@ void GameplayStateView::draw(double interval) {
         roomView->draw(viewMatrix, true);
     } else {
         glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (decorations != nullptr) {
+        decorations->draw(time, viewMatrix);
     }
     signs->draw(viewMatrix);
     drawClosedWayBack(viewMatrix);

@@ -13,8 +13,10 @@
 #include "game/view/GLBufferObject.h"
 #include "game/view/GameObjectView.h"
 #include "game/view/GameplayCamera.h"
+#include "game/view/RoomDecorations.h"
 #include "game/view/RoomSigns.h"
 #include "game/view/StatusBar.h"
+#include "game/view/ViewLook.h"
 
 class DungeonRoomStateModel;
 class GameObjectModel;
@@ -66,6 +68,12 @@ class GameplayStateView : public BurlObject {
     // Health, rank, keys, the special, the room's name and what killed the player, over the
     // room.
     std::unique_ptr<StatusBar> statusBar;
+    // How the room and its creatures are drawn. The classic look draws bare tiles, discs and a
+    // camera on the player; the figures look draws figures, the room's decorations, and frames
+    // a room smaller than the screen.
+    const ViewLook look;
+    // The torches, banners, bones and the like of the room; figures look only.
+    std::unique_ptr<RoomDecorations> decorations;
     // The signs of the room shown, from its room file.
     std::unique_ptr<RoomSigns> signs;
     // What a sign names for an action ("Space", "pad button 1"); without it signs show the
@@ -73,12 +81,13 @@ class GameplayStateView : public BurlObject {
     std::function<std::string(std::string_view)> bindingName;
 
     GameplayStateView(GameStateModel* gameStateModel, std::unique_ptr<GameplayCamera> camera,
-                      ResourceManager* resourceManager);
+                      ResourceManager* resourceManager, ViewLook look = ViewLook::CLASSIC);
     static std::unique_ptr<GameplayStateView> create(GameStateModel* gameStateModel,
                                                      std::unique_ptr<GameplayCamera> camera,
-                                                     ResourceManager* resourceManager) {
+                                                     ResourceManager* resourceManager,
+                                                     ViewLook look = ViewLook::CLASSIC) {
         return std::make_unique<GameplayStateView>(gameStateModel, std::move(camera),
-                                                   resourceManager);
+                                                   resourceManager, look);
     }
     GameplayStateView(const GameplayStateView&) = delete;
     GameplayStateView& operator=(const GameplayStateView&) = delete;
@@ -106,6 +115,8 @@ class GameplayStateView : public BurlObject {
     void unwatchPlayer(GameObjectModel* player);
     void unwatchEnemy(GameObjectModel* enemy);
     void addCelebrationSparkles(float aspect);
+    // In the figures look, the figure of a creature that died falls where it stood.
+    void addFall(const GameObjectModel* creature);
     void drawFade(float aspect) const;
     // The signs of the shown room's file; none when it cannot be read.
     std::vector<RoomSign> roomSigns() const;

@@ -1,5 +1,6 @@
 #include "game/view/MovingEntityView.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -118,4 +119,34 @@ void MovingEntityView::drawRing(const Matrix& matrix, float inner, float outer, 
     drawElementsInColor(color, 2 * SEGMENTS + 2, GL_TRIANGLE_STRIP, 2 * SEGMENTS + 2,
                         GL_UNSIGNED_BYTE, strip.data());
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void MovingEntityView::showFigure(std::unique_ptr<FigureDrawer> figure) {
+    figure_ = figure != nullptr && figure->ready() ? std::move(figure) : nullptr;
+}
+
+FigureSheet::Frame MovingEntityView::walkFrame() {
+    const MovingEntityModel* current = entity();
+    const Vector2f position = current->position;
+    float moved = 0.0f;
+    if (seen_) {
+        const float dx = position.x - lastSeen_.x;
+        const float dy = position.y - lastSeen_.y;
+        moved = std::sqrt(dx * dx + dy * dy);
+        // A jump (a room's arrival, a reset) is no walk.
+        if (moved > 1.0f) {
+            moved = 0.0f;
+        }
+    }
+    seen_ = true;
+    lastSeen_ = position;
+    const float speed = std::sqrt(current->velocity.x * current->velocity.x +
+                                  current->velocity.y * current->velocity.y);
+    if (moved <= 0.0f && speed < 0.001f) {
+        return FigureSheet::FRAME_STAND;
+    }
+    walked_ = std::fmod(walked_ + moved, STRIDE);
+    const int step = static_cast<int>(walked_ / STRIDE * FigureSheet::WALK_FRAMES);
+    return static_cast<FigureSheet::Frame>(FigureSheet::FRAME_WALK_1 +
+                                           std::min(step, FigureSheet::WALK_FRAMES - 1));
 }

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/math/Vector2f.h"
+#include "game/view/FigureDrawer.h"
 #include "game/view/GLBufferObject.h"
 #include "game/view/GameObjectView.h"
 
 class MovingEntityModel;
 
-// A creature drawn as a flat disc with a darker rim and a small pointer on the side it faces.
+// A creature drawn as a flat disc with a darker rim and a small pointer on the side it faces, or,
+// in the figures look, as its painted figure turned to its facing.
 class MovingEntityView : public GameObjectView {
   public:
     GLBufferObject vertexBuffer;
@@ -29,6 +32,14 @@ class MovingEntityView : public GameObjectView {
     static constexpr int FILL_INDEX_COUNT = 3 * (SEGMENTS - 2);
     static constexpr int OUTLINE_INDEX_COUNT = 6 * SEGMENTS + 3;
 
+    // Draws the creature as `figure` from now on; null (or a figure that is not ready) draws
+    // the disc.
+    void showFigure(std::unique_ptr<FigureDrawer> figure);
+    const FigureDrawer* figure() const { return figure_.get(); }
+
+    // Tiles walked for one round of the walking frames.
+    static constexpr float STRIDE = 1.25f;
+
   protected:
     MovingEntityModel* entity() const;
     // The view matrix moved to the entity's centre and turned to its facing (+y ahead).
@@ -38,4 +49,16 @@ class MovingEntityView : public GameObjectView {
     // A ring around the centre from radius `inner` to `outer` in one colour (0xRRGGBBAA), with
     // whatever blending is in force.
     static void drawRing(const Matrix& entityMatrix, float inner, float outer, uint32_t color);
+    // The walking frame for the way walked since the last frame drawn, or the standing one
+    // when the creature stands still; call once a frame.
+    FigureSheet::Frame walkFrame();
+
+    std::unique_ptr<FigureDrawer> figure_;
+    // Seconds of view time drawn.
+    double time_ = 0.0;
+
+  private:
+    float walked_ = 0.0f;
+    Vector2f lastSeen_;
+    bool seen_ = false;
 };

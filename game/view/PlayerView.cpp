@@ -91,6 +91,8 @@ PlayerView::PlayerView(PlayerModel* player) : MovingEntityView(player) {
                                 soundContext(named.sound));
     }
     events.registerForEvent(PLAYER_EVENT_HIT, &PlayerView::playerHit, this);
+    events.registerForEvent(PLAYER_EVENT_ATTACK, &PlayerView::attacked, this);
+    events.registerForEvent(PLAYER_EVENT_SHOOT, &PlayerView::attacked, this);
     updateColors();
 }
 
@@ -108,6 +110,8 @@ PlayerView::~PlayerView() {
                                   soundContext(named.sound));
     }
     events.unregisterForEvent(PLAYER_EVENT_HIT, &PlayerView::playerHit, this);
+    events.unregisterForEvent(PLAYER_EVENT_ATTACK, &PlayerView::attacked, this);
+    events.unregisterForEvent(PLAYER_EVENT_SHOOT, &PlayerView::attacked, this);
 }
 
 PlayerModel* PlayerView::player() const {
@@ -122,6 +126,12 @@ bool PlayerView::playNamedSound(Atom, void*, void* context) {
 bool PlayerView::playerHit(Atom, void* eventData, void*) {
     const auto* hit = static_cast<PlayerEventData*>(eventData);
     AudioManager::play(hit->value != 0 ? "player_hit" : "player_block");
+    return false;
+}
+
+bool PlayerView::attacked(Atom, void*, void* context) {
+    auto* view = static_cast<PlayerView*>(context);
+    view->lastAttack_ = view->time_;
     return false;
 }
 
@@ -200,12 +210,43 @@ void PlayerView::drawOverlay(const Matrix& matrix) const {
     classOverlayVertexBuffer.unbind();
 }
 
-void PlayerView::draw(double, const Matrix& viewMatrix) {
+FigureSheet::Frame PlayerView::figureFrame() {
+    const FigureSheet::Frame walking = walkFrame();
+    if (player()->invulnerableTimer > 0) {
+        return FigureSheet::FRAME_HIT;
+    }
+    if (lastAttack_ >= 0.0 && time_ - lastAttack_ < ATTACK_SECONDS) {
+        return FigureSheet::FRAME_ATTACK;
+    }
+    return walking;
+}
+
+void PlayerView::drawFigure(const Matrix& matrix) {
+    const FigureSheet::Frame frame = figureFrame();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The white ring on the ground tells the player from the enemies, as round the disc.
+    const float r = player()->radius;
+    const uint32_t alpha = fillColor & 0xFF;
+    drawRing(matrix, r, r + RING_WIDTH, 0xFFFFFF00u | (alpha * 0x9F / 0xFF));
+    figure_->draw(matrix, frame, fillColor, 0xFFFFFF00u | alpha);
+    glDisable(GL_BLEND);
+    drawOverlay(matrix);
+}
+
+void PlayerView::draw(double interval, const Matrix& viewMatrix) {
     if (model == nullptr) {
         return;
     }
+    time_ += interval;
     const Matrix matrix = entityMatrix(viewMatrix);
     updateColors();
+    if (figure_ != nullptr) {
+        drawFigure(matrix);
+        const PlayerModel* current = player();
+        healthBar.draw(viewMatrix, current->position, current->health, current->maxHealth);
+        return;
+    }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // A white ring with a dark edge, which no enemy has, tells the player's disc from theirs

@@ -30,6 +30,7 @@
 #include "game/model/EnemyModel.h"
 #include "game/model/GameStateModel.h"
 #include "game/model/PlayerModel.h"
+#include "game/view/FigureSheet.h"
 #include "graphics/GLBitmapFont.h"
 #include "graphics/GLTexture.h"
 #include "graphics/GLTextureAtlas.h"
@@ -371,6 +372,95 @@ TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
                 ASSERT_EQ(alphaAt(*crystal, x, y), 0) << x << ", " << y;
             }
         }
+    }
+}
+
+// Which pixels of a figure's frame (body or gear) are covered, sampled on a grid of
+// kMaskSide × kMaskSide over the frame's square, so figures of any size compare.
+constexpr int kMaskSide = 48;
+using FigureMask = std::vector<bool>;
+
+FigureMask figureMask(const GLTextureAtlas& atlas, const BitmapImage& image,
+                      const std::string& figure, FigureSheet::Frame frame) {
+    FigureMask mask(kMaskSide * kMaskSide, false);
+    for (bool gear : {false, true}) {
+        const AtlasEntry e = atlas.lookup(FigureSheet::entryName(figure, frame, gear));
+        for (int j = 0; j < kMaskSide; j++) {
+            for (int i = 0; i < kMaskSide; i++) {
+                const float s =
+                    e.left + (e.right - e.left) * (static_cast<float>(i) + 0.5f) / kMaskSide;
+                const float t =
+                    e.top - (e.top - e.bottom) * (static_cast<float>(j) + 0.5f) / kMaskSide;
+                const auto x = static_cast<uint32_t>(s * static_cast<float>(image.width));
+                const auto y = static_cast<uint32_t>((1.0f - t) * static_cast<float>(image.height));
+                if (x < image.width && y < image.height && alphaAt(image, x, y) > 127) {
+                    mask[static_cast<size_t>(j * kMaskSide + i)] = true;
+                }
+            }
+        }
+    }
+    return mask;
+}
+
+// The share of the pixels covered by either mask that only one of them covers.
+double maskDifference(const FigureMask& a, const FigureMask& b) {
+    size_t either = 0, one = 0;
+    for (size_t k = 0; k < a.size(); k++) {
+        either += a[k] || b[k];
+        one += a[k] != b[k];
+    }
+    return either == 0 ? 0.0 : static_cast<double>(one) / static_cast<double>(either);
+}
+
+TEST(Content, EveryCreatureHasEveryFrameAndAShapeOfItsOwn) {
+    std::unique_ptr<GLTextureAtlas> atlas = loadAtlas(FigureSheet::ATLAS);
+    ASSERT_NE(atlas, nullptr);
+    std::unique_ptr<BitmapImage> image = loadTexture(atlas->textureName).image;
+    ASSERT_NE(image, nullptr);
+    std::vector<std::string> figures(std::begin(FigureSheet::PLAYER_FIGURES),
+                                     std::end(FigureSheet::PLAYER_FIGURES));
+    for (const EnemyKind& kind : EnemyCatalog::kinds()) {
+        figures.emplace_back(kind.fileName);
+    }
+    std::map<std::string, FigureMask> standing;
+    for (const std::string& figure : figures) {
+        for (int32_t f = 0; f < FigureSheet::FRAME_COUNT; f++) {
+            const auto frame = static_cast<FigureSheet::Frame>(f);
+            for (bool gear : {false, true}) {
+                EXPECT_TRUE(atlas->hasKey(FigureSheet::entryName(figure, frame, gear)))
+                    << FigureSheet::entryName(figure, frame, gear);
+            }
+            // Something of the creature shows in every frame.
+            const FigureMask mask = figureMask(*atlas, *image, figure, frame);
+            EXPECT_GT(std::count(mask.begin(), mask.end(), true), kMaskSide * kMaskSide / 20)
+                << figure << " " << FigureSheet::FRAME_NAMES[f];
+        }
+        // The walk moves, and the fall lies down.
+        const FigureMask stand = figureMask(*atlas, *image, figure, FigureSheet::FRAME_STAND);
+        EXPECT_GT(maskDifference(figureMask(*atlas, *image, figure, FigureSheet::FRAME_WALK_1),
+                                 figureMask(*atlas, *image, figure, FigureSheet::FRAME_WALK_3)),
+                  0.01)
+            << figure;
+        EXPECT_GT(
+            maskDifference(stand, figureMask(*atlas, *image, figure, FigureSheet::FRAME_FALL_2)),
+            0.1)
+            << figure;
+        standing[figure] = stand;
+    }
+    // No two creatures share a silhouette: standing, at least a fifth of the pixels either
+    // covers belong to one of them only.
+    constexpr double kLeastDifference = 0.2;
+    for (auto a = standing.begin(); a != standing.end(); ++a) {
+        for (auto b = std::next(a); b != standing.end(); ++b) {
+            EXPECT_GT(maskDifference(a->second, b->second), kLeastDifference)
+                << a->first << " and " << b->first;
+        }
+    }
+    // Every decoration the rooms may hold, and the light, are there.
+    for (const char* name :
+         {"decor.torch", "decor.brazier", "decor.banner", "decor.bones", "decor.crate",
+          "decor.chains", "decor.anvil", "decor.lava", "decor.candles", "glow"}) {
+        EXPECT_TRUE(atlas->hasKey(name)) << name;
     }
 }
 

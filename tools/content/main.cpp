@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tools/content/DungeonBuilder.h"
+#include "tools/content/FigurePainter.h"
 #include "tools/content/FontBaker.h"
 #include "tools/content/IconPainter.h"
 #include "tools/content/MusicComposer.h"
@@ -21,6 +22,7 @@
 #include "tools/content/SoundEffects.h"
 #include "tools/content/SpritePainter.h"
 #include "tools/content/TileAtlasPainter.h"
+#include "tools/content/TitlePainter.h"
 
 namespace {
 const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     bool ok = writeDungeon(writer, rooms != nullptr ? rooms : DRIFTMOOR_ROOMS_DIR);
     if (!dungeonOnly) {
         writeSpriteTextures(writer);
+        writeFigureSheet(writer);
+        writeTitlePicture(writer);
         writeTileAtlas(writer, TileStyle::Keep, "tiles/keep");
         writeTileAtlas(writer, TileStyle::Cavern, "tiles/cavern");
         writeTileAtlas(writer, TileStyle::Crypt, "tiles/crypt");

@@ -65,8 +65,12 @@ GameProcess::GameProcess() {
         scratch_ = pattern;
         home_ = scratch_ / "home";
         std::filesystem::create_directories(home_ / ".config");
+        // What these tests see from outside (menus of text on black, a room filling the
+        // window, a pause that dims it) is the classic look's.
+        storeClassicLook(home_);
     }
 }
+
 
 GameProcess::~GameProcess() {
     if (gamePid_ > 0) {

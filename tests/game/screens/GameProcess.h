@@ -119,6 +119,10 @@ class GameProcess {
 
 double monotonicSeconds();
 
+// Stores the preference of the classic look in the preferences file of a game whose HOME is
+// `home` (in ScreenTestFixture.cpp, away from the X headers).
+void storeClassicLook(const std::filesystem::path& home);
+
 // What the screens look like from outside: the menus are text on black, the game fills the
 // window with its room, the pause menu dims the room.
 inline bool looksLikeMenu(const GameProcess::Picture& picture) {

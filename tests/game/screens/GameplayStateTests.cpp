@@ -58,6 +58,8 @@ class GameplayStateTest : public ::testing::Test {
         previousDirectory_ = std::filesystem::current_path();
         std::filesystem::current_path(std::string(DRIFTMOOR_SOURCE_DIR) + "/Resources");
         session_ = GameSession::create();
+        // What these tests look for on the screen is drawn in the classic look.
+        session_->setLook(ViewLook::CLASSIC);
         manager_ = ScreenManager::create();
     }
 
@@ -554,6 +556,7 @@ TEST_F(GameplayStateTest, ExportedFramesShowTheStatusBar) {
     // from the dash when the session ends.
     std::filesystem::current_path(craftedResources(home_ / "resources"));
     session_ = GameSession::create();
+    session_->setLook(ViewLook::CLASSIC);
     session_->playerClass = 4;  // speedster
     auto session = walkingSession(0);
     session->events = {{0, 1}, {70, 4}, {1, 4}, {32, 1}};  // right; attack; ...; right released

@@ -549,3 +549,21 @@ TEST_F(MenuTest, PreferencesShowTheTitleTheValuesAndWhenSmoothingApplies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChooseClassNumbers, EveryClassShowsItsHealthSpeedAndSpecialFromItsModel) {
+    const std::vector<std::string> berserker = ChooseClassState::statsLines(0);
+    const std::vector<std::string> speedster = ChooseClassState::statsLines(4);
+    ASSERT_EQ(berserker.size(), 3u);
+    EXPECT_EQ(berserker[0], "Health 20");
+    EXPECT_EQ(berserker[2], "Special: none");
+    EXPECT_EQ(speedster[2], "Special: dash");
+    // "Speed 6.6 tiles/s": the speedster runs faster than the berserker.
+    auto speed = [](const std::string& line) { return std::stof(line.substr(6)); };
+    EXPECT_GT(speed(speedster[1]), speed(berserker[1]));
+    // A number no class has reads as the first class.
+    EXPECT_EQ(ChooseClassState::statsLines(9), berserker);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "ScreenTestFixture.h"
 
+#include "GameProcess.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +48,8 @@ void ScreenTest::SetUp() {
     std::ofstream(home_ / "sounds.json") << "{}";
     std::filesystem::current_path(home_);
     session = GameSession::create();
+    // The menus' pictures these tests look at are the classic look's.
+    session->setLook(ViewLook::CLASSIC);
     AudioManager::globalInit(session->audioHost(), false);
     std::filesystem::current_path(std::filesystem::path(DRIFTMOOR_SOURCE_DIR) / "Resources");
 
@@ -154,4 +158,20 @@ std::string ScreenTest::readPreferencesFile() const {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+void storeClassicLook(const std::filesystem::path& home) {
+    const char* previous = std::getenv("HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("HOME", home.c_str(), 1);
+    {
+        std::unique_ptr<GameSession> session = GameSession::create();
+        session->setLook(ViewLook::CLASSIC);
+        session->savePreferences();
+    }
+    if (previous != nullptr) {
+        setenv("HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
 }

@@ -15,6 +15,7 @@
 #include "game/view/DeathEffect.h"
 #include "game/view/DungeonDoorOpenEffect.h"
 #include "game/view/EnemyView.h"
+#include "game/view/FigureFallEffect.h"
 #include "game/view/GameplayStateView.h"
 #include "game/view/HealthPickupEffect.h"
 #include "game/view/PlayerView.h"
@@ -58,9 +59,9 @@ class GameplayViewTest : public ViewTest {
         ViewTest::TearDown();
     }
 
-    void makeView() {
-        view =
-            GameplayStateView::create(game.get(), GameplayCamera::create(player), resources.get());
+    void makeView(ViewLook look = ViewLook::CLASSIC) {
+        view = GameplayStateView::create(game.get(), GameplayCamera::create(player),
+                                         resources.get(), look);
     }
 
     template <class Effect>
@@ -297,6 +298,103 @@ TEST_F(GameplayViewTest, DrawsTheRoomAndThePlayerInTheMiddleOfTheScreen) {
     // (4 tiles to the left of the player, at 72 / 14 pixels per tile).
     EXPECT_NE(surface->pixel(64 - 15, 36), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(surface->pixel(64 - 23, 36), (Rgba{0, 0, 0, 255}));
+}
+
+TEST(GameplayCameraFraming, SmallRoomsSitInTheMiddleAndLargeOnesNeverShowPastTheirEdge) {
+    // The screen shows 14 tiles from bottom to top and 14 × aspect across.
+    struct Case {
+        float width, height, aspect;
+        Vector2f player;
+        Vector2f camera;
+    };
+    const Case cases[] = {
+        // Smaller than the screen both ways: the room's middle, wherever the player is.
+        {8, 8, 16.0f / 9.0f, {1, 7}, {4, 4}},
+        {20, 12, 16.0f / 9.0f, {19, 1}, {10, 6}},
+        // Wider than the screen: followed across, up to 14 × aspect / 2 from either edge.
+        {60, 10, 1.0f, {30, 2}, {30, 5}},
+        {60, 10, 1.0f, {2, 2}, {7, 5}},
+        {60, 10, 1.0f, {59, 9}, {53, 5}},
+        // Taller: the same upwards.
+        {10, 40, 2.0f, {3, 20}, {5, 20}},
+        {10, 40, 2.0f, {3, 39.5f}, {5, 33}},
+    };
+    for (const Case& c : cases) {
+        auto player = PlayerBerserkerModel::create(nullptr, CompassDirection::NORTH, c.player);
+        GameplayCamera camera(player.get());
+        camera.aspect = c.aspect;
+        camera.frameRoom(c.width, c.height);
+        camera.update();
+        EXPECT_NEAR(camera.position.x, c.camera.x, 1e-4f) << c.width << "x" << c.height;
+        EXPECT_NEAR(camera.position.y, c.camera.y, 1e-4f) << c.width << "x" << c.height;
+    }
+    // Without a room to frame, the camera stays on the player.
+    auto player = PlayerBerserkerModel::create(nullptr, CompassDirection::NORTH, {1, 7});
+    GameplayCamera camera(player.get());
+    camera.update();
+    EXPECT_EQ(camera.position, (Vector2f{1, 7}));
+}
+
+TEST_F(GameplayViewTest, FiguresLookDrawsFiguresAndFramesTheRoom) {
+    makeView(ViewLook::FIGURES);
+    ASSERT_NE(view->decorations, nullptr);
+    auto* playerView = dynamic_cast<PlayerView*>(view->viewForObject(player));
+    auto* enemyView = dynamic_cast<EnemyView*>(view->viewForObject(enemy));
+    ASSERT_NE(playerView, nullptr);
+    ASSERT_NE(enemyView, nullptr);
+    ASSERT_NE(playerView->figure(), nullptr);
+    ASSERT_NE(enemyView->figure(), nullptr);
+    EXPECT_EQ(playerView->figure()->figure(), "player_berserker");
+    EXPECT_EQ(enemyView->figure()->figure(), "berserker");
+
+    // The 8 × 8 room is smaller than the screen: it sits in the middle, the player off it.
+    player->position = {2.0f, 3.0f};
+    showWorld(128, 72, 1, 1);
+    view->draw(0.01);
+    EXPECT_EQ(view->camera->position, (Vector2f{4.0f, 4.0f}));
+    // The room's floor on both sides of the middle, the dark beyond it on both sides alike.
+    EXPECT_NE(surface->pixel(64 - 15, 20), (Rgba{0, 0, 0, 255}));
+    EXPECT_NE(surface->pixel(64 + 15, 20), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(surface->pixel(64 - 23, 36), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(surface->pixel(64 + 23, 36), (Rgba{0, 0, 0, 255}));
+
+    // Standing, then walking, then striking.
+    EXPECT_EQ(playerView->figureFrame(), FigureSheet::FRAME_STAND);
+    for (int frame = 0; frame < 8; frame++) {
+        player->position.x += 0.1f;
+        player->velocity = {0.05f, 0.0f};
+        FigureSheet::Frame walking = playerView->figureFrame();
+        EXPECT_GE(walking, FigureSheet::FRAME_WALK_1);
+        EXPECT_LE(walking, FigureSheet::FRAME_WALK_4);
+    }
+    player->eventDispatcher.dispatchEvent(PLAYER_EVENT_ATTACK, nullptr);
+    EXPECT_EQ(playerView->figureFrame(), FigureSheet::FRAME_ATTACK);
+    player->invulnerableTimer = 5;
+    EXPECT_EQ(playerView->figureFrame(), FigureSheet::FRAME_HIT);
+
+    // A dying enemy's figure falls where it stood.
+    EnemyEventData death{enemy, 3};
+    enemy->eventDispatcher.dispatchEvent(ENEMY_EVENT_DEATH, &death);
+    EXPECT_EQ(viewsOf<FigureFallEffect>().size(), 1u);
+}
+
+TEST_F(GameplayViewTest, ClassicLookDrawsDiscsOnBareTiles) {
+    makeView();
+    EXPECT_EQ(view->decorations, nullptr);
+    EXPECT_EQ(dynamic_cast<PlayerView*>(view->viewForObject(player))->figure(), nullptr);
+    EnemyEventData death{enemy, 3};
+    enemy->eventDispatcher.dispatchEvent(ENEMY_EVENT_DEATH, &death);
+    EXPECT_TRUE(viewsOf<FigureFallEffect>().empty());
+}
+
+TEST(FigureFall, TopplesLiesStillAndFadesABossShakingFirst) {
+    EXPECT_EQ(FigureFallEffect::frameAt(0.0f, false), FigureSheet::FRAME_FALL_1);
+    EXPECT_EQ(FigureFallEffect::frameAt(0.5f, false), FigureSheet::FRAME_FALL_2);
+    EXPECT_EQ(FigureFallEffect::frameAt(0.1f, true), FigureSheet::FRAME_HIT);
+    EXPECT_EQ(FigureFallEffect::frameAt(0.9f, true), FigureSheet::FRAME_FALL_2);
+    EXPECT_EQ(FigureFallEffect::opacityAt(0.3f), 1.0f);
+    EXPECT_NEAR(FigureFallEffect::opacityAt(0.8f), 0.5f, 1e-5f);
+    EXPECT_NEAR(FigureFallEffect::opacityAt(1.0f), 0.0f, 1e-5f);
 }
 
 }  // namespace
