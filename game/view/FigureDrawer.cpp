@@ -29,6 +29,13 @@ FigureDrawer::FigureDrawer(ResourceManager* resourceManager, std::string figure,
             ready_ = ready_ && atlas_->hasKey(name);
             entries_[static_cast<size_t>(2 * frame + (gear ? 1 : 0))] = atlas_->lookup(name);
         }
+        const AtlasEntry& body = entries_[static_cast<size_t>(2 * frame)];
+        const auto pixels = static_cast<float>(FigureSheet::PIXELS_PER_TILE);
+        halfWidths_[static_cast<size_t>(frame)] =
+            (body.right - body.left) * static_cast<float>(atlas_->texture->pixelWidth) / pixels / 2;
+        halfHeights_[static_cast<size_t>(frame)] =
+            (body.top - body.bottom) * static_cast<float>(atlas_->texture->pixelHeight) / pixels /
+            2;
     }
 }
 
@@ -60,17 +67,18 @@ namespace {
 // x, y, s, t, r, g, b, a.
 constexpr int FLOATS_PER_VERTEX = 8;
 
-// Six vertexes of two triangles: the entry as a square of `size` about (x, y), in `color`.
-void appendQuad(float* out, const AtlasEntry& entry, float x, float y, float size, uint32_t color) {
-    const float h = size / 2;
+// Six vertexes of two triangles: the entry as a rectangle of half sides (w, h) about (x, y), in
+// `color`.
+void appendQuad(float* out, const AtlasEntry& entry, float x, float y, float w, float h,
+                uint32_t color) {
     const float r = static_cast<float>((color >> 24) & 0xFF) / 255.0f;
     const float g = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
     const float b = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
     const float a = static_cast<float>(color & 0xFF) / 255.0f;
     const float corners[6][4] = {
-        {x - h, y - h, entry.left, entry.bottom}, {x + h, y - h, entry.right, entry.bottom},
-        {x + h, y + h, entry.right, entry.top},   {x + h, y + h, entry.right, entry.top},
-        {x - h, y + h, entry.left, entry.top},    {x - h, y - h, entry.left, entry.bottom},
+        {x - w, y - h, entry.left, entry.bottom}, {x + w, y - h, entry.right, entry.bottom},
+        {x + w, y + h, entry.right, entry.top},   {x + w, y + h, entry.right, entry.top},
+        {x - w, y + h, entry.left, entry.top},    {x - w, y - h, entry.left, entry.bottom},
     };
     for (const auto& corner : corners) {
         for (float value : {corner[0], corner[1], corner[2], corner[3], r, g, b, a}) {
@@ -85,7 +93,7 @@ void FigureDrawer::appendEntry(std::vector<float>& vertices, const AtlasEntry& e
                                float y, float size, uint32_t color) {
     const size_t at = vertices.size();
     vertices.resize(at + 6 * FLOATS_PER_VERTEX);
-    appendQuad(vertices.data() + at, entry, x, y, size, color);
+    appendQuad(vertices.data() + at, entry, x, y, size / 2, size / 2, color);
 }
 
 void FigureDrawer::drawVertices(const std::vector<float>& vertices, const Matrix& matrix) {
@@ -112,12 +120,13 @@ void FigureDrawer::draw(const Matrix& matrix, FigureSheet::Frame frame, uint32_t
     if (!ready_ || frame < 0 || frame >= FigureSheet::FRAME_COUNT) {
         return;
     }
-    const float size = span() * scale;
+    const float w = halfWidths_[static_cast<size_t>(frame)] * scale;
+    const float h = halfHeights_[static_cast<size_t>(frame)] * scale;
     // Body and gear in one call.
     float vertices[12 * FLOATS_PER_VERTEX];
-    appendQuad(vertices, entries_[static_cast<size_t>(2 * frame)], 0, 0, size, bodyColor);
+    appendQuad(vertices, entries_[static_cast<size_t>(2 * frame)], 0, 0, w, h, bodyColor);
     appendQuad(vertices + 6 * FLOATS_PER_VERTEX, entries_[static_cast<size_t>(2 * frame + 1)], 0, 0,
-               size, gearColor);
+               w, h, gearColor);
     atlas_->texture->activate();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

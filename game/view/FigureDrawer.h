@@ -56,6 +56,9 @@ class FigureDrawer {
     std::string figure_;
     bool boss_;
     bool ready_ = false;
-    // Body and gear of every frame.
+    // Body and gear of every frame, and the half width and height of each frame's pictures in
+    // tiles.
     std::array<AtlasEntry, 2 * FigureSheet::FRAME_COUNT> entries_{};
+    std::array<float, FigureSheet::FRAME_COUNT> halfWidths_{};
+    std::array<float, FigureSheet::FRAME_COUNT> halfHeights_{};
 };

@@ -11,6 +11,9 @@
 //   "<figure>.<frame>.body"  drawn in the creature's colour (the picture is in greys)
 //   "<figure>.<frame>.gear"  drawn as painted, over the body: weapons, eyes, outline
 //
+// Each frame's two pictures are cut to the same rectangle about the creature's centre (at
+// PIXELS_PER_TILE), so the rectangle's size in texels gives its size in tiles.
+//
 // The players' figures are "player_<class>"; an enemy kind's figure is the kind's name in room
 // files. The atlas also holds the room decorations as "decor.<name>" and a soft light, "glow".
 namespace FigureSheet {
@@ -44,8 +47,9 @@ inline constexpr const char* PLAYER_FIGURES[] = {
     "player_berserker", "player_ranger", "player_spy", "player_duelist", "player_speedster",
 };
 
-// The side of a figure's square picture, in tiles: a creature's picture is this wide whatever
-// its body, and a boss's twice as wide (its figure fills it as a creature's fills its own).
+// The side of the square a figure is painted in, in tiles (its pictures are cut from it): a
+// creature's is this wide whatever its body, and a boss's twice as wide (its figure fills it as
+// a creature's fills its own).
 inline constexpr float FIGURE_SPAN = 1.5f;
 inline constexpr float BOSS_SPAN = 3.0f;
 // Pixels of the picture per tile.

@@ -376,23 +376,32 @@ TEST(Content, TexturesLoadWithPicturesWhereTheViewsLook) {
 }
 
 // Which pixels of a figure's frame (body or gear) are covered, sampled on a grid of
-// kMaskSide × kMaskSide over the frame's square, so figures of any size compare.
+// kMaskSide × kMaskSide over the square it is painted in, so figures of any size compare.
 constexpr int kMaskSide = 48;
 using FigureMask = std::vector<bool>;
 
 FigureMask figureMask(const GLTextureAtlas& atlas, const BitmapImage& image,
-                      const std::string& figure, FigureSheet::Frame frame) {
+                      const std::string& figure, FigureSheet::Frame frame, bool boss) {
+    // The square the figure is painted in, in texels; each picture is cut from its middle.
+    const float square = (boss ? FigureSheet::BOSS_SPAN : FigureSheet::FIGURE_SPAN) *
+                         static_cast<float>(FigureSheet::PIXELS_PER_TILE);
     FigureMask mask(kMaskSide * kMaskSide, false);
     for (bool gear : {false, true}) {
         const AtlasEntry e = atlas.lookup(FigureSheet::entryName(figure, frame, gear));
+        const float left = e.left * static_cast<float>(image.width);
+        const float width = (e.right - e.left) * static_cast<float>(image.width);
+        const float top = (1.0f - e.top) * static_cast<float>(image.height);
+        const float height = (e.top - e.bottom) * static_cast<float>(image.height);
         for (int j = 0; j < kMaskSide; j++) {
             for (int i = 0; i < kMaskSide; i++) {
-                const float s =
-                    e.left + (e.right - e.left) * (static_cast<float>(i) + 0.5f) / kMaskSide;
-                const float t =
-                    e.top - (e.top - e.bottom) * (static_cast<float>(j) + 0.5f) / kMaskSide;
-                const auto x = static_cast<uint32_t>(s * static_cast<float>(image.width));
-                const auto y = static_cast<uint32_t>((1.0f - t) * static_cast<float>(image.height));
+                // From the square's middle, in texels.
+                const float dx = (static_cast<float>(i) + 0.5f) / kMaskSide * square - square / 2;
+                const float dy = (static_cast<float>(j) + 0.5f) / kMaskSide * square - square / 2;
+                if (std::fabs(dx) >= width / 2 || std::fabs(dy) >= height / 2) {
+                    continue;
+                }
+                const auto x = static_cast<uint32_t>(left + width / 2 + dx);
+                const auto y = static_cast<uint32_t>(top + height / 2 + dy);
                 if (x < image.width && y < image.height && alphaAt(image, x, y) > 127) {
                     mask[static_cast<size_t>(j * kMaskSide + i)] = true;
                 }
@@ -417,13 +426,19 @@ TEST(Content, EveryCreatureHasEveryFrameAndAShapeOfItsOwn) {
     ASSERT_NE(atlas, nullptr);
     std::unique_ptr<BitmapImage> image = loadTexture(atlas->textureName).image;
     ASSERT_NE(image, nullptr);
-    std::vector<std::string> figures(std::begin(FigureSheet::PLAYER_FIGURES),
-                                     std::end(FigureSheet::PLAYER_FIGURES));
+    // Each figure, and whether it is a boss's.
+    std::vector<std::pair<std::string, bool>> figures;
+    for (const char* player : FigureSheet::PLAYER_FIGURES) {
+        figures.emplace_back(player, false);
+    }
     for (const EnemyKind& kind : EnemyCatalog::kinds()) {
-        figures.emplace_back(kind.fileName);
+        figures.emplace_back(kind.fileName, kind.description.boss);
     }
     std::map<std::string, FigureMask> standing;
-    for (const std::string& figure : figures) {
+    for (const auto& [figure, boss] : figures) {
+        auto maskOf = [&, &figure = figure, boss = boss](FigureSheet::Frame frame) {
+            return figureMask(*atlas, *image, figure, frame, boss);
+        };
         for (int32_t f = 0; f < FigureSheet::FRAME_COUNT; f++) {
             const auto frame = static_cast<FigureSheet::Frame>(f);
             for (bool gear : {false, true}) {
@@ -431,20 +446,17 @@ TEST(Content, EveryCreatureHasEveryFrameAndAShapeOfItsOwn) {
                     << FigureSheet::entryName(figure, frame, gear);
             }
             // Something of the creature shows in every frame.
-            const FigureMask mask = figureMask(*atlas, *image, figure, frame);
+            const FigureMask mask = maskOf(frame);
             EXPECT_GT(std::count(mask.begin(), mask.end(), true), kMaskSide * kMaskSide / 20)
                 << figure << " " << FigureSheet::FRAME_NAMES[f];
         }
         // The walk moves, and the fall lies down.
-        const FigureMask stand = figureMask(*atlas, *image, figure, FigureSheet::FRAME_STAND);
-        EXPECT_GT(maskDifference(figureMask(*atlas, *image, figure, FigureSheet::FRAME_WALK_1),
-                                 figureMask(*atlas, *image, figure, FigureSheet::FRAME_WALK_3)),
-                  0.01)
-            << figure;
+        const FigureMask stand = maskOf(FigureSheet::FRAME_STAND);
         EXPECT_GT(
-            maskDifference(stand, figureMask(*atlas, *image, figure, FigureSheet::FRAME_FALL_2)),
-            0.1)
+            maskDifference(maskOf(FigureSheet::FRAME_WALK_1), maskOf(FigureSheet::FRAME_WALK_3)),
+            0.01)
             << figure;
+        EXPECT_GT(maskDifference(stand, maskOf(FigureSheet::FRAME_FALL_2)), 0.1) << figure;
         standing[figure] = stand;
     }
     // No two creatures share a silhouette: standing, at least a fifth of the pixels either

@@ -976,6 +976,32 @@ class Shelf {
     int rowHeight_ = 0;
 };
 
+// Cuts both pictures of a frame (drawn centred in squares of one size) down to the smallest
+// rectangle about the centre that holds everything either shows, so that drawing them fills no
+// clear pixels it need not.
+void cropAboutCentre(RgbaCanvas& body, RgbaCanvas& gear) {
+    const int size = body.width();
+    const int centre = size / 2;
+    int halfWidth = 1, halfHeight = 1;
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            if (body.at(x, y).a > 0.5f / 255.0f || gear.at(x, y).a > 0.5f / 255.0f) {
+                halfWidth = std::max({halfWidth, centre - x, x + 1 - centre});
+                halfHeight = std::max({halfHeight, centre - y, y + 1 - centre});
+            }
+        }
+    }
+    for (RgbaCanvas* picture : {&body, &gear}) {
+        RgbaCanvas cropped(2 * halfWidth, 2 * halfHeight);
+        for (int y = 0; y < cropped.height(); y++) {
+            for (int x = 0; x < cropped.width(); x++) {
+                cropped.at(x, y) = picture->at(centre - halfWidth + x, centre - halfHeight + y);
+            }
+        }
+        *picture = std::move(cropped);
+    }
+}
+
 }  // namespace
 
 std::vector<PaintedFigure> paintFigures() {
@@ -999,10 +1025,11 @@ void writeFigureSheet(ResourceWriter& writer) {
             }
             for (int frame = 0; frame < FigureSheet::FRAME_COUNT; frame++) {
                 const auto f = static_cast<Frame>(frame);
-                regions.push_back(shelf.place(FigureSheet::entryName(figure.name, f, false),
-                                              figure.bodies[static_cast<size_t>(frame)]));
-                regions.push_back(shelf.place(FigureSheet::entryName(figure.name, f, true),
-                                              figure.gears[static_cast<size_t>(frame)]));
+                RgbaCanvas body = figure.bodies[static_cast<size_t>(frame)];
+                RgbaCanvas gear = figure.gears[static_cast<size_t>(frame)];
+                cropAboutCentre(body, gear);
+                regions.push_back(shelf.place(FigureSheet::entryName(figure.name, f, false), body));
+                regions.push_back(shelf.place(FigureSheet::entryName(figure.name, f, true), gear));
             }
         }
     }

@@ -320,62 +320,77 @@ TEST_F(RunRecorderTest, ARunWonLiveThroughTheInputControllerVerifies) {
     EXPECT_FALSE(RunRecorder::canContinue(archive));
 }
 
-// A run ended in a room (the window closed) and continued there gives up the steps it played
-// after the save, which the record lists and the time counts; won from there, it verifies.
-TEST_F(RunRecorderTest, ARunWonAfterAContinueVerifiesAndCountsTheStepsItGaveUp) {
+// A run ended in a room (the window closed, or the game killed) and continued there gives up
+// the steps it played after the save, which the record lists and the time counts; won from
+// there, it verifies.
+TEST_F(RunRecorderTest, ARunWonAfterACloseOrAKillAndAContinueVerifiesAndCountsTheStepsItGaveUp) {
     std::unique_ptr<InputSession> recorded = speedsterSession();
     ASSERT_NE(recorded, nullptr);
     const RunArchive archive = RunArchive::forThisUser();
-    KeyScript script(*recorded);
-    constexpr uint32_t IDLE = 300;
-    std::string runID;
-    uint32_t savedAt = 0;
-    {
-        auto simulation = GameplaySimulation::create(setup(4, nullptr));
-        RunRecorder run(*simulation, archive, liveStart(4), nullptr);
-        runID = run.runID();
-        play(*simulation, run, script, [&run] { return run.record().rooms.size() >= 4; });
-        savedAt = simulation->stepCount();
-        // Idle in the room, then the window closes.
-        for (uint32_t step = 0; step < IDLE; step++) {
-            simulation->step();
-            run.afterStep();
+    // The window closed after 300 steps in the room, or the game killed after 1500 (its record
+    // was last written at a multiple of RECORD_INTERVAL_STEPS).
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "closed");
+        KeyScript script(*recorded);
+        const uint32_t idle = killed ? 1500 : 300;
+        std::string runID;
+        uint32_t savedAt = 0;
+        uint32_t abandoned = idle;
+        {
+            auto simulation = GameplaySimulation::create(setup(4, nullptr));
+            RunRecorder run(*simulation, archive, liveStart(4), nullptr);
+            runID = run.runID();
+            play(*simulation, run, script, [&run] { return run.record().rooms.size() >= 4; });
+            savedAt = simulation->stepCount();
+            // Idle in the room, then the window closes.
+            for (uint32_t step = 0; step < idle; step++) {
+                simulation->step();
+                run.afterStep();
+            }
+            if (killed) {
+                const uint32_t written = (savedAt + idle) / RunRecorder::RECORD_INTERVAL_STEPS *
+                                         RunRecorder::RECORD_INTERVAL_STEPS;
+                abandoned = written > savedAt ? written - savedAt : 0;
+            } else {
+                run.finish();
+            }
         }
-        run.finish();
+        std::string error;
+        std::optional<RunRecorder::Continuation> continuation = RunRecorder::prepareContinue(
+            archive, &error, RunRecord::digestOfDungeon(DUNGEON), "test");
+        ASSERT_TRUE(continuation) << error;
+        ASSERT_EQ(continuation->save.step, savedAt);
+        GameplaySimulation::Setup resumed = continuedSetup(4, *continuation, &error);
+        auto simulation = GameplaySimulation::create(resumed);
+        ASSERT_NE(simulation, nullptr) << error;
+        for (Atom action : continuation->heldActions) {
+            simulation->releaseHeldAction(action);
+        }
+        {
+            RunRecorder run(*simulation, archive, liveStart(4), &*continuation);
+            ASSERT_EQ(run.runID(), runID);
+            // The player presses again what it held when the room was entered, and plays on.
+            script.restart();
+            script.skipTo(savedAt, *session_->inputController);
+            play(*simulation, run, script, [] { return false; });
+            ASSERT_TRUE(simulation->dungeonComplete());
+            run.finish();
+            ASSERT_EQ(run.record().continues.size(), 1u);
+            EXPECT_EQ(run.record().continues[0].step, savedAt);
+            EXPECT_EQ(run.record().continues[0].abandoned, abandoned);
+            EXPECT_EQ(run.record().totalSteps(), uint64_t{simulation->stepCount()} + abandoned);
+            // The best time is the whole time.
+            const RunRecords::ClassBests* bests =
+                run.records().find(4, RunRecord::digestOfDungeon(DUNGEON));
+            ASSERT_NE(bests, nullptr);
+            if (!killed) {
+                EXPECT_EQ(bests->bestRun->steps, simulation->stepCount() + abandoned);
+            }
+        }
+        const Verified verified = verify(archive.recordPath(runID));
+        EXPECT_EQ(verified.status, 0) << verified.output;
+        EXPECT_NE(verified.output.find("\ncontinues 1\n"), std::string::npos) << verified.output;
     }
-    std::string error;
-    std::optional<RunRecorder::Continuation> continuation =
-        RunRecorder::prepareContinue(archive, &error, RunRecord::digestOfDungeon(DUNGEON), "test");
-    ASSERT_TRUE(continuation) << error;
-    ASSERT_EQ(continuation->save.step, savedAt);
-    GameplaySimulation::Setup resumed = continuedSetup(4, *continuation, &error);
-    auto simulation = GameplaySimulation::create(resumed);
-    ASSERT_NE(simulation, nullptr) << error;
-    for (Atom action : continuation->heldActions) {
-        simulation->releaseHeldAction(action);
-    }
-    {
-        RunRecorder run(*simulation, archive, liveStart(4), &*continuation);
-        ASSERT_EQ(run.runID(), runID);
-        // The player presses again what it held when the room was entered, and plays on.
-        script.restart();
-        script.skipTo(savedAt, *session_->inputController);
-        play(*simulation, run, script, [] { return false; });
-        ASSERT_TRUE(simulation->dungeonComplete());
-        run.finish();
-        ASSERT_EQ(run.record().continues.size(), 1u);
-        EXPECT_EQ(run.record().continues[0].step, savedAt);
-        EXPECT_EQ(run.record().continues[0].abandoned, IDLE);
-        EXPECT_EQ(run.record().totalSteps(), uint64_t{simulation->stepCount()} + IDLE);
-        // The best time is the whole time.
-        const RunRecords::ClassBests* bests =
-            run.records().find(4, RunRecord::digestOfDungeon(DUNGEON));
-        ASSERT_NE(bests, nullptr);
-        EXPECT_EQ(bests->bestRun->steps, simulation->stepCount() + IDLE);
-    }
-    const Verified verified = verify(archive.recordPath(runID));
-    EXPECT_EQ(verified.status, 0) << verified.output;
-    EXPECT_NE(verified.output.find("\ncontinues 1\n"), std::string::npos) << verified.output;
 }
 
 // A disk that fills and empties loses nothing: the recording writes what it could not take once
