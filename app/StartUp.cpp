@@ -70,7 +70,13 @@ void loadWhatTheMenuDoesNotShow() {
     }
     AudioManager::globalInit(startingSession->audioHost());
     std::atexit(shutdownAudio);
+    // The music is decoded a second ahead of the playhead on the main thread, on every screen,
+    // whether it draws all the time (a game) or only when something changes (the menus).
+    Shell::setTimer(
+        0.1, true, [](unsigned, void*) { AudioManager::singleThreadStreamMusic(); }, nullptr);
     Target::startGamepads(Target::gamepadDeviceAccess);
+    // The menu on screen starts its music on its next frame, now that there is sound.
+    Shell::redisplay();
 }
 
 // The window's frame: the current screen, with screenshots and their message around it. The first

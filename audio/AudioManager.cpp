@@ -581,6 +581,9 @@ void fadeTo(Track& track, int32_t target, double seconds) {
 bool openTrack(Track& track, const std::string& path, bool loop, int32_t gain, int32_t target,
                double seconds) {
     track.playing.store(false, std::memory_order_relaxed);
+    if (track.ring.size() != MUSIC_RING_FRAMES * 2) {
+        return false;  // before globalInit or after globalShutdown: no ring to fill
+    }
     if (track.stream == nullptr || track.path != path) {
         track.stream.reset();
         track.path.clear();
