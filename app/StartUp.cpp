@@ -27,6 +27,7 @@
 #include "game/screens/WinGameState.h"
 #include "graphics/BitmapImage.h"
 #include "graphics/PNGImageIO.h"
+#include "shell/Gamepad.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -75,7 +76,12 @@ void loadWhatTheMenuDoesNotShow() {
     Shell::setTimer(
         0.1, true, [](unsigned, void*) { AudioManager::singleThreadStreamMusic(); }, nullptr);
     Target::startGamepads(Target::gamepadDeviceAccess);
-    // The menu on screen starts its music on its next frame, now that there is sound.
+    // A pad this user may not read is said on the menu as well.
+    for (std::string& notice : Gamepad::takeNotices()) {
+        startingSession->notices.push_back(std::move(notice));
+    }
+    // The menu on screen starts its music on its next frame, now that there is sound (and shows
+    // the notices).
     Shell::redisplay();
 }
 

@@ -136,6 +136,8 @@ struct State {
     int32_t limiterGain = LIMITER_UNITY;
     PaStream* stream = nullptr;
     bool portAudioInitialized = false;
+    // An output was asked for and none could be opened.
+    bool outputUnavailable = false;
 };
 
 State& state() {
@@ -324,6 +326,7 @@ void globalInit(const Host& host, bool openOutput) {
     PaError result = Pa_Initialize();
     if (result != paNoError) {
         reportSilence(result);
+        audio.outputUnavailable = true;
         return;
     }
     audio.portAudioInitialized = true;
@@ -332,12 +335,18 @@ void globalInit(const Host& host, bool openOutput) {
     if (result != paNoError) {
         reportSilence(result);
         audio.stream = nullptr;
+        audio.outputUnavailable = true;
         return;
     }
     result = Pa_StartStream(audio.stream);
     if (result != paNoError) {
         reportSilence(result);
+        audio.outputUnavailable = true;
     }
+}
+
+bool outputUnavailable() {
+    return state().outputUnavailable;
 }
 
 void globalShutdown() {
@@ -361,6 +370,7 @@ void globalShutdown() {
     }
     audio.currentSlot = 0;
     audio.musicPaused.store(false, std::memory_order_relaxed);
+    audio.outputUnavailable = false;
     audio.soundList.reset();
     audio.sounds.clear();
     audio.host = Host();

@@ -92,6 +92,10 @@ void resumeMusic();
 // Refills the ring chunks the playheads have left; called once per drawn frame.
 void singleThreadStreamMusic();
 
+// Whether an output device was asked for at start-up and none could be opened: nothing is heard,
+// whatever the sound and music switches say.
+bool outputUnavailable();
+
 // For inspection: how many voices are playing, whether music is playing, and the bytes the
 // streamed tracks hold in their ring buffers.
 int activeVoiceCount();

@@ -465,6 +465,11 @@ std::unique_ptr<JSONNode> parseDocument(std::string_view text, JSONParseError* o
 }  // namespace
 
 std::unique_ptr<JSONNode> loadString(std::string_view text, JSONParseError* outError) {
+    // A byte-order mark that an editor put before the document is no part of it; positions
+    // count from after it, as the editor shows them.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     try {
         return parseDocument(text, outError);
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -117,4 +120,70 @@ std::unique_ptr<GamepadDeviceHandle> EvdevDeviceAccess::open(const std::string& 
         return nullptr;
     }
     return std::make_unique<EvdevDeviceHandle>(fd, wakeFd);
+}
+
+namespace {
+
+// The first line of a small text file, or nothing.
+std::optional<std::string> firstLine(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    char line[512];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    if (!read) {
+        return std::nullopt;
+    }
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// Whether the key capability bitmap (hexadecimal words, the highest first, separated by spaces)
+// has the bit of `code`.
+bool hasKeyBit(const std::string& bitmap, unsigned code) {
+    std::vector<unsigned long> words;
+    size_t start = 0;
+    while (start < bitmap.size()) {
+        size_t end = bitmap.find(' ', start);
+        if (end == std::string::npos) {
+            end = bitmap.size();
+        }
+        words.push_back(std::strtoul(bitmap.substr(start, end - start).c_str(), nullptr, 16));
+        start = end + 1;
+    }
+    const unsigned bitsPerWord = sizeof(unsigned long) * 8;
+    const size_t word = code / bitsPerWord;
+    if (word >= words.size()) {
+        return false;
+    }
+    // The last word holds the lowest codes.
+    return (words[words.size() - 1 - word] >> (code % bitsPerWord)) & 1u;
+}
+
+}  // namespace
+
+std::optional<GamepadDeviceAccess::Description> EvdevDeviceAccess::describeUnopened(
+    const std::string& path) {
+    const std::string entry = path.substr(path.rfind('/') + 1);
+    const std::string device = "/sys/class/input/" + entry + "/device/";
+    std::optional<std::string> keys = firstLine(device + "capabilities/key");
+    if (!keys) {
+        return std::nullopt;
+    }
+    Description description;
+    description.name = firstLine(device + "name").value_or("");
+    // BTN_JOYSTICK (0x120) and BTN_GAMEPAD (0x130), the first codes of each range.
+    description.gamepad = hasKeyBit(*keys, 0x120) || hasKeyBit(*keys, 0x130);
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        if (const group* owner = getgrgid(status.st_gid)) {
+            description.group = owner->gr_name;
+        }
+    }
+    return description;
 }

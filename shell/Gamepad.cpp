@@ -1,11 +1,16 @@
 #include "shell/Gamepad.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "shell/EvdevDeviceAccess.h"
 #include "shell/GamepadDeviceAccess.h"
@@ -82,6 +87,10 @@ struct Driver {
     bool processing = false;
     GamepadDeviceAccess* access = nullptr;
     std::unique_ptr<EvdevDeviceAccess> evdevAccess;
+    // Pads that could not be opened for want of permission, said once each, and what was said
+    // and not yet taken.
+    std::set<std::string> refused;
+    std::vector<std::string> notices;
 };
 
 Driver driver;
@@ -230,6 +239,26 @@ void attachDevice(std::unique_ptr<GamepadDeviceHandle> handle, const std::string
     device_.thread = std::thread(readDevice, attached);
 }
 
+// A pad whose node this user may not read is said once, naming the device and the group that
+// may read it; other input devices this user may not read (keyboards, mice) are no concern.
+void reportRefusedPad(const std::string& path) {
+    std::optional<GamepadDeviceAccess::Description> description =
+        driver.access->describeUnopened(path);
+    if (!description || !description->gamepad || !driver.refused.insert(path).second) {
+        return;
+    }
+    std::string notice =
+        "The gamepad " +
+        (description->name.empty() ? std::string() : "\"" + description->name + "\" ") + "(" +
+        path + ") cannot be used: this user may not read it";
+    if (!description->group.empty()) {
+        notice += "; members of the group \"" + description->group + "\" may (sudo usermod -aG " +
+                  description->group + " \"$USER\", then log in again)";
+    }
+    std::fprintf(stderr, "Warning: %s\n", notice.c_str());
+    driver.notices.push_back(notice);
+}
+
 }  // namespace
 
 namespace Gamepad {
@@ -274,6 +303,8 @@ void shutdown() {
     queued.clear();
     driver.access = nullptr;
     driver.evdevAccess.reset();
+    driver.refused.clear();
+    driver.notices.clear();
     driver.initialised = false;
 }
 
@@ -293,8 +324,12 @@ void detectDevices() {
             if (!modified || *modified < driver.lastInputStatTime || isAttached(path)) {
                 continue;
             }
+            errno = 0;
             std::unique_ptr<GamepadDeviceHandle> handle = driver.access->open(path);
             if (!handle) {
+                if (errno == EACCES || errno == EPERM) {
+                    reportRefusedPad(path);
+                }
                 continue;
             }
             std::array<uint8_t, (KEY_MAX + 1 + 7) / 8> keyBits{};
@@ -376,6 +411,13 @@ void processEvents() {
         }
     }
     driver.processing = false;
+}
+
+std::vector<std::string> takeNotices() {
+    std::lock_guard lock(driver.deviceLock);
+    std::vector<std::string> notices;
+    notices.swap(driver.notices);
+    return notices;
 }
 
 unsigned numDevices() {

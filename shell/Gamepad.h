@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "shell/GamepadDevice.h"
 
 class GamepadDeviceAccess;
@@ -23,6 +26,10 @@ void shutdown();
 void detectDevices();
 // Delivers the queued changes to the callbacks, in the order they happened (main thread).
 void processEvents();
+
+// What the driver has to tell the player and has not been taken yet (a pad this user may not
+// read), one line each; said on standard error already.
+std::vector<std::string> takeNotices();
 
 unsigned numDevices();
 // The device at `index`, or nullptr when the index is not below the count.

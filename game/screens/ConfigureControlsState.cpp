@@ -9,12 +9,15 @@
 
 #include "audio/AudioManager.h"
 #include "framework/ScreenManager.h"
+#include "framework/StringUtilities.h"
 #include "framework/math/Matrix.h"
 #include "game/screens/GameSession.h"
 #include "game/view/MenuText.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/DefaultBindings.h"
 #include "shell/Gamepad.h"
+#include "shell/GamepadControlNames.h"
+#include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
 #include "shell/Target.h"
 
@@ -148,6 +151,24 @@ int padNumber(int32_t vendorID, int32_t productID) {
     return 0;
 }
 
+// The first attached pad of this model, or null.
+const GamepadDevice* padOf(int32_t vendorID, int32_t productID) {
+    const int number = padNumber(vendorID, productID);
+    return number > 0 ? Gamepad::deviceAtIndex(static_cast<unsigned>(number - 1)) : nullptr;
+}
+
+// The pad as the messages name it: by the name it gives itself, else by its number.
+std::string padName(int32_t vendorID, int32_t productID) {
+    const GamepadDevice* device = padOf(vendorID, productID);
+    if (device == nullptr) {
+        return "an unplugged gamepad";
+    }
+    if (!device->description.empty()) {
+        return escapeControlBytes(device->description);
+    }
+    return "gamepad " + std::to_string(padNumber(vendorID, productID));
+}
+
 }  // namespace
 
 std::unique_ptr<ConfigureControlsState> ConfigureControlsState::create(GameSession* session) {
@@ -220,15 +241,18 @@ std::vector<std::string> ConfigureControlsState::boundControlNames(int32_t index
         std::string padName =
             number > 0 ? "gamepad " + std::to_string(number) : std::string("unplugged gamepad");
         size_t before = names.size();
+        const GamepadDevice* device = padOf(pad.vendorID, pad.productID);
         for (const InputMap::ButtonBinding& button : pad.buttonBindings) {
             if (button.actionID == actionID) {
-                names.push_back(padName + " button " + std::to_string(button.buttonID + 1));
+                names.push_back(padName + " " +
+                                GamepadControlNames::button(device, button.buttonID));
             }
         }
         for (const InputMap::AxisBinding& axis : pad.axisBindings) {
             if (axis.actionID == actionID) {
-                names.push_back(padName + " axis " + std::to_string(axis.axisID + 1) +
-                                (axis.isPositive() ? " positive" : " negative"));
+                names.push_back(
+                    padName + " " +
+                    GamepadControlNames::axisDirection(device, axis.axisID, axis.isPositive()));
             }
         }
         *usable = *usable || (number > 0 && names.size() > before);
@@ -341,8 +365,23 @@ bool ConfigureControlsState::keyDown(Atom, void* eventData) {
                 map.unbindKey(actionID, keyCode);
                 setStatusMessage("%s unbound from %s", action.displayName, keyName(keyCode));
             } else {
+                // A key does one thing: an action that had it loses it, and is named.
+                const char* lost = nullptr;
+                for (const ActionInfo& other : ACTIONS) {
+                    const Atom otherID = Atom::fromString(other.actionID);
+                    if (otherID != actionID && map.isKeyBound(otherID, keyCode)) {
+                        map.unbindKey(otherID, keyCode);
+                        session_->inputController->releaseAction(otherID);
+                        lost = other.displayName;
+                    }
+                }
                 map.bindKey(actionID, keyCode);
-                setStatusMessage("%s bound to %s", action.displayName, keyName(keyCode));
+                if (lost != nullptr) {
+                    setStatusMessage("%s bound to %s, which %s no longer has", action.displayName,
+                                     keyName(keyCode), lost);
+                } else {
+                    setStatusMessage("%s bound to %s", action.displayName, keyName(keyCode));
+                }
             }
             finishBinding();
         }
@@ -524,29 +563,33 @@ void ConfigureControlsState::toggleGamepadBinding(
     const ActionInfo& action = ACTIONS[selectedAction];
     Atom actionID = Atom::fromString(action.actionID);
     InputMap& map = *session_->inputMap;
-    int pad = padNumber(vendor, product);
-    int shownNumber = static_cast<int>(element.index) + 1;
+    const GamepadDevice* device = padOf(vendor, product);
+    const std::string pad = padName(vendor, product);
     if (!element.isAxis) {
+        const std::string button = GamepadControlNames::button(device, element.index);
         if (map.isButtonBound(actionID, vendor, product, element.index)) {
             map.unbindButton(actionID, vendor, product, element.index);
-            setStatusMessage("%s unbound from gamepad %d button %d", action.displayName, pad,
-                             shownNumber);
+            setStatusMessage("%s unbound from the %s of %s", action.displayName, button.c_str(),
+                             pad.c_str());
         } else {
             map.bindButton(actionID, vendor, product, element.index);
-            setStatusMessage("%s bound to gamepad %d button %d", action.displayName, pad,
-                             shownNumber);
+            setStatusMessage("%s bound to the %s of %s", action.displayName, button.c_str(),
+                             pad.c_str());
         }
     } else if (map.isAxisBound(actionID, vendor, product, element.index)) {
         map.unbindAxis(actionID, vendor, product, element.index);
-        setStatusMessage("%s unbound from gamepad %d axis %d", action.displayName, pad,
-                         shownNumber);
+        setStatusMessage("%s unbound from the %s of %s", action.displayName,
+                         GamepadControlNames::axis(device, element.index).c_str(), pad.c_str());
     } else {
         auto direction = static_cast<float>(element.direction);
         map.bindAxis(actionID, vendor, product, element.index,
                      DefaultBindings::AXIS_TRIGGER * direction,
                      DefaultBindings::AXIS_RELEASE * direction);
-        setStatusMessage("%s bound to gamepad %d axis %d %s", action.displayName, pad, shownNumber,
-                         element.direction == -1 ? "negative" : "positive");
+        setStatusMessage(
+            "%s bound to the %s of %s", action.displayName,
+            GamepadControlNames::axisDirection(device, element.index, element.direction == 1)
+                .c_str(),
+            pad.c_str());
     }
     finishBinding();
 }
@@ -563,7 +606,7 @@ void ConfigureControlsState::leave() {
 }
 
 void ConfigureControlsState::setStatusMessage(const char* format, ...) {
-    char message[128];
+    char message[256];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(message, sizeof(message), format, arguments);

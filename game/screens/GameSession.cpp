@@ -190,6 +190,25 @@ void GameSession::readPreferencesFile() {
         hashSet(usable.get(), key, valueCopy(*value));
     }
     preferences->importValues(*usable);
+    // A level outside its range is used as the nearest end of it, and said.
+    for (const LevelPreference& range : Settings::LEVELS) {
+        const DataValue* value = hashGet(usable.get(), range.name);
+        if (value == nullptr || value->type() < DATA_TYPE_INT8 ||
+            value->type() > DATA_TYPE_DOUBLE) {
+            continue;
+        }
+        const double stored = valueGetDouble(value);
+        if (!(stored >= range.minimum && stored <= range.maximum)) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", stored);
+            const std::string notice =
+                "The setting \"" + std::string(range.name) + "\" in " + path + " is " + number +
+                ", outside " + std::to_string(range.minimum) + " to " +
+                std::to_string(range.maximum) + "; " + std::to_string(level(range)) + " is used";
+            std::fprintf(stderr, "Warning: %s\n", notice.c_str());
+            notices.push_back(notice);
+        }
+    }
     if (!mistyped.empty() && !contents.damaged) {
         const std::string backup = file.keepCopy();
         std::string notice = "The settings " + mistyped + " in " + path +

@@ -77,3 +77,9 @@ void GameplayOverlayView::drawDebugLines(float speed) const {
     }
     setup_.font->drawString_legacy(line, size, -width / height, size - 1.0f);
 }
+
+void GameplayOverlayView::setPauseNote(const std::string& note) {
+    if (pauseView_ != nullptr) {
+        pauseView_->note = note;
+    }
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "framework/math/Matrix.h"
 #include "game/runs/RunRecorder.h"
@@ -40,6 +41,8 @@ class GameplayOverlayView {
     // split; the debug lines show `speed`.
     void draw(const Matrix& camera, float timerSpeed,
               const std::optional<RunRecorder::Split>& split, float speed) const;
+    // A line under the pause menu saying why the game paused itself; empty for none.
+    void setPauseNote(const std::string& note);
 
   private:
     void drawGhost(const Matrix& camera) const;

@@ -8,6 +8,7 @@
 #include "audio/AudioManager.h"
 #include "framework/FixedIntervalRunLoop.h"
 #include "framework/ScreenManager.h"
+#include "framework/StringUtilities.h"
 #include "game/capture/OffscreenFrame.h"
 #include "game/capture/PlaybackExporter.h"
 #include "game/model/DungeonModel.h"
@@ -25,6 +26,7 @@
 #include "game/view/MusicDirector.h"
 #include "graphics/GLBitmapFont.h"
 #include "input/InputController.h"
+#include "shell/GamepadDevice.h"
 #include "shell/Shell.h"
 
 GameplayState::GameplayState(GameSession* session)
@@ -53,6 +55,8 @@ void GameplayState::listenToWindow(bool on) {
     input_.listen(window, on);
     window.setRegistered<&GameplayState::draw>(Atom::fromString("draw"), this, on);
     window.setRegistered<&GameplayState::resized>(Atom::fromString("resized"), this, on);
+    window.setRegistered<&GameplayState::gamepadDetached>(Atom::fromString("gamepad_detach"), this,
+                                                          on);
     window.setRegistered<&GameplayState::backgrounded>(Atom::fromString("backgrounded"), this, on);
     window.setRegistered<&GameplayState::foregrounded>(Atom::fromString("foregrounded"), this, on);
     window.setRegistered<&GameplayState::fullscreened>(Atom::fromString("fullscreened"), this, on);
@@ -309,6 +313,9 @@ bool GameplayState::paused(Atom, void*) {
 }
 
 bool GameplayState::resumed(Atom, void*) {
+    if (overlayView_ != nullptr) {
+        overlayView_->setPauseNote("");
+    }
     lastDrawTime_ = Shell::getCurrentTime();
     runLoop_->resume();
     applyAudioRate();
@@ -334,6 +341,24 @@ bool GameplayState::gameEnded(Atom, void*) {
 }
 
 // The window's events
+
+bool GameplayState::gamepadDetached(Atom, void* eventData) {
+    const auto* device = static_cast<const GamepadDevice*>(eventData);
+    if (simulation_ == nullptr || simulation_->playback() != nullptr || exporting_ ||
+        simulation_->paused()) {
+        return false;
+    }
+    const std::string name = device != nullptr && !device->description.empty()
+                                 ? "The gamepad \"" + escapeControlBytes(device->description) + "\""
+                                 : std::string("A gamepad");
+    const std::string note = name + " was unplugged: the game is paused";
+    std::fprintf(stderr, "Warning: %s\n", note.c_str());
+    simulation_->pause();
+    if (overlayView_ != nullptr) {
+        overlayView_->setPauseNote(note);
+    }
+    return false;
+}
 
 bool GameplayState::resized(Atom, void*) {
     Shell::redisplay();

@@ -70,6 +70,8 @@ class GameplayState : public Screen {
     // The window's events.
     bool draw(Atom eventID, void* eventData);
     bool resized(Atom eventID, void* eventData);
+    // A pad pulled out mid-game pauses a live game, and the pause menu says why.
+    bool gamepadDetached(Atom eventID, void* eventData);
     bool backgrounded(Atom eventID, void* eventData);
     bool foregrounded(Atom eventID, void* eventData);
     bool fullscreened(Atom eventID, void* eventData);

@@ -74,4 +74,7 @@ void PauseScreenView::draw() {
     MenuText::drawCentered(font_, asking ? ItemConfirmation::askingLabel("End game") : "End game",
                            TEXT_SIZE, shift - 0.15625f,
                            selection == 1 ? MenuText::ORANGE : MenuText::WHITE);
+    if (!note.empty()) {
+        MenuText::drawCentered(font_, note, TEXT_SIZE * 0.75f, shift - 0.40625f, MenuText::WHITE);
+    }
 }

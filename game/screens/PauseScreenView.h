@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "framework/BurlObject.h"
 #include "game/view/GLBufferObject.h"
@@ -31,6 +32,10 @@ class PauseScreenView : public BurlObject {
     // Draws over whatever the projection shows: it expects the projection to span x from
     // -aspect to aspect and y from -1 to 1, as the gameplay view leaves it.
     virtual void draw();
+
+    // A line under the menu that says why the game paused itself ("The gamepad ... was
+    // unplugged"); empty for none.
+    std::string note;
 
     // In the figures look the pause menu lets the game show through more and keeps off the
     // player: it stands on a panel in the half of the screen the player is not in. `playerY` is

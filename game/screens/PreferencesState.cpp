@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "audio/AudioManager.h"
 #include "game/view/MenuText.h"
@@ -186,6 +187,12 @@ std::string PreferencesState::itemText(int32_t index) const {
     const std::string label = option.label;
     switch (option.kind) {
         case Kind::SWITCH:
+            // Sound and music cannot be heard without an output, whatever the switch says.
+            if (AudioManager::outputUnavailable() &&
+                (std::strcmp(option.preference, "play_sound") == 0 ||
+                 std::strcmp(option.preference, "play_music") == 0)) {
+                return label + ": unavailable";
+            }
             return label + ": " + (session->preferenceIsTrue(option.preference) ? "ON" : "OFF");
         case Kind::LEVEL:
             return label + ": " + std::to_string(session->level(*option.level)) + "%";

@@ -17,6 +17,7 @@
 #include "framework/IOUtilities.h"
 #include "serialization/DataValueSerialization.h"
 #include "serialization/JSONDeserializationContext.h"
+#include "serialization/JSONParser.h"
 #include "serialization/JSONSerializationContext.h"
 
 namespace {
@@ -103,6 +104,17 @@ std::unique_ptr<HashTable> salvage(const std::string& text) {
     return nullptr;
 }
 
+// Why the JSON `text` holds no table of settings, in words.
+std::string valueFailure(std::string_view text) {
+    std::unique_ptr<JSONDeserializationContext> context =
+        JSONDeserializationContext::createWithString(text);
+    DataValue value = DataValueSerialization::deserialize(*context);
+    if (context->status == SERIALIZATION_ERROR_OK) {
+        return "it holds no table of settings";
+    }
+    return context->failureReason.empty() ? context->statusText() : context->failureReason;
+}
+
 std::optional<std::string> fileText(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = readFileLimited(path, PreferencesFile::MAX_SIZE);
     if (!bytes) {
@@ -153,6 +165,11 @@ PreferencesFile::Contents PreferencesFile::readUnlocked(bool keepBackup) {
     contents.values = salvage(*text);
     if (text->empty()) {
         contents.reason = "the file is empty";
+    } else if (contents.values && JSONParser::loadString(*text) != nullptr) {
+        // Whole, but a value in it is of a type or size no setting has (a text where a number
+        // belongs, 1e300).
+        contents.reason = "a value in it cannot be read (" + valueFailure(*text) +
+                          "); the values before it are kept";
     } else if (contents.values) {
         contents.reason = "the file is cut short; the values before the cut are kept";
     } else {

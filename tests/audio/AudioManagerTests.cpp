@@ -287,6 +287,8 @@ TEST_F(AudioManagerTest, WithoutAnOutputDeviceItSaysSoAndGoesOnSilently) {
     EXPECT_EQ(errors.rfind("Warning: No audio output could be opened (", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(errors.find("returned"), std::string::npos) << errors;
+    // The preferences say "Sound: unavailable" from this.
+    EXPECT_TRUE(AudioManager::outputUnavailable());
 
     // Effects are still managed and the export's own mixing still works.
     AudioManager::setSpeakerOutput(false);

@@ -97,6 +97,17 @@ TEST(JSONParser, Unescape) {
     EXPECT_FALSE(unescapeJSONString("\\"));
 }
 
+// An editor's byte-order mark before the document is skipped; one anywhere else is an error.
+TEST(JSONParser, AByteOrderMarkBeforeTheDocumentIsSkipped) {
+    std::unique_ptr<JSONNode> root = JSONParser::loadString("\xEF\xBB\xBF{\"a\": 1}");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->type, JSON_TYPE_OBJECT);
+    JSONParseError error;
+    EXPECT_EQ(JSONParser::loadString("{\"a\": \xEF\xBB\xBF" "1}", &error), nullptr);
+    EXPECT_EQ(JSONParser::loadString("\xEF\xBB\xBF{\"a\" 1}", &error), nullptr);
+    EXPECT_EQ(error.lineCharIndex, 5);  // counted after the mark
+}
+
 TEST(JSONParser, Errors) {
     struct Case {
         std::string text;

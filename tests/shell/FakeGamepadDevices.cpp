@@ -1,5 +1,6 @@
 #include "FakeGamepadDevices.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -151,9 +152,31 @@ std::unique_ptr<GamepadDeviceHandle> FakeDeviceFolder::open(const std::string& p
     std::lock_guard lock(mutex_);
     auto entry = devices_.find(path.substr(path.rfind('/') + 1));
     if (entry == devices_.end()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (entry->second->description.unreadable) {
+        errno = EACCES;
         return nullptr;
     }
     return std::make_unique<FakeHandle>(entry->second);
+}
+
+std::optional<GamepadDeviceAccess::Description> FakeDeviceFolder::describeUnopened(
+    const std::string& path) {
+    std::lock_guard lock(mutex_);
+    auto entry = devices_.find(path.substr(path.rfind('/') + 1));
+    if (entry == devices_.end()) {
+        return std::nullopt;
+    }
+    const FakeDeviceDescription& device = entry->second->description;
+    Description description;
+    description.name = device.name;
+    for (unsigned key : device.keys) {
+        description.gamepad = description.gamepad || (key >= BTN_JOYSTICK && key < BTN_DIGI);
+    }
+    description.group = device.group;
+    return description;
 }
 
 namespace {

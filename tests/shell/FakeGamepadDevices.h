@@ -20,6 +20,9 @@ struct FakeDeviceDescription {
     std::set<unsigned> eventTypes;
     std::set<unsigned> keys;
     std::map<unsigned, input_absinfo> axes;
+    // A node this user may not read, which only members of `group` may.
+    bool unreadable = false;
+    std::string group = "input";
 };
 
 // A plugged-in fake device: its description and the events a test sends through it.
@@ -62,6 +65,7 @@ class FakeDeviceFolder : public GamepadDeviceAccess {
     std::optional<std::vector<std::string>> listEntries() override;
     std::optional<time_t> modificationTime(const std::string& path) override;
     std::unique_ptr<GamepadDeviceHandle> open(const std::string& path) override;
+    std::optional<Description> describeUnopened(const std::string& path) override;
 
   private:
     std::mutex mutex_;

@@ -120,6 +120,33 @@ TEST_F(GamepadTest, OnlyJoysticksAndGamepadsAttach) {
     EXPECT_EQ(deliveries.size(), 3u);
 }
 
+// A pad this user may not read is said once, naming the device and the group that may read it;
+// an unreadable keyboard is no concern of the game's.
+TEST_F(GamepadTest, APadThatCannotBeReadIsSaidOnceWithTheGroupThatMay) {
+    FakeDeviceDescription pad = FakeDeviceFolder::gamepad("Locked Pad", 1, 1);
+    pad.unreadable = true;
+    pad.group = "plugdev";
+    FakeDeviceDescription keyboard;
+    keyboard.name = "keyboard";
+    keyboard.eventTypes = {EV_SYN, EV_KEY};
+    keyboard.keys = {KEY_ESC, KEY_A};
+    keyboard.unreadable = true;
+    folder.plug("event0", keyboard);
+    folder.plug("event1", pad);
+    testing::internal::CaptureStderr();
+    Gamepad::init(&folder);
+    Gamepad::detectDevices();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "The gamepad \"Locked Pad\" (/dev/input/event1) cannot be used: this user may not read "
+        "it; members of the group \"plugdev\" may (sudo usermod -aG plugdev \"$USER\", then log in "
+        "again)";
+    EXPECT_EQ(errors, "Warning: " + line + "\n");
+    EXPECT_EQ(Gamepad::numDevices(), 0u);
+    EXPECT_EQ(Gamepad::takeNotices(), std::vector<std::string>{line});
+    EXPECT_TRUE(Gamepad::takeNotices().empty());
+}
+
 TEST_F(GamepadTest, AttachedPadNumbersAxesAndButtonsInCodeOrder) {
     FakeDeviceDescription pad = FakeDeviceFolder::gamepad("Test Pad", 0x1234, 0xABCD);
     pad.axes[ABS_RZ] = {0, -32768, 32767, 16, 128, 0};

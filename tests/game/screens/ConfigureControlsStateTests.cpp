@@ -323,6 +323,25 @@ TEST_F(ConfigureControlsTest, WithoutAGamepadClicksBelowTheMiddleDoNothing) {
     EXPECT_GT(countInLine(-0.03125f, 0.0625f, WHITE_PIXEL), 20);
 }
 
+// A key does one thing: bound to a second action it leaves the first, and the message says so.
+TEST_F(ConfigureControlsTest, AKeyBoundToASecondActionSaysWhichLostIt) {
+    constexpr uint32_t USAGE_W = 26;
+    const Atom up = Atom::fromString("up");
+    ASSERT_TRUE(session->inputMap->isKeyBound(up, USAGE_W));
+    auto* controls = showControls();
+    clickActionBox(4);  // Attack
+    keyDown(USAGE_W);
+    keyUp(USAGE_W);
+    EXPECT_EQ(controls->statusMessage, "Attack bound to W, which Up no longer has");
+    EXPECT_TRUE(session->inputMap->isKeyBound(ATTACK, USAGE_W));
+    EXPECT_FALSE(session->inputMap->isKeyBound(up, USAGE_W));
+    EXPECT_FALSE(session->inputController->isActionTriggered(up));
+    // A key no other action has says nothing more.
+    clickActionBox(4);
+    keyDown(USAGE_F5);
+    EXPECT_EQ(controls->statusMessage, "Attack bound to F5");
+}
+
 TEST_F(ConfigureControlsTest, BindsGamepadButtonsAndAxisDirections) {
     folder.plug("event0", twelveButtonPad("first"));
     folder.plug("event1", twelveButtonPad("second of the same model"));
@@ -335,7 +354,7 @@ TEST_F(ConfigureControlsTest, BindsGamepadButtonsAndAxisDirections) {
     // The third button cell of the first pad.
     clickActionBox(0);
     EXPECT_EQ(soundsDuring([&] { clickStrip(*controls, 0, 2.5f * 0.0390625f); }), Sounds{"dash"});
-    EXPECT_EQ(controls->statusMessage, "Left bound to gamepad 1 button 3");
+    EXPECT_EQ(controls->statusMessage, "Left bound to the C button of first");
     EXPECT_TRUE(session->inputMap->isButtonBound(LEFT, VENDOR, PRODUCT, 2));
     EXPECT_EQ(controls->selectedAction, ConfigureControlsState::NO_ACTION);
 
@@ -344,7 +363,7 @@ TEST_F(ConfigureControlsTest, BindsGamepadButtonsAndAxisDirections) {
     const float firstAxis = 12 * 0.0390625f;
     clickActionBox(1);
     clickStrip(*controls, 1, firstAxis + 0.25f * 0.1015625f);
-    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 axis 1 negative");
+    EXPECT_EQ(controls->statusMessage, "Right bound to the left stick left of first");
     const InputMap::GamepadMap* map = session->inputMap->gamepadMap(VENDOR, PRODUCT);
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->axisBindings.size(), 1u);
@@ -355,19 +374,19 @@ TEST_F(ConfigureControlsTest, BindsGamepadButtonsAndAxisDirections) {
     // The same axis again, either half: unbound.
     clickActionBox(1);
     clickStrip(*controls, 0, firstAxis + 0.75f * 0.1015625f);
-    EXPECT_EQ(controls->statusMessage, "Right unbound from gamepad 1 axis 1");
+    EXPECT_EQ(controls->statusMessage, "Right unbound from the left stick across of first");
     EXPECT_FALSE(session->inputMap->isAxisBound(RIGHT, VENDOR, PRODUCT, 0));
     // The right half of the second axis binds its positive direction.
     clickActionBox(1);
     clickStrip(*controls, 0, firstAxis + 1.75f * 0.1015625f);
-    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 axis 2 positive");
+    EXPECT_EQ(controls->statusMessage, "Right bound to the left stick down of first");
 
     // Under the boxes the pad bindings follow the keys, named as in the messages.
     bool usable = false;
     EXPECT_EQ(controls->boundControlNames(0, &usable),
-              (Names{"Left arrow", "A", "gamepad 1 button 3"}));
+              (Names{"Left arrow", "A", "gamepad 1 C button"}));
     EXPECT_EQ(controls->boundControlNames(1, &usable),
-              (Names{"Right arrow", "D", "gamepad 1 axis 2 positive"}));
+              (Names{"Right arrow", "D", "gamepad 1 left stick down"}));
 
     // A click in the gap between the strips does nothing.
     clickActionBox(0);
@@ -549,7 +568,7 @@ TEST_F(ConfigureControlsTest, APadAloneChoosesAndBindsItsOwnButtonsAndAxes) {
     send(EV_KEY, BTN_EAST, 1);
     send(EV_KEY, BTN_EAST, 0);
     settle();
-    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 button 2");
+    EXPECT_EQ(controls->statusMessage, "Right bound to the east button of Microsoft X-Box 360 pad");
     EXPECT_TRUE(session->inputMap->isButtonBound(RIGHT, device.vendorID, device.productID, 1));
     // The right stick pushed left, bound as that direction.
     send(EV_KEY, BTN_SOUTH, 1);
@@ -557,7 +576,8 @@ TEST_F(ConfigureControlsTest, APadAloneChoosesAndBindsItsOwnButtonsAndAxes) {
     send(EV_ABS, ABS_RX, -32768);
     send(EV_ABS, ABS_RX, 0);
     settle();
-    EXPECT_EQ(controls->statusMessage, "Right bound to gamepad 1 axis 4 negative");
+    EXPECT_EQ(controls->statusMessage,
+              "Right bound to the right stick left of Microsoft X-Box 360 pad");
     // The defaults changed, so now they are stored, with the player's additions.
     pressKey(USAGE_ESCAPE);
     EXPECT_EQ(transitionTaken(), "done");

@@ -581,6 +581,73 @@ TEST_F(GameSessionTest, LevelsReadWithinTheirRangeAndTheMixerFollowsTheVolumes) 
     EXPECT_EQ(AudioManager::musicGain(), AudioManager::FULL_VOLUME);
 }
 
+// A level outside its range is used at the nearest end of it, and that is said once, on the
+// menu and on standard error; a level within its range says nothing.
+TEST_F(GameSessionTest, ALevelOutsideItsRangeIsUsedAtItsEndAndSaid) {
+    const struct {
+        const char* name;
+        DataValue stored;
+        int32_t level;
+        std::string notice;  // empty for none
+    } cases[] = {
+        {"music_volume", valueCreateInt32(-50), 0, "is -50, outside 0 to 100; 0 is used"},
+        {"game_speed", valueCreateInt32(0), 50, "is 0, outside 50 to 100; 50 is used"},
+        {"sound_volume", valueCreateDouble(1e300), 100, "is 1e+300, outside 0 to 100; 100 is used"},
+        {"music_volume", valueCreateInt32(70), 70, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto writer = GameSession::create();
+            writer->preferences->set(c.name, c.stored);
+            ASSERT_TRUE(writer->savePreferences());
+        }
+        testing::internal::CaptureStderr();
+        auto session = GameSession::create();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const LevelPreference& preference =
+            std::string(c.name) == "game_speed"     ? Settings::GAME_SPEED
+            : std::string(c.name) == "sound_volume" ? Settings::SOUND_VOLUME
+                                                    : Settings::MUSIC_VOLUME;
+        EXPECT_EQ(session->level(preference), c.level);
+        if (c.notice.empty()) {
+            EXPECT_TRUE(session->notices.empty());
+            EXPECT_EQ(errors, "");
+            continue;
+        }
+        const std::string line = "The setting \"" + std::string(c.name) + "\" in " +
+                                 preferencesFile().string() + " " + c.notice;
+        ASSERT_EQ(session->notices.size(), 1u);
+        EXPECT_EQ(session->notices[0], line);
+        EXPECT_EQ(errors, "Warning: " + line + "\n");
+        std::filesystem::remove(preferencesFile());
+    }
+}
+
+// A whole file with a value no setting can hold (a wrong type, a number too large for its type)
+// is not called cut short: the reason says what is wrong.
+TEST_F(GameSessionTest, AValueOfTheWrongKindIsNotCalledACut) {
+    const std::string texts[] = {
+        R"(["structure", ["play_music", "DATA_TYPE_BOOLEAN", false,
+            "music_volume", "DATA_TYPE_INT32", 1e300]])",
+        R"(["structure", ["play_music", "DATA_TYPE_BOOLEAN", false,
+            "music_volume", "DATA_TYPE_INT32", "loud"]])",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::ofstream(preferencesFile(), std::ios::trunc | std::ios::binary) << text;
+        testing::internal::CaptureStderr();
+        auto session = GameSession::create();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(session->notices.empty()) << errors;
+        EXPECT_EQ(session->notices[0].find("cut short"), std::string::npos) << session->notices[0];
+        EXPECT_NE(session->notices[0].find("a value in it cannot be read ("), std::string::npos)
+            << session->notices[0];
+        EXPECT_FALSE(session->preferenceIsTrue("play_music"));  // the value before it is kept
+        std::filesystem::remove(preferencesFile());
+    }
+}
+
 // Without HOME (and without XDG_CONFIG_HOME) there is no settings folder: the settings live in
 // memory, as one warning says, and nothing is written, "/.config" least of all.
 TEST_F(GameSessionTest, WithoutAHomeTheSettingsLiveInMemoryOnly) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "ScreenTestFixture.h"
+#include "audio/AudioManager.h"
 #include "framework/IOUtilities.h"
 #include "game/runs/GameSave.h"
 #include "game/runs/RunArchive.h"
@@ -514,6 +520,32 @@ TEST_F(MenuTest, ClassChoiceDrawsEveryTextInOneBatchWithTheSelectionInOrange) {
     draw();
     EXPECT_EQ(countInLine(0.5f, 0.09375f, ORANGE_PIXEL), 0);
     EXPECT_GT(countInLine(0.0f, 0.09375f, ORANGE_PIXEL), 20);
+}
+
+// Without an output device sound and music cannot be heard, and the page says so rather than ON.
+TEST_F(MenuTest, PreferencesSaySoundIsUnavailableWithoutAnOutput) {
+    auto* preferences = show(PreferencesState::create(session.get()), {});
+    EXPECT_EQ(preferences->itemText(optionNamed("Sound")), "Sound: ON");
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("no-device-" + std::to_string(getpid()));
+    std::ofstream(config) << "pcm.default { type hw card 99 }\nctl.default { type hw card 99 }\n";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", "driftmoor-no-server", 1);
+    AudioManager::globalShutdown();
+    testing::internal::CaptureStderr();
+    AudioManager::globalInit(session->audioHost(), true);
+    testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("JACK_NO_START_SERVER");
+    unsetenv("JACK_DEFAULT_SERVER");
+    std::filesystem::remove(config);
+    EXPECT_EQ(preferences->itemText(optionNamed("Sound")), "Sound: unavailable");
+    EXPECT_EQ(preferences->itemText(optionNamed("Music")), "Music: unavailable");
+    EXPECT_EQ(preferences->itemText(optionNamed("Run timer")), "Run timer: OFF");
+    AudioManager::globalShutdown();
+    AudioManager::globalInit(session->audioHost(), false);
+    EXPECT_EQ(preferences->itemText(optionNamed("Sound")), "Sound: ON");
 }
 
 // The page has its title, shows every value, says what "auto" chose for this window, and says
