@@ -86,17 +86,23 @@ EnemySpawn readEnemy(DeserializationContext& context, const std::string& field,
     return enemy;
 }
 
-// A sign's text as the game keeps it: at most RoomSign::MAX_TEXT bytes, control bytes escaped.
+// A sign's text as the game keeps it: control bytes escaped, then at most RoomSign::MAX_TEXT
+// bytes, cut before a character's UTF-8 continuation bytes; so a text written out reads back
+// the same.
 std::string signText(const char* text, const std::string& field,
                      std::vector<std::string>& adjusted) {
-    std::string kept = text == nullptr ? std::string() : std::string(text);
+    std::string kept = escapeControlBytes(text == nullptr ? std::string_view() : text);
     if (kept.size() > RoomSign::MAX_TEXT) {
         adjusted.push_back(field + ".text is " + std::to_string(kept.size()) +
                            " bytes long; the first " + std::to_string(RoomSign::MAX_TEXT) +
                            " count");
-        kept.resize(RoomSign::MAX_TEXT);
+        size_t end = RoomSign::MAX_TEXT;
+        while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        kept.resize(end);
     }
-    return escapeControlBytes(kept);
+    return kept;
 }
 
 RoomObjectSpawn readObject(DeserializationContext& context, const std::string& field,

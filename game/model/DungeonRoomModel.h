@@ -58,7 +58,7 @@ struct RoomObjectSpawn {
 // are read and drawn by the view alone: they are no game object and change nothing in the game.
 // The text names actions in braces, "{attack}", for the player's own bindings of them
 // (SignText). In the file a sign is an entry of "objects" of type "sign", with "position" and
-// "text"; the text is outside data, kept to MAX_TEXT bytes with its control bytes escaped.
+// "text"; the text is outside data: its control bytes escaped, it is kept to MAX_TEXT bytes.
 struct RoomSign {
     static constexpr size_t MAX_TEXT = 240;
     static constexpr size_t MAX_PER_ROOM = 16;

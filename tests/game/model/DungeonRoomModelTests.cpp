@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -263,3 +264,52 @@ TEST(DungeonRoomModel, RefusesGreyImagesAndRoomsTooLargeToDraw) {
 }
 
 }  // namespace
+
+// Signs are read into their own list, never among the game's objects; their texts are outside
+// data, escaped and kept to their limit, and a room keeps at most its limit of
+// them. Written out, they read back the same.
+TEST(DungeonRoomModel, SignsAreTheirOwnBoundedAndEscaped) {
+    std::string json = kRoom;
+    std::string signs;
+    for (size_t index = 0; index <= RoomSign::MAX_PER_ROOM; index++) {
+        signs += R"(, {"type": "sign", "position": {"x": 2.5, "y": 1.5}, "text": "sign )" +
+                 std::to_string(index) + "\"}";
+    }
+    const std::string longText = "\\u001b]0;title\\u0007" + std::string(300, 'x');
+    signs += R"(, {"type": "sign", "position": {"x": 4.5, "y": 2.5}, "text": ")" + longText + "\"}";
+    json.insert(json.find("\n  ],\n  \"exits\""), signs);
+    std::unique_ptr<DungeonRoomModel> room = readRoom(json);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->objectCount(), 6u);
+    ASSERT_EQ(room->signs.size(), RoomSign::MAX_PER_ROOM);
+    EXPECT_EQ(room->signs[3].text, "sign 3");
+    EXPECT_EQ(room->signs[3].position.x, 2.5f);
+    EXPECT_NE(std::find(room->adjustedValues.begin(), room->adjustedValues.end(),
+                        "the room has 18 signs; the first 16 count"),
+              room->adjustedValues.end());
+
+    // The long one alone: escaped, then cut to its limit.
+    std::string one = kRoom;
+    one.insert(
+        one.find("\n  ],\n  \"exits\""),
+        R"(, {"type": "sign", "position": {"x": 4.5, "y": 2.5}, "text": ")" + longText + "\"}");
+    room = readRoom(one);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->signs.size(), 1u);
+    const std::string& text = room->signs[0].text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.rfind("\\x1B]0;title\\x07xxx", 0), 0u) << text;
+    EXPECT_EQ(text.size(), RoomSign::MAX_TEXT);
+    // The ranks the room clamps, and the text.
+    EXPECT_EQ(room->adjustedValues.size(), readRoom(kRoom)->adjustedValues.size() + 1);
+
+    JSONSerializationContext writer;
+    room->serialize(writer);
+    std::optional<std::string> written = writer.writeToString(JSON_EMITTER_FORMAT_COMPACT);
+    ASSERT_TRUE(written.has_value());
+    std::unique_ptr<DungeonRoomModel> copy = readRoom(*written);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->signs.size(), 1u);
+    EXPECT_EQ(copy->signs[0].text, text);
+    EXPECT_EQ(copy->objectCount(), room->objectCount());
+}
