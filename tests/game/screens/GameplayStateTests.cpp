@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include <GL/glew.h>
 #include "StatusBarProbe.h"
@@ -806,6 +808,9 @@ TEST_F(GameplayStateTest, TheKeepsSignsShowTheirTextsInTheGame) {
         const std::vector<RoomSign> signs = room->signs;
         session_->resourceManager->releaseResource("dungeonRoom", file);
         ASSERT_FALSE(signs.empty());
+        // A room fades in from black as it is entered: the signs are read once it has.
+        EXPECT_TRUE(draw());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (size_t index = 0; index < signs.size(); ++index) {
             game.player->position = {signs[index].position.x + 0.8f, signs[index].position.y};
             game.player->lastPosition = game.player->position;
