@@ -35,7 +35,8 @@ struct JSONParseError {
 namespace JSONParser {
 
 // Parses a whole document, whose root must be an object or an array, from `text` (which needs
-// no terminator), after a UTF-8 byte-order mark if there is one. On failure returns null and, when `outError` is given, fills it.
+// no terminator), after a UTF-8 byte-order mark if there is one. On failure returns null and, when
+// `outError` is given, fills it.
 std::unique_ptr<JSONNode> loadString(std::string_view text, JSONParseError* outError = nullptr);
 
 // The most a file read by loadFile may hold: every description of the game's content (rooms, the

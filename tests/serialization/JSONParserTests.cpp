@@ -103,7 +103,9 @@ TEST(JSONParser, AByteOrderMarkBeforeTheDocumentIsSkipped) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->type, JSON_TYPE_OBJECT);
     JSONParseError error;
-    EXPECT_EQ(JSONParser::loadString("{\"a\": \xEF\xBB\xBF" "1}", &error), nullptr);
+    // A mark anywhere else is no white space.
+    const std::string markInside = std::string("{\"a\": \xEF\xBB\xBF") + "1}";
+    EXPECT_EQ(JSONParser::loadString(markInside, &error), nullptr);
     EXPECT_EQ(JSONParser::loadString("\xEF\xBB\xBF{\"a\" 1}", &error), nullptr);
     EXPECT_EQ(error.lineCharIndex, 5);  // counted after the mark
 }

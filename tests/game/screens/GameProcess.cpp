@@ -71,7 +71,6 @@ GameProcess::GameProcess() {
     }
 }
 
-
 GameProcess::~GameProcess() {
     if (gamePid_ > 0) {
         kill(gamePid_, SIGKILL);
