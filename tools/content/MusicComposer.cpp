@@ -49,7 +49,6 @@ const Scale kDorian{{0, 2, 3, 5, 7, 9, 10}};
 const Scale kHarmonicMinor{{0, 2, 3, 5, 7, 8, 11}};
 const Scale kPhrygianDominant{{0, 1, 4, 5, 7, 8, 10}};
 const Scale kIonian{{0, 2, 4, 5, 7, 9, 11}};
-const Scale kMixolydian{{0, 2, 4, 5, 7, 9, 10}};
 
 enum class Drums { March, Echo, Dirge, Forge, Chant, Battle, Title };
 
